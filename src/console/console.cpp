@@ -1,0 +1,145 @@
+#include "console/console.hpp"
+
+#include <time.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/stop.hpp"
+
+namespace talovex {
+namespace {
+
+constexpr std::string_view kForegroundSequences[16] = {
+    "\x1b[30m",   "\x1b[34m",   "\x1b[32m",   "\x1b[36m",   "\x1b[31m",   "\x1b[35m",
+    "\x1b[33m",   "\x1b[37m",   "\x1b[1;30m", "\x1b[1;34m", "\x1b[1;32m", "\x1b[1;36m",
+    "\x1b[1;31m", "\x1b[1;35m", "\x1b[1;33m", "\x1b[1;37m",
+};
+
+constexpr std::string_view kBackgroundSequences[8] = {
+    "\x1b[40m", "\x1b[44m", "\x1b[42m", "\x1b[46m", "\x1b[41m", "\x1b[45m", "\x1b[43m", "\x1b[47m",
+};
+
+}  // namespace
+
+void Console::RealDelay() {
+  timespec left{0, 375'000'000};
+  while (nanosleep(&left, &left) != 0) {
+  }
+}
+
+Console::Console(HostDisplay& display, HostKeys& keys, Delay delay)
+    : display_(display), keys_(keys), delay_(std::move(delay)) {}
+
+void Console::Write(std::string_view bytes) {
+  const std::span<const std::uint8_t> span{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+  display_.Output(span);
+  driver_.Feed(screen_, span, *this);
+  display_.Changed(screen_);
+}
+
+void Console::WriteLine(std::string_view text) {
+  Write(text);
+  Write("\r\n");
+}
+
+void Console::WriteRepeated(std::uint8_t ch, int count) {
+  if (count <= 0) return;
+  Write(std::string(static_cast<std::size_t>(count), static_cast<char>(ch)));
+}
+
+void Console::Reply(std::string_view keys) { typeahead_.insert(typeahead_.end(), keys.begin(), keys.end()); }
+
+void Console::InitConsole() {
+  break_on_ctrl_c_ = true;
+  last_background_ = 0;
+  Write("\x1b[6n");
+  if (!KeyWaiting()) {
+    Write("\r\aThis program requires the ANSI driver and it is not loaded.  Aborting.\r\n");
+    StopProgram(0);
+  }
+  // The driver's report and any keys typed ahead of the start.
+  while (KeyWaiting()) ReadKeyRaw();
+}
+
+void Console::SetForeground(std::uint8_t colour) {
+  if (colour > 15 && (colour < 128 || colour > 143)) return;
+  Write("\x1b[0m");
+  SetBackground(last_background_);
+  if (colour >= 128) {
+    Write("\x1b[5m");
+    colour = static_cast<std::uint8_t>(colour - 128);
+  }
+  Write(kForegroundSequences[colour]);
+}
+
+void Console::SetBackground(std::uint8_t colour) {
+  if (colour > 7) return;
+  last_background_ = colour;
+  Write(kBackgroundSequences[colour]);
+}
+
+void Console::SetColors(std::uint8_t fg, std::uint8_t bg) {
+  SetForeground(fg);
+  SetBackground(bg);
+}
+
+void Console::MoveCursor(std::uint8_t col, std::uint8_t row) {
+  if (col == 0 || row == 0 || col > kColumns || row > kRows) return;
+  char sequence[16];
+  const int n = std::snprintf(sequence, sizeof sequence, "\x1b[%u;%uH", unsigned{row}, unsigned{col});
+  Write(std::string_view(sequence, static_cast<std::size_t>(n)));
+}
+
+void Console::ClearScreen() { Write("\x1b[2J"); }
+
+bool Console::KeyWaiting() {
+  if (!typeahead_.empty()) return true;
+  if (auto key = keys_.Poll()) {
+    typeahead_.push_back(*key);
+    return true;
+  }
+  return false;
+}
+
+std::uint8_t Console::ReadKeyRaw() {
+  if (typeahead_.empty()) {
+    display_.Present(screen_);
+    auto key = keys_.Wait();
+    if (!key) StopWithMessage(kCtrlCExitCode, "talovex: standard input ended while a key was awaited");
+    typeahead_.push_back(*key);
+  }
+  const std::uint8_t code = typeahead_.front();
+  typeahead_.pop_front();
+  if (code == kCtrlC && break_on_ctrl_c_) StopProgram(kCtrlCExitCode);
+  return code;
+}
+
+void Console::WaitForEnter() {
+  display_.Present(screen_);
+  bool enter = false;
+  std::int16_t passes = 0;
+  do {
+    if (KeyWaiting() && ReadKeyRaw() == kEnter) enter = true;
+    delay_();
+    ++passes;
+    delay_();
+  } while (!enter && passes <= 3);
+}
+
+void Console::HideCursor() {
+  talovex::HideCursor(screen_);
+  display_.Changed(screen_);
+}
+
+void Console::SetCursorShape(bool large) {
+  talovex::SetCursorShape(screen_, large);
+  display_.Changed(screen_);
+}
+
+void Console::ClearWindow(int top, int left, int bottom, int right, std::uint8_t attr) {
+  talovex::ClearWindow(screen_, top, left, bottom, right, attr);
+  display_.Changed(screen_);
+}
+
+}  // namespace talovex

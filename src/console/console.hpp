@@ -1,0 +1,76 @@
+// The ANSI console: colours, cursor and keyboard through the console byte
+// stream and the keyboard, and the video BIOS services, over one emulated
+// screen. Every write has reached the screen when the call returns.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string_view>
+
+#include "platform/ansi_driver.hpp"
+#include "platform/host.hpp"
+#include "platform/screen.hpp"
+#include "platform/video_bios.hpp"
+
+namespace talovex {
+
+inline constexpr std::uint8_t kCtrlC = 3;
+inline constexpr std::uint8_t kEnter = 13;
+inline constexpr std::uint8_t kBel = 7;
+
+class Console : private DriverSink {
+ public:
+  // One of the busy-wait delays of WaitForEnter; eight of them make the
+  // whole wait when no Enter comes.
+  using Delay = std::function<void()>;
+  static void RealDelay();  // 375 ms, so the full wait is about 3 seconds
+
+  Console(HostDisplay& display, HostKeys& keys, Delay delay = RealDelay);
+
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
+  HostDisplay& display() { return display_; }
+
+  // Console output: text and sequences, as they stand.
+  void Write(std::string_view bytes);
+  void WriteLine(std::string_view text = {});  // text, then CR LF
+  void WriteRepeated(std::uint8_t ch, int count);
+
+  void InitConsole();
+  void SetForeground(std::uint8_t colour);
+  void SetBackground(std::uint8_t colour);
+  void SetColors(std::uint8_t fg, std::uint8_t bg);
+  void MoveCursor(std::uint8_t col, std::uint8_t row);
+  void ClearScreen();
+  std::uint8_t ReadKeyRaw();
+  bool KeyWaiting();
+  void WaitForEnter();
+
+  // Video BIOS services.
+  void HideCursor();
+  void SetCursorShape(bool large);
+  BiosCursor ReadCursorPosition() const { return talovex::ReadCursorPosition(screen_); }
+  Cell ReadScreenCell() const { return talovex::ReadScreenCell(screen_); }
+  void ClearWindow(int top, int left, int bottom, int right, std::uint8_t attr);
+
+  // Shows everything written so far; the entry calls it before the program ends.
+  void Present() { display_.Present(screen_); }
+
+  std::uint8_t last_background() const { return last_background_; }
+
+ private:
+  void Reply(std::string_view keys) override;
+  void Bell() override { display_.Bell(); }
+
+  HostDisplay& display_;
+  HostKeys& keys_;
+  Delay delay_;
+  Screen screen_;
+  AnsiDriver driver_;
+  std::deque<std::uint8_t> typeahead_;  // the keyboard buffer: driver replies and host keys
+  std::uint8_t last_background_ = 0;
+  bool break_on_ctrl_c_ = true;
+};
+
+}  // namespace talovex

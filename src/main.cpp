@@ -1,0 +1,3 @@
+#include "shell/entry.hpp"
+
+int main(int argc, char** argv) { return talovex::Main(argc, argv); }

@@ -1,0 +1,36 @@
+// The one way the program stops before its end: a ProgramStop thrown from
+// wherever the stop happens and turned into the exit code by the entry.
+// Destructors run on the way out, so a display file being written is removed
+// and the terminal is given back.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace talovex {
+
+class ProgramStop : public std::exception {
+ public:
+  ProgramStop(int exit_code, std::string message) : exit_code_(exit_code), message_(std::move(message)) {}
+  int exit_code() const { return exit_code_; }
+  // One line for standard error, or empty when the stop is silent.
+  const std::string& message() const { return message_; }
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  int exit_code_;
+  std::string message_;
+};
+
+inline constexpr int kCtrlCExitCode = 255;
+
+// A silent stop: the start-up stops (0) and Ctrl-C (255).
+[[noreturn]] void StopProgram(int exit_code);
+// A stop that explains itself on standard error.
+[[noreturn]] void StopWithMessage(int exit_code, std::string message);
+// The I/O error stop: exits with the error number, after a line naming the
+// operation, the file and the system's text for the error.
+[[noreturn]] void IoErrorStop(std::string_view operation, std::string_view file, int error);
+
+}  // namespace talovex

@@ -1,0 +1,124 @@
+#include "support/test_support.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace talovex::test {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "talovex-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  // Tests make directories read-only; give the rights back so all goes.
+  for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+  }
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+namespace {
+
+std::string ReadAll(int fd) {
+  std::string all;
+  char chunk[65536];
+  ssize_t n;
+  while ((n = read(fd, chunk, sizeof chunk)) > 0) all.append(chunk, static_cast<std::size_t>(n));
+  return all;
+}
+
+}  // namespace
+
+ProcessResult RunBinary(const std::vector<std::string>& args, const RunOptions& options) {
+  TempDir scratch;
+  const auto in_path = scratch / "stdin";
+  const auto out_path = options.stdout_path.empty() ? scratch / "stdout" : std::filesystem::path(options.stdout_path);
+  const auto err_path = scratch / "stderr";
+  WriteFile(in_path, options.stdin_bytes);
+
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(120);
+    const int in = open(in_path.c_str(), O_RDONLY);
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0) _exit(121);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    alarm(static_cast<unsigned>(options.timeout_seconds));
+    execv(argv[0], argv.data());
+    _exit(122);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ProcessResult result;
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (options.stdout_path.empty()) {
+    const int fd = open(out_path.c_str(), O_RDONLY);
+    result.out = ReadAll(fd);
+    close(fd);
+  }
+  const int fd = open(err_path.c_str(), O_RDONLY);
+  result.err = ReadAll(fd);
+  close(fd);
+  return result;
+}
+
+std::string TalovexBinary() { return TALOVEX_BINARY; }
+std::filesystem::path SourceDir() { return TALOVEX_SOURCE_DIR; }
+
+std::string Visible(std::string_view bytes) {
+  std::string text;
+  for (const char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b == 0x1B) {
+      text += "\\e";
+    } else if (b == '\r') {
+      text += "\\r";
+    } else if (b == '\n') {
+      text += "\\n\n";
+    } else if (b < 0x20 || b >= 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", b);
+      text += hex;
+    } else {
+      text.push_back(ch);
+    }
+  }
+  return text;
+}
+
+}  // namespace talovex::test

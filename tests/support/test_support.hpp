@@ -1,0 +1,51 @@
+// Shared pieces of the tests: temporary directories, files, and running the
+// real binary.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talovex::test {
+
+// A fresh directory, removed with everything in it at the end of the test.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(std::string_view name) const { return path_ / std::filesystem::path(name); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+void WriteFile(const std::filesystem::path& path, std::string_view bytes);
+std::string ReadFile(const std::filesystem::path& path);
+
+struct ProcessResult {
+  int exit_code = -1;  // 128 + signal when killed by one
+  std::string out;
+  std::string err;
+};
+
+struct RunOptions {
+  std::filesystem::path cwd;
+  std::string stdin_bytes;             // given through a file
+  std::string stdout_path;             // when set, standard output goes there instead of being collected
+  int timeout_seconds = 60;
+};
+
+// Runs the real talovex binary (or another program) and waits for it.
+ProcessResult RunBinary(const std::vector<std::string>& args, const RunOptions& options);
+std::string TalovexBinary();
+std::filesystem::path SourceDir();
+
+// "\x1b" written as "\e" in expectations; turns control bytes into readable
+// text for failure messages.
+std::string Visible(std::string_view bytes);
+
+}  // namespace talovex::test
