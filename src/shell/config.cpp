@@ -1,21 +1,24 @@
 #include "shell/config.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <cerrno>
+
+#include "platform/stop.hpp"
 
 namespace talovex {
 
-ConfigFile::~ConfigFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 bool ConfigFile::Open(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = fd;
+  if (!file_.Open(path)) return false;
   path_ = path;
   return true;
+}
+
+void ConfigFile::RewindConfig() {
+  // Opened anew rather than sought back, so a file replaced on disk since the
+  // last run of a composer is read as it now stands.
+  file_.OpenOrStop(path_);
+  bbs_root_ = file_.ReadLine();
+  if (bbs_root_.empty() || bbs_root_.back() != '\\') bbs_root_.push_back('\\');
+  bbs_name_ = file_.ReadLine();
 }
 
 }  // namespace talovex

@@ -1,0 +1,226 @@
+#include "console/console.hpp"
+
+#include <gtest/gtest.h>
+
+#include "console/screen_helpers.hpp"
+#include "platform/memory_host.hpp"
+#include "platform/stop.hpp"
+#include "support/test_support.hpp"
+
+namespace talovex {
+namespace {
+
+struct Bench {
+  explicit Bench(std::string_view script = {}, std::string_view typed = {}) : keys(script, typed) {}
+  MemoryDisplay display;
+  ScriptedKeys keys;
+  int delays = 0;
+  Console console{display, keys, [this] { ++delays; }};
+};
+
+// (operation, exact console bytes)
+struct BytesCase {
+  const char* name;
+  void (*run)(Console&);
+  std::string bytes;
+};
+
+void PrintTo(const BytesCase& c, std::ostream* os) { *os << c.name; }
+
+class ConsoleBytes : public ::testing::TestWithParam<BytesCase> {};
+
+TEST_P(ConsoleBytes, ExactOutput) {
+  Bench bench;
+  GetParam().run(bench.console);
+  EXPECT_EQ(test::Visible(bench.display.bytes()), test::Visible(GetParam().bytes));
+}
+
+const BytesCase kBytesCases[] = {
+    {"SetColorsAfterBrownBackground", [](Console& c) { c.SetBackground(6); c.SetColors(15, 1); },
+     "\x1b[43m\x1b[0m\x1b[43m\x1b[1;37m\x1b[44m"},
+    {"SetColorsLightGreyOnBlack", [](Console& c) { c.SetColors(7, 0); }, "\x1b[0m\x1b[40m\x1b[37m\x1b[40m"},
+    {"ForegroundSixteenNothing", [](Console& c) { c.SetForeground(16); }, ""},
+    {"ForegroundHundredTwentySevenNothing", [](Console& c) { c.SetForeground(127); }, ""},
+    {"BackgroundEightNothing", [](Console& c) { c.SetBackground(8); }, ""},
+    {"ForegroundBlinkBlack", [](Console& c) { c.SetForeground(128); }, "\x1b[0m\x1b[40m\x1b[5m\x1b[30m"},
+    {"ForegroundBlinkWhite", [](Console& c) { c.SetForeground(143); }, "\x1b[0m\x1b[40m\x1b[5m\x1b[1;37m"},
+    {"ForegroundOutOfRangeLeavesBackground", [](Console& c) { c.SetColors(200, 3); }, "\x1b[46m"},
+    {"EveryForeground",
+     [](Console& c) {
+       for (int fg = 0; fg < 16; ++fg) c.SetForeground(static_cast<std::uint8_t>(fg));
+     },
+     "\x1b[0m\x1b[40m\x1b[30m\x1b[0m\x1b[40m\x1b[34m\x1b[0m\x1b[40m\x1b[32m\x1b[0m\x1b[40m\x1b[36m"
+     "\x1b[0m\x1b[40m\x1b[31m\x1b[0m\x1b[40m\x1b[35m\x1b[0m\x1b[40m\x1b[33m\x1b[0m\x1b[40m\x1b[37m"
+     "\x1b[0m\x1b[40m\x1b[1;30m\x1b[0m\x1b[40m\x1b[1;34m\x1b[0m\x1b[40m\x1b[1;32m\x1b[0m\x1b[40m\x1b[1;36m"
+     "\x1b[0m\x1b[40m\x1b[1;31m\x1b[0m\x1b[40m\x1b[1;35m\x1b[0m\x1b[40m\x1b[1;33m\x1b[0m\x1b[40m\x1b[1;37m"},
+    {"EveryBackground",
+     [](Console& c) {
+       for (int bg = 0; bg < 8; ++bg) c.SetBackground(static_cast<std::uint8_t>(bg));
+     },
+     "\x1b[40m\x1b[44m\x1b[42m\x1b[46m\x1b[41m\x1b[45m\x1b[43m\x1b[47m"},
+    {"MoveCursorRowFirst", [](Console& c) { c.MoveCursor(5, 12); }, "\x1b[12;5H"},
+    {"MoveCursorCorner", [](Console& c) { c.MoveCursor(80, 25); }, "\x1b[25;80H"},
+    {"MoveCursorOutside",
+     [](Console& c) {
+       c.MoveCursor(81, 1);
+       c.MoveCursor(1, 26);
+       c.MoveCursor(0, 5);
+       c.MoveCursor(5, 0);
+     },
+     ""},
+    {"ClearScreen", [](Console& c) { c.ClearScreen(); }, "\x1b[2J"},
+    {"BiosWritesNothing",
+     [](Console& c) {
+       c.HideCursor();
+       c.SetCursorShape(true);
+       c.ClearWindow(0, 0, 24, 79, 0x0F);
+       (void)c.ReadScreenCell();
+     },
+     ""},
+    {"WriteCenteredEmpty", [](Console& c) { WriteCentered(c, 15, 0, 24, ""); },
+     "\x1b[0m\x1b[40m\x1b[1;37m\x1b[40m\x1b[24;40H"},
+    {"WriteCenteredCountsEscapes", [](Console& c) { WriteCentered(c, 10, 0, 25, "\x1b[KSaving Screen, Please Wait"); },
+     "\x1b[0m\x1b[40m\x1b[1;32m\x1b[40m\x1b[25;26H\x1b[KSaving Screen, Please Wait"},
+    {"WriteCenteredTooLongStaysPut", [](Console& c) { WriteCentered(c, 7, 0, 3, std::string(80, 'x')); },
+     "\x1b[0m\x1b[40m\x1b[37m\x1b[40m" + std::string(80, 'x')},
+    {"WriteCenteredRowOffScreen", [](Console& c) { WriteCentered(c, 7, 0, 26, "ab"); },
+     "\x1b[0m\x1b[40m\x1b[37m\x1b[40mab"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Console, ConsoleBytes, ::testing::ValuesIn(kBytesCases),
+                         [](const ::testing::TestParamInfo<BytesCase>& row) { return std::string(row.param.name); });
+
+TEST(Console, WritesReachTheScreenAtOnce) {
+  Bench bench;
+  bench.console.SetColors(14, 1);
+  bench.console.MoveCursor(10, 3);
+  bench.console.Write("A");
+  bench.console.MoveCursor(10, 3);
+  EXPECT_EQ(bench.console.ReadScreenCell(), (Cell{'A', 0x1E}));
+  EXPECT_EQ(bench.console.ReadCursorPosition().row, 2);
+  EXPECT_EQ(bench.console.ReadCursorPosition().column, 9);
+}
+
+TEST(Console, WriteCenteredPlacesText) {
+  Bench bench;
+  WriteCentered(bench.console, 15, 4, 1, "TriBBS Custom Menu Maker");
+  EXPECT_EQ(bench.console.screen().RowText(0).substr(27, 24), "TriBBS Custom Menu Maker");
+  EXPECT_EQ(bench.console.screen().At(27, 0).attr, 0x4F);
+  WriteCentered(bench.console, 7, 0, 2, std::string(79, 'y'));
+  EXPECT_EQ(bench.console.screen().RowText(1), std::string(79, 'y') + " ");
+}
+
+TEST(Console, InitConsoleDrainsReportAndTypedAheadKeys) {
+  Bench bench("", "abc");
+  bench.console.InitConsole();
+  EXPECT_EQ(bench.display.bytes(), "\x1b[6n");
+  EXPECT_FALSE(bench.console.KeyWaiting());
+}
+
+TEST(Console, CtrlCStopsWith255) {
+  Bench bench("x\x03");
+  EXPECT_EQ(bench.console.ReadKeyRaw(), 'x');
+  try {
+    bench.console.ReadKeyRaw();
+    FAIL() << "no stop";
+  } catch (const ProgramStop& stop) {
+    EXPECT_EQ(stop.exit_code(), 255);
+    EXPECT_TRUE(stop.message().empty());
+  }
+}
+
+TEST(Console, EndOfInputWhileWaitingStopsWithMessage) {
+  Bench bench;
+  try {
+    bench.console.ReadKeyRaw();
+    FAIL() << "no stop";
+  } catch (const ProgramStop& stop) {
+    EXPECT_EQ(stop.exit_code(), 255);
+    EXPECT_NE(stop.message().find("standard input"), std::string::npos);
+  }
+}
+
+TEST(Console, ExtendedKeysArriveAsTwoCodes) {
+  Bench bench(std::string("\0P", 2));
+  EXPECT_EQ(bench.console.ReadKeyRaw(), 0);
+  EXPECT_EQ(bench.console.ReadKeyRaw(), 0x50);
+}
+
+// (keys waiting before the call, delays run, keys left)
+struct WaitCase {
+  const char* name;
+  std::string typed;
+  int delays;
+  std::size_t left;
+};
+
+void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
+
+class WaitForEnterTable : public ::testing::TestWithParam<WaitCase> {};
+
+TEST_P(WaitForEnterTable, Passes) {
+  const WaitCase& c = GetParam();
+  Bench bench("", c.typed);
+  bench.console.WaitForEnter();
+  EXPECT_EQ(bench.delays, c.delays);
+  EXPECT_EQ(bench.keys.left(), c.left);
+  EXPECT_EQ(bench.display.bytes(), "");
+}
+
+const WaitCase kWaitCases[] = {
+    {"EnterWaitingEndsAfterOnePass", "\r", 2, 0},
+    {"NothingWaitingFourPasses", "", 8, 0},
+    {"OtherKeysOnePerPass", "abcdef", 8, 2},
+    {"EnterAfterTwoKeys", "ab\rzz", 6, 2},
+    {"ExtendedKeyTakesTwoPasses", std::string("\0H\r", 3), 6, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Console, WaitForEnterTable, ::testing::ValuesIn(kWaitCases),
+                         [](const ::testing::TestParamInfo<WaitCase>& row) { return std::string(row.param.name); });
+
+TEST(Console, ShowAnsFileRunsLinesTogetherAndStopsAtCtrlZ) {
+  test::TempDir dir;
+  test::WriteFile(dir / "A.ANS", "\x1b[2;1Hab\r\ncd\x1a\x1b[2J");
+  Bench bench;
+  ShowAnsFile(bench.console, dir / "A.ANS");
+  EXPECT_EQ(bench.display.bytes(), "\x1b[2;1Habcd");
+  EXPECT_EQ(bench.console.screen().RowText(1).substr(0, 5), "abcd ");
+}
+
+TEST(Console, ShowAnsFileMissingIsIoErrorStop) {
+  test::TempDir dir;
+  Bench bench;
+  try {
+    ShowAnsFile(bench.console, dir / "MENU9.ANS");
+    FAIL() << "no stop";
+  } catch (const ProgramStop& stop) {
+    EXPECT_EQ(stop.exit_code(), ENOENT);
+  }
+}
+
+TEST(Console, ShowAllDoneBoxAndEnterOnly) {
+  Bench bench("xy\r");
+  ShowAllDone(bench.console, false);
+  const Screen& s = bench.console.screen();
+  EXPECT_EQ(s.RowText(9).substr(23, 33), " \xDA" + std::string(29, '\xC4') + "\xBF ");
+  EXPECT_EQ(s.RowText(10).substr(23, 33), " \xB3           All Done          \xB3 ");
+  EXPECT_EQ(s.RowText(11).substr(23, 33), " \xB3   Screens have Been Built   \xB3 ");
+  EXPECT_EQ(s.RowText(13).substr(36, 7), "  OK  \xDC");
+  EXPECT_EQ(s.At(36, 13).attr, 0x4F);
+  EXPECT_EQ(s.At(42, 13).attr, 0x18);
+  EXPECT_EQ(s.RowText(14).substr(36, 7), " " + std::string(6, '\xDF'));
+  EXPECT_EQ(s.At(37, 14).attr, 0x18);
+  EXPECT_EQ(s.RowText(15).substr(23, 33), " \xC0" + std::string(29, '\xC4') + "\xD9 ");
+  EXPECT_EQ(s.column, 43);  // column 44, row 14
+  EXPECT_EQ(s.row, 13);
+  EXPECT_EQ(bench.keys.left(), 0u);
+}
+
+TEST(Console, ShowAllDoneWithParametersDoesNothing) {
+  Bench bench;
+  ShowAllDone(bench.console, true);
+  EXPECT_EQ(bench.display.bytes(), "");
+}
+
+}  // namespace
+}  // namespace talovex
