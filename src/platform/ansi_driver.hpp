@@ -48,10 +48,13 @@ class AnsiDriver {
  private:
   enum class State : std::uint8_t { kGround, kEscape, kCsi, kQuoted };
 
+  const std::uint8_t* WholeSequence(Screen& screen, const std::uint8_t* p, const std::uint8_t* end, DriverSink& sink);
+  const std::uint8_t* PrintRun(Screen& screen, const std::uint8_t* p, const std::uint8_t* end) const;
   void Control(Screen& screen, std::uint8_t byte, DriverSink& sink);
   void CsiByte(Screen& screen, std::uint8_t byte, DriverSink& sink);
   void Dispatch(Screen& screen, std::uint8_t final_byte, DriverSink& sink);
   void SelectGraphicRendition();
+  static std::uint8_t ApplySgr(std::uint8_t attr, int parameter);
   void ResetSequence();
   int Param(int index, int fallback) const;
   void LineFeed(Screen& screen) const;
@@ -67,7 +70,6 @@ class AnsiDriver {
   std::uint8_t private_marker_ = 0;
   int param_count_ = 0;
   int params_[kMaxParams] = {};
-  bool param_given_[kMaxParams] = {};
   bool param_started_ = false;
   int quoted_bytes_ = 0;
 };
