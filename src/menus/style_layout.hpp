@@ -1,0 +1,36 @@
+// Where a menu page's pieces stand and in which colours, per kind and style.
+#pragma once
+
+#include <cstdint>
+
+#include "menus/menu_kind.hpp"
+
+namespace talovex {
+
+struct StyleLayout {
+  std::uint8_t TitleColumn;
+  std::uint8_t TitleRow;
+  std::uint8_t TitleFg;
+  std::uint8_t TitleBg;  // also behind the BBS name
+  std::uint8_t NameFg;
+  std::uint8_t TextFg;  // brackets and plain descriptions
+  std::uint8_t TextBg;
+  std::uint8_t KeyFg;  // the key or the item number
+  std::uint8_t KeyBg;
+  std::uint8_t HighlightFg;  // descriptions that mention "Sysop"
+  std::uint8_t HighlightBg;
+  std::uint8_t LeftColumn;  // opening bracket of a left-column item
+  std::uint8_t FirstRow;
+  std::uint8_t RowLimit;  // the row below the last item row
+  std::uint8_t RightColumn;
+  std::uint8_t AltTextFg;  // file areas only: marked areas
+  std::uint8_t AltTextBg;
+
+  // Entries read per page, drawn or not: two per item row.
+  int PageCapacity() const { return 2 * (RowLimit - FirstRow); }
+};
+
+// The style is 1..4; a value outside is taken as the nearest style.
+StyleLayout LookupStyleLayout(MenuKind kind, LayoutStyle style);
+
+}  // namespace talovex
