@@ -1,0 +1,238 @@
+#include "screens/menu_chooser.hpp"
+
+#include <array>
+#include <optional>
+
+#include "console/screen_helpers.hpp"
+#include "menus/composer.hpp"
+#include "screens/style_chooser.hpp"
+
+namespace talovex {
+namespace {
+
+constexpr std::uint8_t kRule = 0xC4;
+constexpr std::uint8_t kScanDown = 0x50;
+constexpr std::uint8_t kScanUp = 0x48;
+constexpr std::string_view kLastMenuPrefix = "Last Menu Developed : ";
+
+// The chooser's list in its order; entries without a kind are the rule and Quit.
+struct MenuChoice {
+  std::string_view text;
+  std::optional<MenuKind> kind;
+};
+
+constexpr std::array<MenuChoice, 12> kMenuList = {{
+    {"Main Menu", MenuKind::Main},
+    {"Doors Menu", MenuKind::Doors},
+    {"Doors Bulletin Menu", MenuKind::DoorBulletins},
+    {"SysOp Menu", MenuKind::Sysop},
+    {"Files Menu", MenuKind::Files},
+    {"Bulletin Menu", MenuKind::Bulletins},
+    {"Message Menu", MenuKind::Message},
+    {"Questionaire Menu", MenuKind::Questionnaire},
+    {"Conference List Menu", MenuKind::ConferenceList},
+    {"File Area Directory List", MenuKind::FileAreaList},
+    {kSeparatorItem, std::nullopt},
+    {"Quit", std::nullopt},
+}};
+constexpr std::uint8_t kQuitEntry = 12;
+
+constexpr std::size_t kItemLimit = 80;
+
+void At(Console& console, int col, int row) {
+  console.MoveCursor(static_cast<std::uint8_t>(col), static_cast<std::uint8_t>(row));
+}
+
+// The first n characters of a run string: a bar of n cells.
+std::string_view Run(const std::string& line, int n) {
+  return std::string_view(line).substr(0, n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
+// The list's geometry; the frame's right side stands on column right - 1.
+struct ListFrame {
+  int left, top, right, bottom;
+  int centre() const { return (left + right) / 2; }
+  int first_row() const { return top + 2; }
+  int last_row() const { return bottom - 2; }
+  int inside() const { return right - left - 2; }
+};
+
+void WriteCenteredIn(Console& console, const ListFrame& frame, int row, std::string_view text) {
+  At(console, frame.centre() - static_cast<int>(text.size() / 2), row);
+  console.Write(text);
+}
+
+void DrawEntryBar(Console& console, const ChooserStrings& strings, const ListFrame& frame, int row, int entry,
+                  bool highlighted) {
+  if (highlighted) {
+    console.SetColors(15, 1);
+  } else {
+    console.SetColors(0, 7);
+  }
+  At(console, frame.left + 1, row);
+  console.Write(Run(strings.BlankLine, frame.inside()));
+  WriteCenteredIn(console, frame, row, strings.ListItems[static_cast<std::size_t>(entry - 1)]);
+}
+
+void DrawListFrame(Console& console, const ChooserStrings& strings, const ListFrame& frame) {
+  const int width = frame.right - frame.left;
+  console.SetColors(15, 7);
+  for (int r = frame.top + 1; r <= frame.bottom; ++r) {
+    At(console, frame.left, r);
+    console.Write(Run(strings.BlankLine, width));
+    At(console, frame.left, r);
+    console.Write("\xB3");
+    At(console, frame.right - 1, r);
+    console.Write("\xB3");
+  }
+  for (const int r : {frame.top + 1, frame.bottom}) {
+    At(console, frame.left, r);
+    console.WriteRepeated(kRule, width);
+  }
+  At(console, frame.left, frame.top + 1);
+  console.Write("\xDA");
+  At(console, frame.left, frame.bottom);
+  console.Write("\xC0");
+  At(console, frame.right - 1, frame.top + 1);
+  console.Write("\xBF");
+  At(console, frame.right - 1, frame.bottom);
+  console.Write("\xD9");
+}
+
+void DrawTitle(Console& console, const ChooserStrings& strings, const ListFrame& frame, std::string_view title) {
+  console.SetColors(15, 1);
+  At(console, frame.left, frame.top);
+  console.Write(Run(strings.BlankLine, frame.right - frame.left));
+  WriteCenteredIn(console, frame, frame.top, title);
+}
+
+void DrawEntries(Console& console, ChooserStrings& strings, const ListFrame& frame) {
+  for (int i = 1; i <= strings.ListItemCount; ++i) {
+    if (i == 1) {
+      console.SetColors(15, 1);
+      At(console, frame.left + 1, frame.first_row());
+      console.Write(Run(strings.BlankLine, frame.inside()));
+    } else {
+      console.SetColors(0, 7);
+    }
+    std::string& item = strings.ListItems[static_cast<std::size_t>(i - 1)];
+    if (item == kSeparatorItem) item.assign(static_cast<std::size_t>(std::max(0, frame.inside())), '\xC4');
+    if (item.size() > kItemLimit) item.resize(kItemLimit);
+    WriteCenteredIn(console, frame, frame.top + 1 + i, item);
+  }
+}
+
+bool IsDrawnRule(const std::string& item) { return !item.empty() && static_cast<std::uint8_t>(item[0]) == kRule; }
+
+// Moves the highlight one entry in direction d, over at most one rule.
+void MoveHighlight(Console& console, const ChooserStrings& strings, const ListFrame& frame, int& row, int& entry,
+                   int d) {
+  DrawEntryBar(console, strings, frame, row, entry, false);
+  row += d;
+  entry += d;
+  if (IsDrawnRule(strings.ListItems[static_cast<std::size_t>(entry - 1)])) {
+    row += d;
+    entry += d;
+  }
+  DrawEntryBar(console, strings, frame, row, entry, true);
+}
+
+int SelectEntry(Console& console, const ChooserStrings& strings, const ListFrame& frame) {
+  int row = frame.first_row();
+  int entry = 1;
+  std::uint8_t code;
+  do {
+    code = console.ReadKeyRaw();
+    if (code != 0) continue;
+    // An extended key: the scan code follows, and it too ends the wait if
+    // it happens to be CR.
+    code = console.ReadKeyRaw();
+    if (code == kScanDown) {
+      if (row < frame.last_row()) {
+        MoveHighlight(console, strings, frame, row, entry, +1);
+      } else {
+        console.Write("\a");
+      }
+    } else if (code == kScanUp) {
+      if (row > frame.first_row()) {
+        MoveHighlight(console, strings, frame, row, entry, -1);
+      } else {
+        console.Write("\a");
+      }
+    }
+  } while (code != kEnter);
+  return entry;
+}
+
+void ShadeListArea(Console& console, const ChooserStrings& strings, const ListFrame& frame) {
+  console.SetColors(7, 6);
+  for (int r = frame.top; r <= frame.bottom; ++r) {
+    At(console, frame.left, r);
+    console.Write(Run(strings.ShadeLine, frame.right - frame.left));
+  }
+}
+
+void StoreMenuList(ChooserStrings& strings) {
+  strings.ListItems.clear();
+  for (const MenuChoice& choice : kMenuList) strings.ListItems.emplace_back(choice.text.substr(0, kItemLimit));
+  strings.ListItemCount = static_cast<std::uint8_t>(kMenuList.size());
+}
+
+}  // namespace
+
+void ShowTitleScreen(Program& program) {
+  Console& console = program.console;
+  ShowAnsFile(console, program.OwnFile("TALOVEX.ANS"));
+  WriteCentered(console, 15, 0, 24, "Press [ENTER] to Continue.");
+  while (console.ReadKeyRaw() != kEnter) {
+  }
+}
+
+void ShowTitleBar(Console& console, ChooserStrings& strings) {
+  console.SetColors(7, 6);
+  console.ClearScreen();
+  // Eight runs of 240 shade cells fill rows 1 to 24 from the top left.
+  strings.ShadeLine.assign(240, '\xB0');
+  for (int i = 0; i < 8; ++i) console.Write(strings.ShadeLine);
+  strings.BlankLine.assign(80, ' ');
+  console.SetColors(15, 4);
+  console.MoveCursor(1, 1);
+  console.Write(strings.BlankLine);
+  WriteCentered(console, 15, 4, 1, "TriBBS Custom Menu Maker");
+  console.SetColors(15, 6);
+  console.MoveCursor(2, 25);
+  console.Write(strings.LastMenuLine);
+}
+
+std::uint8_t ChooseFromList(Console& console, ChooserStrings& strings, int left, int top, int right,
+                            std::string_view title) {
+  const ListFrame frame{left, top, right, top + strings.ListItemCount + 3};
+  DrawListFrame(console, strings, frame);
+  DrawTitle(console, strings, frame, title);
+  DrawEntries(console, strings, frame);
+  const int entry = SelectEntry(console, strings, frame);
+  ShadeListArea(console, strings, frame);
+  const std::string& chosen = strings.ListItems[static_cast<std::size_t>(entry - 1)];
+  console.MoveCursor(1, 25);
+  console.Write("\x1b[KMenu : ");
+  console.Write(chosen);
+  strings.LastMenuLine = std::string(kLastMenuPrefix) + chosen;
+  return static_cast<std::uint8_t>(entry);
+}
+
+void RunInteractive(Program& program, ChooserStrings& strings) {
+  for (;;) {
+    ShowTitleBar(program.console, strings);
+    StoreMenuList(strings);
+    const std::uint8_t choice = ChooseFromList(program.console, strings, 20, 5, 60, "Choose Menu to Create");
+    if (choice == kQuitEntry) return;
+    if (choice < 1 || choice > kMenuList.size()) continue;
+    const std::optional<MenuKind> kind = kMenuList[choice - 1].kind;
+    if (!kind) continue;
+    // There is no way back from the style chooser: a chosen kind is built.
+    const LayoutStyle style = ChooseStyle(program);
+    ComposeMenu(program, *kind, style);
+  }
+}
+
+}  // namespace talovex

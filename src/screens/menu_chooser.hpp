@@ -1,0 +1,37 @@
+// The menu chooser: the title screen, the title-bar screen with its framed
+// list of menu kinds, and the loop that builds what the sysop picks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.hpp"
+#include "shell/program.hpp"
+
+namespace talovex {
+
+// The strings the interactive screens share, owned by one interactive run.
+struct ChooserStrings {
+  // Ready-made runs of one character: a bar of n cells is the first n of them.
+  std::string BlankLine;
+  std::string ShadeLine;
+  // "Last Menu Developed : " and the entry chosen last; empty until a choice.
+  std::string LastMenuLine;
+  // Entry i (1-based) is ListItems[i - 1]; "~" is drawn as a rule.
+  std::vector<std::string> ListItems;
+  std::uint8_t ListItemCount = 0;
+};
+
+inline constexpr std::string_view kSeparatorItem = "~";
+
+void ShowTitleScreen(Program& program);
+void ShowTitleBar(Console& console, ChooserStrings& strings);
+// The framed list at (left, top) to right; returns the chosen entry, 1-based.
+std::uint8_t ChooseFromList(Console& console, ChooserStrings& strings, int left, int top, int right,
+                            std::string_view title);
+// Title bar, list, style, build; again until "Quit".
+void RunInteractive(Program& program, ChooserStrings& strings);
+
+}  // namespace talovex

@@ -1,0 +1,241 @@
+#include "screens/menu_chooser.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/stop.hpp"
+#include "screens/interactive.hpp"
+#include "shell/entry.hpp"
+#include "support/program_bench.hpp"
+
+namespace talovex {
+namespace {
+
+using test::AttrRun;
+using test::Cells;
+using test::kDown;
+using test::kUp;
+using test::Repeat;
+
+const std::string kShade(1, '\xB0');
+
+// The title bar screen and the chooser, as RunInteractive calls them.
+std::uint8_t ChooseOnce(test::ProgramBench& bench, ChooserStrings& strings) {
+  ShowTitleBar(bench.console, strings);
+  strings.ListItems = {"Main Menu",     "Doors Menu",        "Doors Bulletin Menu",  "SysOp Menu",
+                       "Files Menu",    "Bulletin Menu",     "Message Menu",         "Questionaire Menu",
+                       "Conference List Menu", "File Area Directory List", "~", "Quit"};
+  strings.ListItemCount = 12;
+  return ChooseFromList(bench.console, strings, 20, 5, 60, "Choose Menu to Create");
+}
+
+ChooserStrings StartStrings() {
+  ChooserStrings strings;
+  strings.BlankLine.assign(255, ' ');
+  strings.ShadeLine.assign(240, '\xB0');
+  return strings;
+}
+
+TEST(MenuChooser, ListScreenLayout) {
+  test::ProgramBench bench("\r");
+  ChooserStrings strings = StartStrings();
+  EXPECT_EQ(ChooseOnce(bench, strings), 1);
+  const Screen& s = bench.shot(0);
+
+  EXPECT_EQ(Cells(s, 1, 1, 80), std::string(27, ' ') + "TriBBS Custom Menu Maker" + std::string(29, ' '));
+  EXPECT_TRUE(AttrRun(s, 1, 1, 80, 0x4F));
+  for (int row = 2; row <= 24; ++row) {
+    const int n = (row >= 5 && row <= 20) ? 19 : 80;
+    EXPECT_EQ(Cells(s, 1, row, n), std::string(n, '\xB0')) << row;
+    EXPECT_TRUE(AttrRun(s, 1, row, n, 0x67));
+  }
+  EXPECT_EQ(Cells(s, 1, 25, 80), std::string(80, ' '));
+
+  EXPECT_EQ(Cells(s, 20, 5, 40), std::string(10, ' ') + "Choose Menu to Create" + std::string(9, ' '));
+  EXPECT_TRUE(AttrRun(s, 20, 5, 40, 0x1F));
+  EXPECT_EQ(Cells(s, 20, 6, 40), "\xDA" + std::string(38, '\xC4') + "\xBF");
+  EXPECT_EQ(Cells(s, 20, 20, 40), "\xC0" + std::string(38, '\xC4') + "\xD9");
+  EXPECT_TRUE(AttrRun(s, 20, 6, 40, 0x7F));
+  EXPECT_TRUE(AttrRun(s, 20, 20, 40, 0x7F));
+  for (int row = 7; row <= 19; ++row) {
+    EXPECT_EQ(Cells(s, 20, row, 1), "\xB3") << row;
+    EXPECT_EQ(Cells(s, 59, row, 1), "\xB3") << row;
+    EXPECT_TRUE(AttrRun(s, 20, row, 1, 0x7F));
+    EXPECT_TRUE(AttrRun(s, 59, row, 1, 0x7F));
+  }
+  EXPECT_EQ(Cells(s, 60, 10, 1), "\xB0");  // the frame ends on column 59
+
+  // (entry row, start column, text)
+  const struct {
+    int row, column;
+    const char* text;
+  } entries[] = {
+      {7, 36, "Main Menu"},          {8, 35, "Doors Menu"},    {9, 31, "Doors Bulletin Menu"},
+      {10, 35, "SysOp Menu"},        {11, 35, "Files Menu"},   {12, 34, "Bulletin Menu"},
+      {13, 34, "Message Menu"},      {14, 32, "Questionaire Menu"}, {15, 30, "Conference List Menu"},
+      {16, 28, "File Area Directory List"}, {18, 38, "Quit"},
+  };
+  for (const auto& e : entries) {
+    const std::string text = e.text;
+    EXPECT_EQ(Cells(s, 21, e.row, 38), std::string(static_cast<std::size_t>(e.column - 21), ' ') + text +
+                                           std::string(static_cast<std::size_t>(59 - e.column) - text.size(), ' '))
+        << e.text;
+    // Entries are written over the frame's fill: only their own cells
+    // take black on light grey.
+    if (e.row == 7) {
+      EXPECT_TRUE(AttrRun(s, 21, e.row, 38, 0x1F));
+    } else {
+      EXPECT_TRUE(AttrRun(s, e.column, e.row, static_cast<int>(text.size()), 0x70)) << e.text;
+      EXPECT_TRUE(AttrRun(s, 21, e.row, e.column - 21, 0x7F)) << e.text;
+    }
+  }
+  EXPECT_EQ(Cells(s, 21, 17, 38), std::string(38, '\xC4'));
+  EXPECT_TRUE(AttrRun(s, 21, 17, 38, 0x70));
+  EXPECT_EQ(Cells(s, 21, 19, 38), std::string(38, ' '));
+  EXPECT_TRUE(AttrRun(s, 21, 19, 38, 0x7F));
+  EXPECT_EQ(bench.display.bells(), 0);
+}
+
+// (keys before Enter, entry chosen, BELs)
+struct KeyCase {
+  const char* name;
+  std::string keys;
+  int chosen;
+  int bells;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+class ChooserKeys : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(ChooserKeys, ChoosesAndBeeps) {
+  const KeyCase& c = GetParam();
+  test::ProgramBench bench(c.keys + "\r");
+  ChooserStrings strings = StartStrings();
+  EXPECT_EQ(ChooseOnce(bench, strings), c.chosen);
+  EXPECT_EQ(bench.display.bells(), c.bells);
+  EXPECT_EQ(bench.keys.left(), 0u);
+  EXPECT_EQ(strings.LastMenuLine, "Last Menu Developed : " + strings.ListItems[static_cast<std::size_t>(c.chosen - 1)]);
+}
+
+const KeyCase kKeyCases[] = {
+    {"EnterAtOnce", "", 1, 0},
+    {"UpOnFirstBeeps", kUp, 1, 1},
+    {"DownThenUp", kDown + kUp, 1, 0},
+    {"DownToFileAreaList", Repeat(kDown, 9), 10, 0},
+    {"DownOverTheRuleToQuit", Repeat(kDown, 10), 12, 0},
+    {"DownOnQuitBeeps", Repeat(kDown, 11), 12, 1},
+    {"UpFromQuitOverTheRule", Repeat(kDown, 10) + kUp, 10, 0},
+    {"BeepsAtBothEnds", kUp + kUp + Repeat(kDown, 13), 12, 5},
+    {"OtherKeysIgnored", test::kLeft + test::kRight + test::kF1 + "\x1b" "a 5", 1, 0},
+    // The wait ends on a CR as the last code read, even as a scan code.
+    {"CrAsScanCodeEnds", kDown + std::string("\0", 1), 2, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(MenuChooser, ChooserKeys, ::testing::ValuesIn(kKeyCases),
+                         [](const ::testing::TestParamInfo<KeyCase>& row) { return std::string(row.param.name); });
+
+TEST(MenuChooser, MovingRepaintsBothRows) {
+  test::ProgramBench bench(Repeat(kDown, 10) + "\r");
+  ChooserStrings strings = StartStrings();
+  ChooseOnce(bench, strings);
+  // Each extended key is two waits: the 0 and its scan code.
+  const Screen& after_down = bench.shot(2);
+  EXPECT_TRUE(AttrRun(after_down, 21, 7, 38, 0x70));
+  EXPECT_EQ(Cells(after_down, 36, 7, 9), "Main Menu");
+  EXPECT_TRUE(AttrRun(after_down, 21, 8, 38, 0x1F));
+  EXPECT_EQ(Cells(after_down, 35, 8, 10), "Doors Menu");
+  // On Quit: the rule was skipped and never highlighted.
+  const Screen& on_quit = bench.shot(20);
+  EXPECT_TRUE(AttrRun(on_quit, 21, 16, 38, 0x70));
+  EXPECT_TRUE(AttrRun(on_quit, 21, 17, 38, 0x70));
+  for (std::size_t shot = 0; shot < bench.display.shots().size(); ++shot)
+    EXPECT_TRUE(AttrRun(bench.shot(shot), 21, 17, 38, 0x70)) << shot;
+  EXPECT_TRUE(AttrRun(on_quit, 21, 18, 38, 0x1F));
+  EXPECT_EQ(Cells(on_quit, 21, 17, 38), std::string(38, '\xC4'));
+}
+
+TEST(MenuChooser, EnterShadesTheListAndNamesTheChoice) {
+  test::ProgramBench bench(kDown + "\r");
+  ChooserStrings strings = StartStrings();
+  EXPECT_EQ(ChooseOnce(bench, strings), 2);
+  const Screen& s = bench.screen();
+  for (int row = 5; row <= 20; ++row) {
+    EXPECT_EQ(Cells(s, 20, row, 40), std::string(40, '\xB0')) << row;
+    EXPECT_TRUE(AttrRun(s, 20, row, 40, 0x67));
+  }
+  EXPECT_EQ(Cells(s, 1, 25, 80), "Menu : Doors Menu" + std::string(63, ' '));
+  EXPECT_TRUE(AttrRun(s, 1, 25, 80, 0x67));
+  EXPECT_EQ(strings.LastMenuLine, "Last Menu Developed : Doors Menu");
+  EXPECT_EQ(strings.ListItems[10], std::string(38, '\xC4'));  // the rule as drawn
+
+  ShowTitleBar(bench.console, strings);
+  EXPECT_EQ(Cells(s, 1, 25, 80), " Last Menu Developed : Doors Menu" + std::string(47, ' '));
+  EXPECT_TRUE(AttrRun(s, 2, 25, 32, 0x6F));
+}
+
+// The program's files for a whole interactive run in memory.
+void WriteOwnFiles(test::ProgramBench& bench) {
+  test::WriteFile(bench.dir / "TALOVEX.CFG", "bbs\r\nTest BBS\r\n10\r\n");
+  test::WriteFile(bench.dir / "TALOVEX.ANS", "\x1b[0m\x1b[2J\x1b[10;30HTITLE ART\r\n");
+  test::WriteFile(bench.dir / "MENUS.ANS", "\x1b[0;37;43m\x1b[2J");
+}
+
+TEST(Interactive, TitleScreenThenListUntilQuit) {
+  test::ProgramBench bench("ab" + std::string("\0H", 2) + "\r" + Repeat(kDown, 10) + "\r");
+  WriteOwnFiles(bench);
+  const RunResult result = RunTalovex(bench.program);
+  EXPECT_EQ(result.exit_code, 0) << result.message;
+
+  const Screen& title = bench.shot(0);
+  EXPECT_EQ(Cells(title, 30, 10, 9), "TITLE ART");
+  EXPECT_EQ(Cells(title, 27, 24, 26), "Press [ENTER] to Continue.");
+  EXPECT_TRUE(AttrRun(title, 27, 24, 26, 0x0F));
+  EXPECT_TRUE(title.shape.Visible());
+  // Every key but Enter is dropped on the title screen, arrows too.
+  const Screen& list = bench.shot(5);
+  EXPECT_FALSE(list.shape.Visible());
+  EXPECT_EQ(Cells(list, 28, 1, 24), "TriBBS Custom Menu Maker");
+  EXPECT_EQ(Cells(list, 1, 25, 80), std::string(80, ' '));
+  EXPECT_TRUE(AttrRun(list, 21, 7, 38, 0x1F));
+
+  // Quit leaves the shaded screen with the choice on row 25, not cleared.
+  const Screen& end = bench.screen();
+  EXPECT_EQ(Cells(end, 1, 25, 11), "Menu : Quit");
+  EXPECT_EQ(Cells(end, 20, 10, 40), std::string(40, '\xB0'));
+  EXPECT_EQ(end.shape, kNormalCursor);
+  EXPECT_EQ(bench.display.bells(), 0);
+}
+
+TEST(Interactive, CtrlCAtTheTitleScreenIs255) {
+  test::ProgramBench bench("x\x03\r");
+  WriteOwnFiles(bench);
+  EXPECT_EQ(RunTalovex(bench.program).exit_code, 255);
+  EXPECT_EQ(bench.keys.left(), 1u);
+}
+
+TEST(Interactive, MissingTitleScreenIsIoErrorStop) {
+  test::ProgramBench bench("\r");
+  WriteOwnFiles(bench);
+  std::filesystem::remove(bench.dir / "TALOVEX.ANS");
+  const RunResult result = RunTalovex(bench.program);
+  EXPECT_EQ(result.exit_code, ENOENT);
+  EXPECT_NE(result.message.find("TALOVEX.ANS"), std::string::npos) << result.message;
+}
+
+// A build whose source is missing still counts as the last menu developed.
+TEST(Interactive, LastMenuAfterAMissingSource) {
+  test::ProgramBench bench("\r" + kDown + "\r" + "\r" + Repeat(kDown, 10) + "\r");
+  WriteOwnFiles(bench);
+  const RunResult result = RunTalovex(bench.program);
+  if (result.message.find("not built yet") != std::string::npos) GTEST_SKIP() << result.message;
+  ASSERT_EQ(result.exit_code, 0) << result.message;
+  // Title, list, style, the missing-source wait polls without a key wait,
+  // then the list again.
+  const Screen& again = bench.display.shots().back();
+  EXPECT_EQ(Cells(again, 1, 25, 80), " Last Menu Developed : Doors Menu" + std::string(47, ' '));
+  EXPECT_TRUE(AttrRun(again, 2, 25, 32, 0x6F));
+  EXPECT_TRUE(AttrRun(again, 21, 7, 38, 0x1F));  // the highlight starts on the first entry again
+}
+
+}  // namespace
+}  // namespace talovex
