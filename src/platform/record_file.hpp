@@ -27,9 +27,12 @@ class RecordFile {
   // Back to the first record; a failure is the I/O error stop.
   void Rewind();
   void Close();
+  bool is_open() const { return fd_ >= 0; }
   const std::filesystem::path& path() const { return path_; }
 
  private:
+  // Reads more behind what is left of the buffer; false at the end of the file.
+  bool Fill();
   int fd_ = -1;
   std::size_t record_size_ = 0;
   std::filesystem::path path_;

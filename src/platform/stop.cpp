@@ -12,12 +12,17 @@ void StopWithMessage(int exit_code, std::string message) { throw ProgramStop(exi
 void IoErrorStop(std::string_view operation, std::string_view file, int error) {
   // An exit code of 0 would report success; a failure without a number is EIO.
   if (error <= 0 || error > 254) error = EIO;
+  IoErrorStop(operation, file, error, std::strerror(error));
+}
+
+void IoErrorStop(std::string_view operation, std::string_view file, int error, std::string_view detail) {
+  if (error <= 0 || error > 254) error = EIO;
   std::string line = "talovex: cannot ";
   line.append(operation);
   line.append(" ");
   line.append(file);
   line.append(": ");
-  line.append(std::strerror(error));
+  line.append(detail);
   line.append(" (error ");
   line.append(std::to_string(error));
   line.append(")");

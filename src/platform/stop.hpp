@@ -32,5 +32,8 @@ inline constexpr int kCtrlCExitCode = 255;
 // The I/O error stop: exits with the error number, after a line naming the
 // operation, the file and the system's text for the error.
 [[noreturn]] void IoErrorStop(std::string_view operation, std::string_view file, int error);
+// The same stop where the system's text would mislead: `detail` says what is
+// wrong with the file instead ("the file is truncated ...").
+[[noreturn]] void IoErrorStop(std::string_view operation, std::string_view file, int error, std::string_view detail);
 
 }  // namespace talovex
