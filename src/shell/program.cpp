@@ -1,6 +1,12 @@
 #include "shell/program.hpp"
 
+#include "platform/dos_path.hpp"
+
 namespace talovex {
+
+std::filesystem::path Program::OwnFile(std::string_view name) const {
+  return FindExisting(home / FromDosPath(name));
+}
 
 std::vector<std::string> SplitCommandTail(std::string_view tail) {
   std::vector<std::string> words;

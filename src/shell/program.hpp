@@ -24,7 +24,9 @@ struct Program {
   ConfigFile config;
 
   bool started_with_parameters() const { return !params.empty(); }
-  std::filesystem::path OwnFile(std::string_view name) const { return home / std::filesystem::path(name); }
+  // One of the program's own files in `home`, found in whatever letter case
+  // it has there (TALOVEX.CFG as talovex.cfg).
+  std::filesystem::path OwnFile(std::string_view name) const;
 };
 
 // Splits a command tail into words: runs of characters above the blank.
