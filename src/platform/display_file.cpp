@@ -1,39 +1,109 @@
 #include "platform/display_file.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
+#include "platform/dos_path.hpp"
+#include "platform/exit_guard.hpp"
 #include "platform/stop.hpp"
 
 namespace talovex {
+namespace {
 
-// Placeholder until the file layer lands: writes in place, no temporary file.
+// Several pages go out in one write.
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0644 & ~mask;
+}
+
+}  // namespace
+
 DisplayFile::~DisplayFile() { Discard(); }
 
 void DisplayFile::Create(const std::filesystem::path& path) {
   Discard();
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd_ < 0) IoErrorStop("create", path.string(), errno);
-  path_ = path;
+  path_ = FindForCreate(path);
+  // A leading dot and a random ending: no display file is ever named so, and
+  // a directory listing of display files passes it by.
+  const std::filesystem::path directory = path_.has_parent_path() ? path_.parent_path() : ".";
+  std::string temp = (directory / ("." + path_.filename().native() + ".XXXXXX")).native();
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) IoErrorStop("create", path_.string(), errno);
+  fd_ = fd;
+  temp_ = temp;
+  exit_guard::SetPendingFile(temp_);
+  buffer_.reserve(kBufferSize);
 }
 
-void DisplayFile::Write(std::string_view bytes) { buffer_.append(bytes); }
+void DisplayFile::Write(std::string_view bytes) {
+  if (fd_ < 0) IoErrorStop("write", path_.string(), EBADF);
+  if (buffer_.size() + bytes.size() > kBufferSize) Flush();
+  if (bytes.size() >= kBufferSize) {
+    WriteAll(bytes);
+  } else {
+    buffer_.append(bytes);
+  }
+}
 
 void DisplayFile::Commit() {
-  if (::write(fd_, buffer_.data(), buffer_.size()) != static_cast<ssize_t>(buffer_.size()))
-    IoErrorStop("write", path_.string(), errno);
-  ::close(fd_);
+  if (fd_ < 0) IoErrorStop("write", path_.string(), EBADF);
+  Flush();
+  // A file system that cannot sync (EINVAL) has nothing more to flush.
+  if (::fdatasync(fd_) != 0 && errno != EINVAL) IoErrorStop("write", path_.string(), errno);
+  TakeOverModeAndOwner();
+  const int fd = fd_;
   fd_ = -1;
+  if (::close(fd) != 0) IoErrorStop("write", path_.string(), errno);
+  if (::rename(temp_.c_str(), path_.c_str()) != 0) IoErrorStop("replace", path_.string(), errno);
+  // Cleared only now: a signal before the rename must still remove the file.
+  exit_guard::ClearPendingFile();
+  temp_.clear();
   buffer_.clear();
 }
 
 bool DisplayFile::is_open() const { return fd_ >= 0; }
 
+void DisplayFile::TakeOverModeAndOwner() {
+  struct stat old;
+  mode_t mode = NewFileMode();
+  if (::stat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    mode = old.st_mode & 07777;
+    // Kept where the system allows it (as root, or for one's own group), so
+    // the BBS still reads a file that the sysop's run replaced.
+    [[maybe_unused]] const int kept = ::fchown(fd_, old.st_uid, old.st_gid);
+  }
+  if (::fchmod(fd_, mode) != 0) IoErrorStop("write", path_.string(), errno);
+}
+
+void DisplayFile::Flush() {
+  WriteAll(buffer_);
+  buffer_.clear();
+}
+
+void DisplayFile::WriteAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) IoErrorStop("write", path_.string(), n < 0 ? errno : EIO);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
 void DisplayFile::Discard() noexcept {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  if (!temp_.empty()) {
+    ::unlink(temp_.c_str());
+    exit_guard::ClearPendingFile();
+    temp_.clear();
+  }
   buffer_.clear();
 }
 

@@ -18,15 +18,21 @@ class DisplayFile {
   DisplayFile& operator=(const DisplayFile&) = delete;
   ~DisplayFile();  // discards an uncommitted file
 
-  // Starts the file; a failure is the I/O error stop naming `path`.
+  // Starts the file; a failure is the I/O error stop naming `path`. A file
+  // whose name differs from `path` only in letter case is the one replaced.
   void Create(const std::filesystem::path& path);
   // Buffered; a failure is the I/O error stop.
   void Write(std::string_view bytes);
   // Flushes, syncs and renames the file into place; the I/O error stop on failure.
   void Commit();
   bool is_open() const;
+  // The file that Commit replaces.
+  const std::filesystem::path& path() const { return path_; }
 
  private:
+  void Flush();
+  void WriteAll(std::string_view bytes);
+  void TakeOverModeAndOwner();
   void Discard() noexcept;
   std::filesystem::path path_;
   std::filesystem::path temp_;
