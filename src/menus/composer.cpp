@@ -1,10 +1,261 @@
 #include "menus/composer.hpp"
 
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "capture/capture.hpp"
+#include "console/screen_helpers.hpp"
+#include "menus/item_source.hpp"
+#include "menus/kind_profile.hpp"
+#include "menus/menu_line.hpp"
+#include "menus/style_layout.hpp"
+#include "platform/display_file.hpp"
+#include "platform/dos_path.hpp"
 #include "platform/stop.hpp"
 
 namespace talovex {
+namespace {
 
-// Placeholder until the composer lands.
-void ComposeMenu(Program&, MenuKind, LayoutStyle) { StopWithMessage(1, "talovex: menu building is not built yet"); }
+constexpr std::string_view kMoreOn = "@MOREON@\r\n";
+constexpr std::string_view kMore = "@MORE@\r\n";
+
+// A level line goes into a display file's name unchanged; one that holds a
+// separator (or a NUL, which ends a name here) would name a file elsewhere.
+bool IsFileNamePart(std::string_view text) {
+  return text.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+// The configuration line as it can be shown in a message.
+std::string Printable(std::string_view text) {
+  std::string shown;
+  for (const char ch : text) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte < 0x20 || byte == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      shown.append(escaped);
+    } else {
+      shown.push_back(ch);
+    }
+  }
+  return shown;
+}
+
+class MenuComposer {
+ public:
+  MenuComposer(Program& program, MenuKind kind, LayoutStyle style)
+      : program_(program),
+        console_(program.console),
+        profile_(ProfileOf(kind)),
+        layout_(LookupStyleLayout(kind, style)),
+        template_(program.OwnFile("MENU" + std::to_string(style) + ".ANS")) {}
+
+  void ComposeMenu() {
+    ResetSlot();
+    program_.config.RewindConfig();
+    if (!source_.OpenItemSource(profile_, FindExisting(BbsPath(profile_.SourcePath)))) {
+      MissingSourceScreen();
+      return;
+    }
+    while (!program_.config.AtEnd()) {
+      if (!LevelPass()) return;
+    }
+    ShowAllDone(console_, program_.started_with_parameters());
+    program_.config.RewindConfig();
+    source_.CloseItemSource();
+  }
+
+ private:
+  // One configuration line; false when it ends the whole run.
+  bool LevelPass() {
+    source_.SkipSourceHeader();
+    level_text_ = program_.config.ReadLine();
+    security_level_ = ParseLevelNumber(level_text_);
+    PaintPageHeading(profile_.FirstTitle, profile_.FirstStatus);
+    StartPage();
+    item_number_ = 1;
+    if (!OpenDisplayFile()) return false;
+    while (!source_.AtSourceEnd()) {
+      PlaceItem(source_.ReadItem());
+      ++page_line_count_;
+    }
+    FinishLevel();
+    return true;
+  }
+
+  std::filesystem::path BbsPath(std::string_view relative) const {
+    std::string dos = program_.config.BbsRoot();
+    dos.append(relative);
+    return FromDosPath(dos);
+  }
+
+  void PaintPageHeading(std::string_view title, std::string_view status) {
+    ShowAnsFile(console_, template_);
+    console_.SetColors(layout_.TitleFg, layout_.TitleBg);
+    console_.MoveCursor(layout_.TitleColumn, layout_.TitleRow);
+    console_.Write(title);
+    console_.SetColors(layout_.NameFg, layout_.TitleBg);
+    console_.Write(program_.config.BbsName());
+    WriteCentered(console_, 15, 0, 24, status);
+    console_.Write(std::to_string(security_level_));
+  }
+
+  void StartPage() {
+    page_line_count_ = 1;
+    left_next_ = true;
+  }
+
+  void ResetSlot() {
+    slot_column_ = layout_.LeftColumn;
+    slot_row_ = layout_.FirstRow;
+  }
+
+  // The display file's name for this level, or empty when the level ends the run.
+  std::string DisplayName() const {
+    const auto per_level = [this] {
+      if (!IsFileNamePart(level_text_))
+        StopWithMessage(EINVAL, "talovex: cannot create display file for the configuration line \"" +
+                                    Printable(level_text_) + "\": not a file name (error " +
+                                    std::to_string(EINVAL) + ")");
+      std::string name(profile_.NamePrefix);
+      name.append(level_text_);
+      name.append(".ANS");
+      return name;
+    };
+    switch (profile_.NameRule) {
+      case DisplayNameRule::PerLevel:
+        return level_text_.empty() ? std::string(profile_.AllName) : per_level();
+      case DisplayNameRule::Single: return std::string(profile_.AllName);
+      case DisplayNameRule::PerLevelBelow1000:
+        if (level_text_.empty()) return {};
+        return security_level_ >= 1000 ? std::string(profile_.AllName) : per_level();
+    }
+    return {};
+  }
+
+  bool OpenDisplayFile() {
+    const std::string name = DisplayName();
+    if (name.empty()) {
+      // The questionnaire ends at its first empty level line, with the heading
+      // painted for it left on the screen.
+      source_.CloseItemSource();
+      program_.config.RewindConfig();
+      return false;
+    }
+    display_.Create(BbsPath(name));
+    display_.Write(kMoreOn);
+    return true;
+  }
+
+  void PlaceItem(const MenuItem& item) {
+    if (item.RequiredLevel > security_level_) {
+      console_.Write("\a");
+      return;
+    }
+    bool normal_course = true;
+    if (page_line_count_ > layout_.PageCapacity()) {
+      BreakPage();
+      normal_course = false;
+    }
+    if (item.Description.empty()) return;
+    DrawMenuItem(item, normal_course);
+    AdvanceSlot();
+  }
+
+  void BreakPage() {
+    CaptureScreen(console_, display_);
+    display_.Write(kMore);
+    PaintPageHeading(profile_.LaterTitle, profile_.LaterStatus);
+    StartPage();
+    ResetSlot();
+  }
+
+  void DrawMenuItem(const MenuItem& item, bool normal_course) {
+    const auto column = static_cast<std::uint8_t>(slot_column_);
+    const auto row = static_cast<std::uint8_t>(slot_row_);
+    console_.MoveCursor(column, row);
+    console_.SetColors(layout_.TextFg, layout_.TextBg);
+    console_.Write("[");
+    console_.SetColors(layout_.KeyFg, layout_.KeyBg);
+    if (profile_.Marker == MarkerKind::Key) {
+      console_.Write(item.Key);
+    } else {
+      console_.Write(std::to_string(item_number_++));
+    }
+    console_.SetColors(layout_.TextFg, layout_.TextBg);
+    console_.Write("]");
+    console_.MoveCursor(static_cast<std::uint8_t>(column + profile_.DescriptionOffset), row);
+    SetDescriptionColours(item, normal_course);
+    console_.Write(item.Description);
+  }
+
+  // The first entry of a page that a break opened is not looked at for its
+  // mark: so the file area lists have always been drawn.
+  void SetDescriptionColours(const MenuItem& item, bool normal_course) {
+    if (item.Description.find("Sysop") != std::string::npos) {
+      console_.SetColors(layout_.HighlightFg, layout_.HighlightBg);
+    } else if (profile_.MarkedAreas && normal_course && item.AreaMark > 0) {
+      console_.SetColors(layout_.AltTextFg, layout_.AltTextBg);
+    } else {
+      console_.SetColors(layout_.TextFg, layout_.TextBg);
+    }
+  }
+
+  void AdvanceSlot() {
+    if (left_next_) {
+      left_next_ = false;
+      slot_column_ = layout_.RightColumn;
+    } else {
+      slot_column_ = layout_.LeftColumn;
+      ++slot_row_;
+      left_next_ = true;
+    }
+  }
+
+  void FinishLevel() {
+    CaptureScreen(console_, display_);
+    display_.Commit();
+    source_.RewindSource();
+    ResetSlot();
+  }
+
+  void MissingSourceScreen() {
+    console_.SetColors(15, 0);
+    console_.ClearScreen();
+    if (profile_.BellsFirst > 0) console_.Write(std::string(static_cast<std::size_t>(profile_.BellsFirst), '\a'));
+    console_.WriteLine(profile_.MissingFileLine);
+    console_.WriteLine("         create the file, or copy the file into the correct directory.");
+    console_.WriteLine();
+    console_.WriteLine("                >>>>>>>>>>> Aborting Creation of Menu <<<<<<<<<<<");
+    console_.WriteLine();
+    console_.WriteLine("Press [ENTER] to continue");
+    console_.WaitForEnter();
+  }
+
+  Program& program_;
+  Console& console_;
+  const KindProfile& profile_;
+  const StyleLayout layout_;
+  const std::filesystem::path template_;
+  ItemSource source_;
+  DisplayFile display_;
+
+  std::string level_text_;
+  std::int16_t security_level_ = 0;
+  // Not 16 bits: a long run of entries skipped for their level must never
+  // wrap the count and leave a page unbroken, and a list of more than 32,767
+  // areas must not be numbered on into negative numbers.
+  int page_line_count_ = 1;
+  int item_number_ = 1;
+  bool left_next_ = true;
+  int slot_column_ = 0;
+  int slot_row_ = 0;
+};
+
+}  // namespace
+
+void ComposeMenu(Program& program, MenuKind kind, LayoutStyle style) { MenuComposer(program, kind, style).ComposeMenu(); }
 
 }  // namespace talovex

@@ -1,0 +1,45 @@
+#include "menus/item_source.hpp"
+
+#include "menus/menu_line.hpp"
+
+namespace talovex {
+
+bool ItemSource::OpenItemSource(const KindProfile& profile, const std::filesystem::path& path) {
+  profile_ = &profile;
+  path_ = path;
+  if (!is_records()) return text_.Open(path);
+  record_.assign(profile.RecordSize, 0);
+  return records_.Open(path, profile.RecordSize);
+}
+
+void ItemSource::SkipSourceHeader() {
+  if (!is_records()) text_.ReadLine();
+}
+
+bool ItemSource::AtSourceEnd() { return is_records() ? records_.AtEnd() : text_.AtEnd(); }
+
+MenuItem ItemSource::ReadItem() {
+  if (!is_records()) return SplitMenuLine(text_.ReadLine(), profile_->Layout);
+  records_.Read(record_);
+  return profile_->RecordItem(record_);
+}
+
+void ItemSource::RewindSource() {
+  if (is_records()) {
+    records_.Rewind();
+  } else {
+    // Opened anew, as the file now stands on disk.
+    text_.OpenOrStop(path_);
+  }
+}
+
+void ItemSource::CloseItemSource() {
+  if (profile_ == nullptr) return;
+  if (is_records()) {
+    records_.Close();
+  } else {
+    text_.Close();
+  }
+}
+
+}  // namespace talovex

@@ -1,0 +1,39 @@
+// Where a kind's entries come from: a menu source text file, one entry a
+// line after a header line, or a data file of fixed-size records.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "menus/kind_profile.hpp"
+#include "menus/menu_item.hpp"
+#include "platform/dos_text.hpp"
+#include "platform/record_file.hpp"
+
+namespace talovex {
+
+class ItemSource {
+ public:
+  // False when the file cannot be opened; the only open that does not stop
+  // the program.
+  bool OpenItemSource(const KindProfile& profile, const std::filesystem::path& path);
+  // A menu source file's first line is not an entry; a record file has no header.
+  void SkipSourceHeader();
+  bool AtSourceEnd();
+  MenuItem ReadItem();
+  // Back to the first line or record; a failure is the I/O error stop.
+  void RewindSource();
+  void CloseItemSource();
+
+ private:
+  bool is_records() const { return profile_->RecordSize != 0; }
+
+  const KindProfile* profile_ = nullptr;
+  std::filesystem::path path_;
+  DosTextFile text_;
+  RecordFile records_;
+  std::vector<std::uint8_t> record_;
+};
+
+}  // namespace talovex

@@ -1,0 +1,57 @@
+// The constants of each kind of menu: where its entries come from, what its
+// pages say and which display files it writes. All kinds share one composer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "menus/menu_item.hpp"
+#include "menus/menu_kind.hpp"
+#include "menus/menu_line.hpp"
+
+namespace talovex {
+
+// What stands between the brackets.
+enum class MarkerKind : std::uint8_t {
+  Key,     // the entry's key
+  Number,  // the running item number
+};
+
+enum class DisplayNameRule : std::uint8_t {
+  PerLevel,           // prefix + level line + ".ANS"; an empty line gives the ALL name
+  Single,             // the ALL name for every level: the last level's menu stays
+  PerLevelBelow1000,  // levels of 1000 and more share the ALL name; an empty line ends the run
+};
+
+struct KindProfile {
+  // Relative to the BBS home, in DOS form.
+  std::string_view SourcePath;
+  // 0 for a menu source text file; else the size of the data file's records.
+  std::size_t RecordSize;
+  // Menu source text files: how a line splits into an entry.
+  LineLayout Layout;
+  // Record files: the entry one record makes.
+  MenuItem (*RecordItem)(std::span<const std::uint8_t> record);
+  MarkerKind Marker;
+  // Columns from the opening bracket to the description.
+  int DescriptionOffset;
+  std::string_view MissingFileLine;
+  int BellsFirst;
+  std::string_view FirstTitle;
+  std::string_view LaterTitle;
+  std::string_view FirstStatus;
+  std::string_view LaterStatus;
+  DisplayNameRule NameRule;
+  // Relative to the BBS home, in DOS form; the level line and ".ANS" follow.
+  std::string_view NamePrefix;
+  // The ALL name, or the one name of the Single rule.
+  std::string_view AllName;
+  // Marked records are drawn in the style's alternate text colours.
+  bool MarkedAreas;
+};
+
+const KindProfile& ProfileOf(MenuKind kind);
+
+}  // namespace talovex
