@@ -85,10 +85,12 @@ class MenuComposer {
     return true;
   }
 
+  // A relative BBS home is taken from where the program's own files are,
+  // which is the current directory when the program runs by itself.
   std::filesystem::path BbsPath(std::string_view relative) const {
     std::string dos = program_.config.BbsRoot();
     dos.append(relative);
-    return FromDosPath(dos);
+    return program_.home / FromDosPath(dos);
   }
 
   void PaintPageHeading(std::string_view title, std::string_view status) {
