@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/stop.hpp"
 #include "screens/interactive.hpp"
 #include "shell/entry.hpp"
@@ -231,7 +233,14 @@ TEST(Interactive, LastMenuAfterAMissingSource) {
   ASSERT_EQ(result.exit_code, 0) << result.message;
   // Title, list, style, the missing-source wait polls without a key wait,
   // then the list again.
-  const Screen& again = bench.display.shots().back();
+  // The key wait right after the missing-source screen's own wait.
+  const std::vector<Screen>& shots = bench.display.shots();
+  auto it = std::find_if(shots.begin(), shots.end(), [](const Screen& s) {
+    return s.RowText(3).find("Aborting Creation of Menu") != std::string::npos;
+  });
+  ASSERT_NE(it, shots.end());
+  ASSERT_NE(++it, shots.end());
+  const Screen& again = *it;
   EXPECT_EQ(Cells(again, 1, 25, 80), " Last Menu Developed : Doors Menu" + std::string(47, ' '));
   EXPECT_TRUE(AttrRun(again, 2, 25, 32, 0x6F));
   EXPECT_TRUE(AttrRun(again, 21, 7, 38, 0x1F));  // the highlight starts on the first entry again

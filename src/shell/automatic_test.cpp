@@ -59,7 +59,9 @@ int StyleOfDisplayFile(const std::filesystem::path& file) {
   constexpr TitleAt kTitles[4] = {{11, 3, 0x5E}, {11, 3, 0x4E}, {12, 3, 0x78}, {6, 2, 0x70}};
   for (int style = 1; style <= 4; ++style) {
     const TitleAt& t = kTitles[style - 1];
-    const Cell& cell = screen.At(t.column - 1, t.row - 1);
+    // Each row header of a page is followed by its line end, so a terminal
+    // shows captured row r on row r + 1.
+    const Cell& cell = screen.At(t.column - 1, t.row);
     if (cell.ch != ' ' && cell.attr == t.attr) return style;
   }
   return 0;
