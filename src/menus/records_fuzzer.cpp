@@ -1,0 +1,58 @@
+// Arbitrary bytes as a conference or file area file, read through RecordFile
+// with both record sizes. A length that is not a whole number of records
+// must end in the I/O error stop, never a crash; every name keeps its limit.
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "menus/records.hpp"
+#include "platform/memory_file.hpp"
+#include "platform/record_file.hpp"
+#include "platform/stop.hpp"
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+template <std::size_t Size>
+void CheckItems(const std::filesystem::path& path, std::size_t file_size) {
+  talovex::RecordFile file;
+  Check(file.Open(path, Size));
+  std::vector<std::uint8_t> record(Size);
+  for (int pass = 0; pass < 2; ++pass) {
+    std::size_t count = 0;
+    bool truncated = false;
+    try {
+      while (!file.AtEnd()) {
+        file.Read(record);
+        const std::span<const std::uint8_t, Size> whole(record.data(), Size);
+        talovex::MenuItem item;
+        if constexpr (Size == talovex::kConferenceRecordSize) {
+          item = talovex::ConferenceItem(whole);
+        } else {
+          item = talovex::FileAreaItem(whole);
+        }
+        Check(item.Description.size() <= 40 && item.Description.find('\0') == std::string::npos && item.Key.empty());
+        ++count;
+      }
+    } catch (const talovex::ProgramStop& stop) {
+      Check(stop.exit_code() == EIO && stop.message().find("truncated") != std::string::npos);
+      truncated = true;
+    }
+    Check(truncated == (file_size % Size != 0) && count == file_size / Size);
+    file.Rewind();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static talovex::MemoryFile source;
+  source.Assign({data, size});
+  CheckItems<talovex::kConferenceRecordSize>(source.path(), size);
+  CheckItems<talovex::kFileAreaRecordSize>(source.path(), size);
+  return 0;
+}
