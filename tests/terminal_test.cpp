@@ -1,0 +1,139 @@
+// The real binary on a real pseudo-terminal, read through a terminal
+// emulator: what the sysop sees.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/cp437.hpp"
+#include "shell/entry.hpp"
+#include "support/pty_session.hpp"
+#include "support/test_support.hpp"
+
+namespace talovex {
+namespace {
+
+class Terminal : public ::testing::Test {
+ protected:
+  Terminal() { test::WriteFile(dir / "TALOVEX.CFG", "bbs\r\nTest BBS\r\n"); }
+  test::PtyOptions Options() const { return {.cwd = dir.path()}; }
+  test::TempDir dir;
+};
+
+TEST_F(Terminal, HelpScreenAsTheTerminalShowsIt) {
+  test::PtySession session({test::TalovexBinary(), "/?"}, Options());
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.exit_code(), 0);
+  // 28 lines on 25 rows: the first four scrolled away, the prompt goes on
+  // the free row under the last line.
+  EXPECT_EQ(session.Row(1), "");
+  for (int i = 0; i < 7; ++i) {
+    std::string row = BannerBox()[static_cast<std::size_t>(i)];
+    EXPECT_EQ(session.Row(2 + i), Cp437ToUtf8(row));
+    row.resize(kColumns, ' ');
+    EXPECT_EQ(session.RowCp437(2 + i), row);
+  }
+  EXPECT_EQ(session.Row(11), "USAGE");
+  EXPECT_EQ(session.Row(23), "     any parameters.");
+  EXPECT_EQ(session.Foreground(2, 3), 7);
+  EXPECT_EQ(session.Background(2, 3), 0);
+  EXPECT_EQ(session.Background(80, 24), 0);  // a cleared cell is the program's too
+  const test::TerminalCursor cursor = session.Cursor();
+  EXPECT_EQ(cursor.row, 25);
+  EXPECT_EQ(cursor.column, 1);
+  EXPECT_TRUE(session.TerminalRestored());
+  // Only cells reach the terminal: no status request, no clear, no scroll.
+  EXPECT_EQ(session.output().find("\x1b[6n"), std::string::npos);
+  EXPECT_EQ(session.output().find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(session.output().find("\r\n"), std::string::npos);
+}
+
+TEST_F(Terminal, UnrecognisedParameterOverWhatTheTerminalShowed) {
+  std::string shell;
+  for (int r = 1; r <= 25; ++r) {
+    shell += "\x1b[" + std::to_string(r) + ";1H" + "shell output of row " + std::to_string(r) + " .........................";
+  }
+  shell += "\x1b[25;1H\x1b[2K$ talovex /x";
+  test::PtySession session({test::TalovexBinary(), "/x"}, {.cwd = dir.path(), .shown_before = shell});
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.exit_code(), 0);
+  EXPECT_EQ(session.Row(4), "shell output of row 4 .........................");
+  EXPECT_EQ(session.Row(5), "ERROR: Unreconized Parameter...................");
+  EXPECT_EQ(session.Row(6), "shell output of row 6 .........................");
+  EXPECT_EQ(session.Row(7), "Type TaloVEX /? for Help.......................");
+  EXPECT_EQ(session.Row(8), "shell output of row 8 .........................");
+  EXPECT_EQ(session.Row(25), "$ talovex /x");
+  EXPECT_GE(session.bells(), 1);
+  EXPECT_EQ(session.Cursor().row, 9);
+  EXPECT_EQ(session.Cursor().column, 1);
+  EXPECT_TRUE(session.TerminalRestored());
+}
+
+TEST_F(Terminal, SmallTerminalIsReportedAndShowsWhatFits) {
+  test::PtySession session({test::TalovexBinary(), "/?"}, {.cwd = dir.path(), .columns = 60, .rows = 20});
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.exit_code(), 0);
+  EXPECT_NE(session.output().find("talovex: the terminal is 60x20, smaller than the 80x25 screen"), std::string::npos);
+  // Rows 1 to 20 of the screen, cut at column 60, nothing wrapped; then one
+  // line further for the prompt.
+  const std::string line22 = "     This feature can be used in a Between Batch file or nightly maintence";
+  const std::string line23 = "     Batch file to make your BBS look different everytime some one logs into";
+  EXPECT_EQ(session.Row(17), line22.substr(0, 60));
+  EXPECT_EQ(session.Row(18), line23.substr(0, 60));
+  EXPECT_EQ(session.Row(20), "");
+  EXPECT_TRUE(session.TerminalRestored());
+}
+
+// The missing-configuration screen waits for Enter: every way of ending
+// that wait gives the terminal back.
+struct WaitEnd {
+  const char* name;
+  std::string keys;  // typed, or
+  int signal_number;  // sent from outside
+  int exit_code;
+};
+
+void PrintTo(const WaitEnd& c, std::ostream* os) { *os << c.name; }
+
+class TerminalWait : public Terminal, public ::testing::WithParamInterface<WaitEnd> {};
+
+TEST_P(TerminalWait, EndsWithTheTerminalRestored) {
+  const WaitEnd& c = GetParam();
+  std::filesystem::remove(dir / "TALOVEX.CFG");
+  test::PtySession session({test::TalovexBinary()}, Options());
+  ASSERT_TRUE(session.WaitForText("Press [ENTER] to Continue."));
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_EQ(session.Foreground(1, 1), 7);
+  EXPECT_EQ(session.Background(1, 1), 0);
+  // Raw while waiting, with the normal cursor below the text.
+  EXPECT_EQ(session.Modes().c_lflag & (ECHO | ICANON | ISIG), 0u);
+  const test::TerminalCursor cursor = session.Cursor();
+  EXPECT_EQ(cursor.row, 7);
+  EXPECT_TRUE(cursor.visible);
+  EXPECT_FALSE(cursor.block);
+
+  if (c.signal_number != 0) {
+    session.Signal(c.signal_number);
+  } else {
+    session.Send(c.keys);
+  }
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.exit_code(), c.exit_code);
+  EXPECT_TRUE(session.TerminalRestored()) << test::Visible(session.output());
+  EXPECT_EQ(session.Cursor().row, 7);
+  if (c.keys == "\r") {
+    // Enter ends the wait after its pass, well before the wait's full three
+    // seconds.
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(2500));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, TerminalWait,
+                         ::testing::Values(WaitEnd{"Enter", "\r", 0, 0}, WaitEnd{"Ctrl-C", "\x03", 0, 255},
+                                           WaitEnd{"SIGINT", "", SIGINT, 255}, WaitEnd{"SIGTERM", "", SIGTERM, 143},
+                                           WaitEnd{"SIGHUP", "", SIGHUP, 129}));
+
+}  // namespace
+}  // namespace talovex
