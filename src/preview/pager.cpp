@@ -1,0 +1,159 @@
+#include "preview/pager.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "platform/exit_guard.hpp"
+#include "platform/key_decoder.hpp"
+#include "platform/terminal_host.hpp"
+#include "preview/output_files.hpp"
+#include "preview/page_files.hpp"
+
+namespace talovex {
+namespace {
+
+constexpr std::uint8_t kStatusAttribute = 0x70;  // black on light grey
+constexpr std::uint8_t kCtrlC = 3;
+constexpr std::uint8_t kEscape = 27;
+constexpr std::uint8_t kDelete = 127;
+
+void EndBySignal(int signal_number) {
+  exit_guard::RestoreTerminal();
+  ::_exit(128 + signal_number);
+}
+
+void CatchEndingSignals() {
+  struct sigaction action {};
+  action.sa_handler = EndBySignal;
+  sigfillset(&action.sa_mask);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal_number, &action, nullptr);
+}
+
+std::string StatusText(const PageFile& file, std::size_t page, std::size_t file_number, std::size_t file_count) {
+  std::string text = " " + file.path.filename().string() + "  page " + std::to_string(page + 1) + "/" +
+                     std::to_string(file.screens.size());
+  if (file_count > 1) text += "  file " + std::to_string(file_number + 1) + "/" + std::to_string(file_count);
+  text += "   Space next  Bksp back  n/p file  s status  q quit";
+  text.resize(kColumns, ' ');
+  return text;
+}
+
+}  // namespace
+
+PagerCommand CommandForKey(std::uint8_t code, std::optional<std::uint8_t> scan) {
+  if (code == 0 && scan) {
+    switch (*scan) {
+      case scan::kPageDown:
+      case scan::kRight:
+      case scan::kDown: return PagerCommand::Next;
+      case scan::kPageUp:
+      case scan::kLeft:
+      case scan::kUp: return PagerCommand::Back;
+      default: return PagerCommand::None;
+    }
+  }
+  switch (code) {
+    case ' ':
+    case '\r':
+    case 'f': return PagerCommand::Next;
+    case '\b':
+    case kDelete:
+    case 'b': return PagerCommand::Back;
+    case 'n':
+    case '\t': return PagerCommand::NextFile;
+    case 'p': return PagerCommand::PreviousFile;
+    case 's': return PagerCommand::ToggleStatus;
+    case 'q':
+    case 'Q':
+    case kEscape:
+    case kCtrlC: return PagerCommand::Quit;
+    default: return PagerCommand::None;
+  }
+}
+
+PagerPosition::PagerPosition(std::vector<std::size_t> page_counts) : page_counts_(std::move(page_counts)) {}
+
+bool PagerPosition::Apply(PagerCommand command) {
+  if (page_counts_.empty()) return false;
+  switch (command) {
+    case PagerCommand::Next:
+      if (page_ + 1 < page_counts_[file_]) {
+        ++page_;
+        return true;
+      }
+      [[fallthrough]];
+    case PagerCommand::NextFile:
+      if (file_ + 1 == page_counts_.size()) return false;
+      ++file_;
+      page_ = 0;
+      return true;
+    case PagerCommand::Back:
+      if (page_ > 0) {
+        --page_;
+      } else if (file_ > 0) {
+        --file_;
+        page_ = page_counts_[file_] - 1;
+      }
+      return true;
+    case PagerCommand::PreviousFile:
+      if (file_ > 0) --file_;
+      page_ = 0;
+      return true;
+    case PagerCommand::Quit: return false;
+    case PagerCommand::None:
+    case PagerCommand::ToggleStatus: return true;
+  }
+  return true;
+}
+
+Screen PagerScreen(const PageFile& file, std::size_t page, std::size_t file_number, std::size_t file_count,
+                   bool status) {
+  Screen screen = file.screens[page];
+  if (status) {
+    const std::string text = StatusText(file, page, file_number, file_count);
+    for (int col = 0; col < kColumns; ++col)
+      screen.At(col, kRows - 1) = {static_cast<std::uint8_t>(text[static_cast<std::size_t>(col)]), kStatusAttribute};
+  }
+  // Every cell is the page's: none of the viewer's terminal shows through.
+  screen.drawn.set();
+  screen.shape = kHiddenCursor;
+  return screen;
+}
+
+void ShowInTerminal(const std::vector<PageFile>& files) {
+  int keys_fd = STDIN_FILENO;
+  int own_fd = -1;
+  if (!::isatty(keys_fd)) {
+    own_fd = ::open("/dev/tty", O_RDONLY | O_CLOEXEC);
+    if (own_fd < 0) {
+      // Nobody to press keys: the pages as text, as for a pipe.
+      PrintPages(files, STDOUT_FILENO);
+      return;
+    }
+    keys_fd = own_fd;
+  }
+  CatchEndingSignals();
+  std::vector<std::size_t> counts;
+  for (const PageFile& file : files) counts.push_back(file.screens.size());
+  PagerPosition position(std::move(counts));
+  bool status = true;
+  {
+    TerminalDisplay display(STDOUT_FILENO, STDERR_FILENO);
+    TerminalKeys keys(keys_fd);
+    for (;;) {
+      display.Present(PagerScreen(files[position.file()], position.page(), position.file(), files.size(), status));
+      const std::optional<std::uint8_t> code = keys.Wait();
+      if (!code) break;
+      const std::optional<std::uint8_t> scan = *code == 0 ? keys.Wait() : std::nullopt;
+      const PagerCommand command = CommandForKey(*code, scan);
+      if (command == PagerCommand::ToggleStatus) status = !status;
+      if (!position.Apply(command)) break;
+    }
+  }
+  if (own_fd >= 0) ::close(own_fd);
+}
+
+}  // namespace talovex

@@ -1,0 +1,44 @@
+// The files page by page on the terminal, through the emulated screen and the
+// terminal renderer the main program uses.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "preview/display_pages.hpp"
+
+namespace talovex {
+
+enum class PagerCommand : std::uint8_t { None, Next, Back, NextFile, PreviousFile, ToggleStatus, Quit };
+
+// A key in its DOS form: a character code, or 0 and a scan code.
+PagerCommand CommandForKey(std::uint8_t code, std::optional<std::uint8_t> scan);
+
+// Where the pager stands among the files' pages. Moving on past the last
+// page, or to the next file from the last one, ends the preview.
+class PagerPosition {
+ public:
+  explicit PagerPosition(std::vector<std::size_t> page_counts);
+  // false when the preview ends.
+  bool Apply(PagerCommand command);
+  std::size_t file() const { return file_; }
+  std::size_t page() const { return page_; }
+
+ private:
+  std::vector<std::size_t> page_counts_;
+  std::size_t file_ = 0;
+  std::size_t page_ = 0;
+};
+
+// The screen to show: the page with the pager's status line over its last row.
+Screen PagerScreen(const PageFile& file, std::size_t page, std::size_t file_number, std::size_t file_count,
+                   bool status);
+
+// Shows the files until the viewer quits; keys come from standard input, or
+// from the controlling terminal when standard input is not one.
+void ShowInTerminal(const std::vector<PageFile>& files);
+
+}  // namespace talovex

@@ -1,0 +1,201 @@
+#include "preview/preview_cli.hpp"
+
+#include <unistd.h>
+
+#include <string_view>
+
+#include "platform/dos_path.hpp"
+#include "platform/stop.hpp"
+#include "preview/gallery.hpp"
+#include "preview/output_files.hpp"
+#include "preview/pager.hpp"
+#include "preview/page_files.hpp"
+#include "preview/source_check.hpp"
+#include "shell/config.hpp"
+
+namespace talovex {
+namespace {
+
+constexpr std::string_view kProgram = "talovex-preview";
+
+constexpr std::string_view kHelp =
+    "Usage: talovex-preview [OPTION]... [FILE|DIR]...\n"
+    "   or: talovex-preview --check [DIR]\n"
+    "Show TaloVex display files as the BBS's callers will see them, draw them,\n"
+    "and check the menu sources they are built from.\n"
+    "\n"
+    "Without an option the files are shown page by page in the terminal; when\n"
+    "standard output is not a terminal the pages are printed as UTF-8 text with\n"
+    "colours (for less -R). A DIR stands for its .ANS files. Without FILE or DIR,\n"
+    "the DISPLAY directory of the BBS named in ./TALOVEX.CFG is used.\n"
+    "\n"
+    "  --png DIR      write one PNG picture of each page into DIR\n"
+    "  --html FILE    write one self-contained HTML gallery of all the files\n"
+    "  --utf8 DIR     write a copy of each file with its characters in UTF-8\n"
+    "                 into DIR (NAME.utf8ans)\n"
+    "  --check [DIR]  check TALOVEX.CFG in DIR (default: the current directory),\n"
+    "                 the templates, every menu source and the record files;\n"
+    "                 each problem is reported as FILE:LINE: what is wrong\n"
+    "  --help         show this help and exit\n"
+    "  --version      show the version and exit\n"
+    "\n"
+    "--png, --html and --utf8 may be given together.\n"
+    "\n"
+    "Keys in the terminal: Space, Enter, PgDn or Right: next page; Backspace,\n"
+    "PgUp or Left: previous page; n or Tab: next file; p: previous file;\n"
+    "q or Esc: quit.\n"
+    "\n"
+    "Exit status: 0 if all is well, 1 if --check found problems or a file could\n"
+    "not be read or written, 2 for a wrong command line.\n";
+
+void Print(int fd, std::string_view text) { WriteAll(fd, text, fd == STDOUT_FILENO ? "standard output" : "standard error"); }
+
+int UsageError(std::string_view message) {
+  std::string text(kProgram);
+  text.append(": ");
+  text.append(message);
+  text.append("\nTry 'talovex-preview --help' for more information.\n");
+  Print(STDERR_FILENO, text);
+  return kPreviewUsage;
+}
+
+bool TakesValue(std::string_view option) { return option == "--png" || option == "--html" || option == "--utf8"; }
+
+std::optional<std::filesystem::path>* ValueSlot(PreviewRequest& request, std::string_view option) {
+  if (option == "--png") return &request.png_dir;
+  if (option == "--html") return &request.html_file;
+  if (option == "--utf8") return &request.utf8_dir;
+  return nullptr;
+}
+
+// The DISPLAY directory of the BBS that ./TALOVEX.CFG names.
+std::optional<std::filesystem::path> ConfiguredDisplayDirectory() {
+  ConfigFile config;
+  if (!config.Open("TALOVEX.CFG")) return std::nullopt;
+  config.RewindConfig();
+  return FindExisting(FromDosPath(config.BbsRoot() + "DISPLAY"));
+}
+
+bool WantsFiles(const PreviewRequest& request) { return request.png_dir || request.html_file || request.utf8_dir; }
+
+int RunOutputs(const PreviewRequest& request, const std::vector<std::filesystem::path>& files, int failures) {
+  std::vector<PageFile> loaded = LoadPageFiles(files, failures);
+  if (request.png_dir) WritePagePictures(loaded, *request.png_dir);
+  if (request.utf8_dir) WriteUtf8Copies(loaded, *request.utf8_dir);
+  if (request.html_file) WriteGallery(loaded, *request.html_file);
+  return failures == 0 ? kPreviewOk : kPreviewProblems;
+}
+
+int Run(const PreviewRequest& request) {
+  if (request.help) {
+    Print(STDOUT_FILENO, kHelp);
+    return kPreviewOk;
+  }
+  if (request.version) {
+    Print(STDOUT_FILENO, std::string(kProgram) + " " + TALOVEX_VERSION + "\n");
+    return kPreviewOk;
+  }
+  if (request.check_dir) return CheckSources(*request.check_dir, STDOUT_FILENO) ? kPreviewOk : kPreviewProblems;
+
+  std::vector<std::filesystem::path> operands = request.operands;
+  if (operands.empty()) {
+    const std::optional<std::filesystem::path> display = ConfiguredDisplayDirectory();
+    if (!display) return UsageError("no FILE or DIR given, and no TALOVEX.CFG here to find the DISPLAY directory");
+    operands.push_back(*display);
+  }
+  int failures = 0;
+  const std::vector<std::filesystem::path> files = CollectDisplayFiles(operands, failures);
+  if (files.empty() && failures == 0) {
+    Print(STDERR_FILENO, std::string(kProgram) + ": no .ANS files in " + operands.front().string() + "\n");
+    return kPreviewProblems;
+  }
+  if (WantsFiles(request)) return RunOutputs(request, files, failures);
+  std::vector<PageFile> loaded = LoadPageFiles(files, failures);
+  if (::isatty(STDOUT_FILENO)) {
+    ShowInTerminal(loaded);
+  } else {
+    PrintPages(loaded, STDOUT_FILENO);
+  }
+  return failures == 0 ? kPreviewOk : kPreviewProblems;
+}
+
+}  // namespace
+
+ParsedRequest ParsePreviewArguments(const std::vector<std::string>& args) {
+  ParsedRequest parsed;
+  PreviewRequest& request = parsed.request;
+  bool options_end = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (options_end || arg == "-" || !arg.starts_with("-")) {
+      request.operands.emplace_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_end = true;
+      continue;
+    }
+    const std::size_t equals = arg.find('=');
+    const std::string_view name = arg.substr(0, equals);
+    if (name == "--help" || name == "--version" || (name == "--check" && equals == std::string_view::npos)) {
+      if (equals != std::string_view::npos) {
+        parsed.error = "option '" + std::string(name) + "' doesn't allow an argument";
+        return parsed;
+      }
+      if (name == "--help") request.help = true;
+      if (name == "--version") request.version = true;
+      if (name == "--check") {
+        // The folder is optional: the next word, unless it is an option.
+        const bool has_dir = i + 1 < args.size() && !args[i + 1].starts_with("-");
+        request.check_dir = has_dir ? std::filesystem::path(args[++i]) : std::filesystem::path(".");
+      }
+      continue;
+    }
+    if (name == "--check") {
+      request.check_dir = std::filesystem::path(arg.substr(equals + 1));
+      continue;
+    }
+    if (!TakesValue(name)) {
+      parsed.error = "unrecognized option '" + std::string(arg) + "'";
+      return parsed;
+    }
+    std::string value;
+    if (equals != std::string_view::npos) {
+      value = arg.substr(equals + 1);
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      parsed.error = "option '" + std::string(name) + "' requires an argument";
+      return parsed;
+    }
+    if (value.empty()) {
+      parsed.error = "option '" + std::string(name) + "' requires a non-empty argument";
+      return parsed;
+    }
+    *ValueSlot(request, name) = std::filesystem::path(value);
+  }
+  if (request.check_dir && (WantsFiles(request) || !request.operands.empty()))
+    parsed.error = "--check takes only its folder; it does not combine with files or other options";
+  return parsed;
+}
+
+int PreviewMain(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const ParsedRequest parsed = ParsePreviewArguments(args);
+  if (!parsed.error.empty()) return UsageError(parsed.error);
+  try {
+    return Run(parsed.request);
+  } catch (const ProgramStop& stop) {
+    std::string message = stop.message();
+    // The file layer speaks as the main program; here the preview speaks.
+    if (constexpr std::string_view main_name = "talovex: "; message.starts_with(main_name))
+      message.replace(0, main_name.size(), std::string(kProgram) + ": ");
+    if (!message.empty()) {
+      message.push_back('\n');
+      [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, message.data(), message.size());
+    }
+    return kPreviewProblems;
+  }
+}
+
+}  // namespace talovex

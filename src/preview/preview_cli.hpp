@@ -1,0 +1,36 @@
+// talovex-preview: the display files as callers see them (in the terminal,
+// as pictures, as a gallery page, as UTF-8 copies) and a check of the menu
+// sources before they are built.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace talovex {
+
+inline constexpr int kPreviewOk = 0;
+inline constexpr int kPreviewProblems = 1;  // --check found some, or a file failed
+inline constexpr int kPreviewUsage = 2;
+
+struct PreviewRequest {
+  bool help = false;
+  bool version = false;
+  std::optional<std::filesystem::path> png_dir;
+  std::optional<std::filesystem::path> html_file;
+  std::optional<std::filesystem::path> utf8_dir;
+  std::optional<std::filesystem::path> check_dir;
+  std::vector<std::filesystem::path> operands;
+};
+
+// The request, or the usage error's message.
+struct ParsedRequest {
+  PreviewRequest request;
+  std::string error;
+};
+ParsedRequest ParsePreviewArguments(const std::vector<std::string>& args);
+
+int PreviewMain(int argc, char** argv);
+
+}  // namespace talovex

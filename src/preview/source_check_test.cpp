@@ -1,0 +1,203 @@
+#include "preview/source_check.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "support/test_support.hpp"
+
+namespace talovex {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Record(std::size_t size, std::size_t name_at, std::int16_t level, std::string_view name) {
+  std::string record(size, '\0');
+  record[0] = static_cast<char>(level & 0xFF);
+  record[1] = static_cast<char>((level >> 8) & 0xFF);
+  record.replace(name_at, name.size(), name);
+  return record;
+}
+
+std::string Conference(std::int16_t level, std::string_view name) { return Record(256, 20, level, name); }
+std::string FileArea(std::int16_t level, std::string_view name) { return Record(512, 6, level, name); }
+
+// A small BBS on which every check passes; each case below spoils one thing.
+void WriteCleanBbs(const fs::path& dir) {
+  test::WriteFile(dir / "TALOVEX.CFG", "bbs\\\r\nTest BBS\r\n10\r\n20\r\n");
+  for (const char* name : {"TALOVEX.ANS", "MENUS.ANS", "MENU1.ANS", "MENU2.ANS", "MENU3.ANS", "MENU4.ANS"})
+    test::WriteFile(dir / name, "\x1b[2J");
+  const fs::path work = dir / "bbs" / "NWORK";
+  test::WriteFile(work / "MAIN.MNU", "Main menu\r\nM,Message menu,10\r\nF,File menu,10\r\nS,Sysop menu,20\r\n");
+  test::WriteFile(work / "MESSAGE.MNU", "Message menu\r\nR,Read mail,10\r\n");
+  test::WriteFile(work / "Files.MNU", "File menu\r\nD,Download,10\r\n");
+  test::WriteFile(work / "Sysop.MNU", "Sysop menu\r\nU,User editor,20\r\n");
+  test::WriteFile(work / "Doors.MNU", "Doors\r\n1,Chess,CHESS.BAT,10\r\n");
+  test::WriteFile(work / "DoorBull.MNU", "Door bulletins\r\nNew doors this week\r\n");
+  test::WriteFile(work / "Bulletin.MNU", "Bulletins\r\nNews, weather, sports\r\n");
+  test::WriteFile(work / "Question.MNU", "Questions\r\nFavourite colour,10\r\n");
+  test::WriteFile(dir / "bbs" / "MWORK" / "MCONF.DAT", Conference(0, "Main board") + Conference(20, "Sysop talk"));
+  test::WriteFile(dir / "bbs" / "MWORK" / "FAREA.DAT", FileArea(0, "Uploads"));
+  fs::create_directories(dir / "bbs" / "DISPLAY");
+}
+
+TEST(SourceCheckTest, CleanBbsHasNoFindings) {
+  test::TempDir dir;
+  WriteCleanBbs(dir.path());
+  for (const Finding& finding : FindSourceProblems(dir.path())) ADD_FAILURE() << FormatFinding(finding);
+}
+
+struct CheckCase {
+  std::string name;
+  std::function<void(const fs::path&)> spoil;
+  std::string expected;  // "file:where: ..." begins with this and holds `words`
+  std::string words;
+  std::size_t count = 1;  // findings in all
+};
+
+class SourceCheckFindingTest : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(SourceCheckFindingTest, ReportsTheMistakeWhereItStands) {
+  const CheckCase& c = GetParam();
+  test::TempDir dir;
+  WriteCleanBbs(dir.path());
+  c.spoil(dir.path());
+  const std::vector<Finding> findings = FindSourceProblems(dir.path());
+  std::string all;
+  bool found = false;
+  for (const Finding& finding : findings) {
+    const std::string line = FormatFinding(finding);
+    all += line + "\n";
+    found = found || (line.starts_with(c.expected) && line.find(c.words) != std::string::npos);
+  }
+  EXPECT_TRUE(found) << "expected " << c.expected << " ... " << c.words << "\ngot:\n" << all;
+  EXPECT_EQ(findings.size(), c.count) << all;
+}
+
+void Write(const fs::path& path, std::string_view bytes) { test::WriteFile(path, bytes); }
+
+const fs::path kWork = fs::path("bbs") / "NWORK";
+
+INSTANTIATE_TEST_SUITE_P(
+    Mistakes, SourceCheckFindingTest,
+    ::testing::Values(
+        CheckCase{"TrailingSpaceInLevel",
+                  [](const fs::path& d) { Write(d / kWork / "MESSAGE.MNU", "Message menu\r\nR,Read mail,10 \r\n"); },
+                  "bbs/NWORK/MESSAGE.MNU:2: the level \"10 \" ends in a space", "shows to every caller"},
+        CheckCase{"LevelNotANumber",
+                  [](const fs::path& d) { Write(d / kWork / "MESSAGE.MNU", "Message menu\r\nR,Read mail,ten\r\n"); },
+                  "bbs/NWORK/MESSAGE.MNU:2: the level \"ten\" is not a number", "reads as 0"},
+        CheckCase{"NoLevelField",
+                  [](const fs::path& d) { Write(d / kWork / "Question.MNU", "Questions\r\nFavourite colour\r\n"); },
+                  "bbs/NWORK/Question.MNU:2: the line has no level field", "every caller"},
+        CheckCase{"LevelOutOfRange",
+                  [](const fs::path& d) { Write(d / kWork / "Files.MNU", "File menu\r\nD,Download,40000\r\n"); },
+                  "bbs/NWORK/Files.MNU:2: the level \"40000\" is outside", "reads as -25536"},
+        CheckCase{"LongKey",
+                  [](const fs::path& d) { Write(d / kWork / "Files.MNU", "File menu\r\nDL,Download,10\r\n"); },
+                  "bbs/NWORK/Files.MNU:2: the key \"DL\" is longer than one character", "only \"D\""},
+        CheckCase{"DoorLineLosesItsDescription",
+                  [](const fs::path& d) { Write(d / kWork / "Doors.MNU", "Doors\r\n12,Chess,CHESS.BAT,10\r\n1,Go,GO.BAT,10\r\n"); },
+                  "bbs/NWORK/Doors.MNU:2: the line gives no description", "first two characters"},
+        CheckCase{"DescriptionIntoTheRightColumn",
+                  [](const fs::path& d) {
+                    Write(d / kWork / "Sysop.MNU", "Sysop menu\r\nU,User editor and the user records,20\r\n");
+                  },
+                  "bbs/NWORK/Sysop.MNU:2: the description has 32 characters: in the left column it runs into the right "
+                  "column (style 2 has room for 31 and style 3 has room for 31)",
+                  ""},
+        CheckCase{"DescriptionPastColumn80",
+                  [](const fs::path& d) {
+                    // Style 4's right column starts at 45; the description at 51.
+                    Write(d / kWork / "Bulletin.MNU", "Bulletins\r\n" + std::string(31, 'x') + "\r\n");
+                  },
+                  "bbs/NWORK/Bulletin.MNU:2: the description has 31 characters: in the right column it runs past "
+                  "column 80 (style 4 has room for 30)",
+                  "", 2},
+        CheckCase{"DuplicateKeys",
+                  [](const fs::path& d) {
+                    Write(d / kWork / "MAIN.MNU", "Main menu\r\nM,Message menu,10\r\nm,Mail,20\r\n");
+                  },
+                  "bbs/NWORK/MAIN.MNU:3: the key \"m\" is already used on line 2", "callers of level 20 see both"},
+        CheckCase{"LevelThatSeesNothing",
+                  [](const fs::path& d) { Write(d / kWork / "Files.MNU", "File menu\r\nD,Download,20\r\n"); },
+                  "TALOVEX.CFG:3: level 10 sees no entry of the FILE MENU (FILE10.ANS)", "an empty menu"},
+        CheckCase{"LongSourceLine",
+                  [](const fs::path& d) {
+                    Write(d / kWork / "MESSAGE.MNU", "Messages\r\nR,Read mail,10," + std::string(290, 'x') + "\r\n");
+                  },
+                  "bbs/NWORK/MESSAGE.MNU:2: the line is 305 characters long", "first 255"},
+        CheckCase{"LongConfigLine",
+                  [](const fs::path& d) {
+                    Write(d / "TALOVEX.CFG", "bbs\\\r\n" + std::string(260, 'B') + "\r\n10\r\n20\r\n");
+                  },
+                  "TALOVEX.CFG:2: the line is 260 characters long", ""},
+        CheckCase{"RecordFileCutShort",
+                  [](const fs::path& d) {
+                    Write(d / "bbs" / "MWORK" / "MCONF.DAT", Conference(0, "Main board") + std::string(100, '\0'));
+                  },
+                  "bbs/MWORK/MCONF.DAT: is 356 bytes long, not a whole number of 256-byte records", "last 100 bytes"},
+        CheckCase{"LongRecordName",
+                  [](const fs::path& d) {
+                    Write(d / "bbs" / "MWORK" / "FAREA.DAT", FileArea(0, "Uploads") + FileArea(0, std::string(40, 'n')));
+                  },
+                  "bbs/MWORK/FAREA.DAT:record 2: the description has 40 characters", "right column", 2},
+        CheckCase{"MissingSource", [](const fs::path& d) { fs::remove(d / kWork / "Doors.MNU"); },
+                  "bbs/NWORK/Doors.MNU: missing: the Door MENU is not built", ""},
+        CheckCase{"MissingRecordFile", [](const fs::path& d) { fs::remove(d / "bbs" / "MWORK" / "FAREA.DAT"); },
+                  "bbs/MWORK/FAREA.DAT: missing: the FILE AREA MENU is not built", ""},
+        CheckCase{"MissingTemplate", [](const fs::path& d) { fs::remove(d / "MENU3.ANS"); },
+                  "MENU3.ANS: missing: building a menu in style 3 stops talovex", ""},
+        CheckCase{"MissingTitleScreen", [](const fs::path& d) { fs::remove(d / "TALOVEX.ANS"); },
+                  "TALOVEX.ANS: missing:", "title screen"},
+        CheckCase{"MissingDisplayFolder", [](const fs::path& d) { fs::remove(d / "bbs" / "DISPLAY"); },
+                  "bbs/DISPLAY: missing:", "first display file"},
+        CheckCase{"LevelLineWithoutValidName",
+                  [](const fs::path& d) { Write(d / "TALOVEX.CFG", "bbs\\\r\nTest BBS\r\n10\r\n20\r\n10000\r\n"); },
+                  "TALOVEX.CFG:5: the level line \"10000\" gives no valid DOS file name (more than 8 characters",
+                  "MAIN10000.ANS, Door10000.ANS, FILE10000.ANS, MESS10000.ANS, DIRS10000.ANS"},
+        CheckCase{"LevelLineWithABadCharacter",
+                  [](const fs::path& d) { Write(d / "TALOVEX.CFG", "bbs\\\r\nTest BBS\r\n10\r\n20\r\n2*\r\n"); },
+                  "TALOVEX.CFG:5: the level line \"2*\" gives no valid DOS file name (the character \"*\"): MAIN2*.ANS",
+                  "", 3},
+        CheckCase{"EmptyLevelLineEndsTheQuestionnaire",
+                  [](const fs::path& d) { Write(d / "TALOVEX.CFG", "bbs\\\r\nTest BBS\r\n10\r\n\r\n20\r\n"); },
+                  "TALOVEX.CFG:4: the empty level line ends the QUESTIONARE MENU run", "", 2},
+        CheckCase{"NoLevels", [](const fs::path& d) { Write(d / "TALOVEX.CFG", "bbs\\\r\nTest BBS\r\n"); },
+                  "TALOVEX.CFG: has no security level lines", ""},
+        CheckCase{"MissingHome", [](const fs::path& d) { Write(d / "TALOVEX.CFG", "nowhere\\\r\nTest BBS\r\n10\r\n"); },
+                  "TALOVEX.CFG:1: the BBS home \"nowhere\\\" is no folder here", ""},
+        CheckCase{"MissingConfig", [](const fs::path& d) { fs::remove(d / "TALOVEX.CFG"); },
+                  "TALOVEX.CFG: cannot be read", "stops at start-up"}),
+    [](const auto& param_info) { return param_info.param.name; });
+
+TEST(SourceCheckTest, DuplicateKeysNoLevelSeesBothAreFine) {
+  test::TempDir dir;
+  WriteCleanBbs(dir.path());
+  // Only a level 30 caller would see both, and no such level is built.
+  test::WriteFile(dir / "bbs" / "NWORK" / "MAIN.MNU", "Main menu\r\nM,Message menu,10\r\nM,More,30\r\n");
+  for (const Finding& finding : FindSourceProblems(dir.path())) ADD_FAILURE() << FormatFinding(finding);
+}
+
+TEST(SourceCheckTest, SharedFilesKeepOnlyTheLastLevel) {
+  test::TempDir dir;
+  WriteCleanBbs(dir.path());
+  // The Sysop menu's one file holds the last level's menu (20), which sees
+  // its entry; level 10 sees none, but its menu does not stay.
+  const std::vector<Finding> findings = FindSourceProblems(dir.path());
+  EXPECT_TRUE(findings.empty());
+  test::WriteFile(dir / "TALOVEX.CFG", "bbs\\\r\nTest BBS\r\n20\r\n10\r\n");
+  bool sysop = false;
+  for (const Finding& finding : FindSourceProblems(dir.path()))
+    sysop = sysop || FormatFinding(finding).find("SYSOPALL.ANS") != std::string::npos;
+  EXPECT_TRUE(sysop);
+}
+
+TEST(SourceCheckTest, TheDemoBbsIsClean) {
+  const fs::path demo = test::SourceDir() / "demo";
+  if (!fs::exists(demo / "TALOVEX.CFG")) GTEST_SKIP() << "no demo BBS in " << demo;
+  for (const Finding& finding : FindSourceProblems(demo)) ADD_FAILURE() << FormatFinding(finding);
+}
+
+}  // namespace
+}  // namespace talovex

@@ -1,0 +1,16 @@
+// A display file for terminals that speak UTF-8: the same bytes, with each
+// code page 437 character in its UTF-8 form.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace talovex {
+
+// Escape sequences, the controls the console acts on (CR, LF, BS, TAB, BEL,
+// ESC) and the BBS's @-codes stay byte for byte; every other byte is a
+// character on the PC screen and becomes the UTF-8 form of its glyph, so a
+// UTF-8 terminal shows what the PC showed.
+std::string Utf8Copy(std::string_view bytes);
+
+}  // namespace talovex

@@ -1,0 +1,43 @@
+// A PNG decoded to RGB pixels with libpng, for checking pictures in tests.
+#pragma once
+
+#include <png.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talovex::test {
+
+struct Pixels {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;
+
+  // 0xRRGGBB of the pixel at (x, y).
+  std::uint32_t At(int x, int y) const {
+    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+    return (std::uint32_t{rgb[at]} << 16) | (std::uint32_t{rgb[at + 1]} << 8) | rgb[at + 2];
+  }
+};
+
+inline Pixels DecodePng(std::string_view bytes) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
+    throw std::runtime_error(std::string("not a PNG: ") + image.message);
+  image.format = PNG_FORMAT_RGB;
+  Pixels pixels;
+  pixels.width = static_cast<int>(image.width);
+  pixels.height = static_cast<int>(image.height);
+  pixels.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.rgb.data(), 0, nullptr)) {
+    png_image_free(&image);
+    throw std::runtime_error(std::string("broken PNG: ") + image.message);
+  }
+  return pixels;
+}
+
+}  // namespace talovex::test
