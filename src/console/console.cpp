@@ -2,7 +2,7 @@
 
 #include <time.h>
 
-#include <cstdio>
+#include <array>
 #include <string>
 
 #include "platform/stop.hpp"
@@ -19,6 +19,36 @@ constexpr std::string_view kForegroundSequences[16] = {
 constexpr std::string_view kBackgroundSequences[8] = {
     "\x1b[40m", "\x1b[44m", "\x1b[42m", "\x1b[46m", "\x1b[41m", "\x1b[45m", "\x1b[43m", "\x1b[47m",
 };
+
+// PC colour numbers to ANSI ones (the same swap both ways).
+constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// Every cursor position's sequence, made once: the capture moves the cursor
+// to each of 1,680 cells a page.
+struct CursorSequence {
+  char bytes[8];
+  std::uint8_t size;
+};
+
+constexpr std::array<CursorSequence, kCells> kCursorSequences = [] {
+  std::array<CursorSequence, kCells> table{};
+  const auto put = [](CursorSequence& s, int value) {
+    if (value >= 10) s.bytes[s.size++] = static_cast<char>('0' + value / 10);
+    s.bytes[s.size++] = static_cast<char>('0' + value % 10);
+  };
+  for (int row = 1; row <= kRows; ++row) {
+    for (int col = 1; col <= kColumns; ++col) {
+      CursorSequence& s = table[static_cast<std::size_t>((row - 1) * kColumns + col - 1)];
+      s.bytes[s.size++] = '\x1b';
+      s.bytes[s.size++] = '[';
+      put(s, row);
+      s.bytes[s.size++] = ';';
+      put(s, col);
+      s.bytes[s.size++] = 'H';
+    }
+  }
+  return table;
+}();
 
 }  // namespace
 
@@ -62,33 +92,84 @@ void Console::InitConsole() {
   while (KeyWaiting()) ReadKeyRaw();
 }
 
-void Console::SetForeground(std::uint8_t colour) {
+// The colour operations write their sequences in one piece and give the
+// screen their effect directly: the same bytes reach the host, without the
+// driver parsing what the console has just formatted.
+class Console::ColourWrite {
+ public:
+  void Add(std::string_view sequence, int first, int second = -1) {
+    sequence.copy(bytes_ + size_, sequence.size());
+    size_ += sequence.size();
+    params_[count_++] = first;
+    if (second >= 0) params_[count_++] = second;
+  }
+  std::string_view bytes() const { return {bytes_, size_}; }
+  void ApplyTo(AnsiDriver& driver) const {
+    for (int i = 0; i < count_; ++i) driver.SelectRendition(params_[i]);
+  }
+
+ private:
+  // At most five sequences: reset, last background, blink, foreground, background.
+  char bytes_[40];
+  std::size_t size_ = 0;
+  int params_[8];
+  int count_ = 0;
+};
+
+void Console::AddForeground(ColourWrite& out, std::uint8_t colour) {
   if (colour > 15 && (colour < 128 || colour > 143)) return;
-  Write("\x1b[0m");
-  SetBackground(last_background_);
+  out.Add("\x1b[0m", 0);
+  AddBackground(out, last_background_);
   if (colour >= 128) {
-    Write("\x1b[5m");
+    out.Add("\x1b[5m", 5);
     colour = static_cast<std::uint8_t>(colour - 128);
   }
-  Write(kForegroundSequences[colour]);
+  const int ansi = 30 + kPcToAnsi[colour & 7];
+  if (colour >= 8) {
+    out.Add(kForegroundSequences[colour], 1, ansi);
+  } else {
+    out.Add(kForegroundSequences[colour], ansi);
+  }
+}
+
+void Console::AddBackground(ColourWrite& out, std::uint8_t colour) {
+  if (colour > 7) return;
+  last_background_ = colour;
+  out.Add(kBackgroundSequences[colour], 40 + kPcToAnsi[colour]);
+}
+
+void Console::WriteColours(const ColourWrite& out) {
+  const std::string_view bytes = out.bytes();
+  if (bytes.empty()) return;
+  WriteOwn(bytes, [&] { out.ApplyTo(driver_); });
+}
+
+void Console::SetForeground(std::uint8_t colour) {
+  ColourWrite out;
+  AddForeground(out, colour);
+  WriteColours(out);
 }
 
 void Console::SetBackground(std::uint8_t colour) {
-  if (colour > 7) return;
-  last_background_ = colour;
-  Write(kBackgroundSequences[colour]);
+  ColourWrite out;
+  AddBackground(out, colour);
+  WriteColours(out);
 }
 
 void Console::SetColors(std::uint8_t fg, std::uint8_t bg) {
-  SetForeground(fg);
-  SetBackground(bg);
+  ColourWrite out;
+  AddForeground(out, fg);
+  AddBackground(out, bg);
+  WriteColours(out);
 }
 
 void Console::MoveCursor(std::uint8_t col, std::uint8_t row) {
   if (col == 0 || row == 0 || col > kColumns || row > kRows) return;
-  char sequence[16];
-  const int n = std::snprintf(sequence, sizeof sequence, "\x1b[%u;%uH", unsigned{row}, unsigned{col});
-  Write(std::string_view(sequence, static_cast<std::size_t>(n)));
+  const CursorSequence& sequence = kCursorSequences[static_cast<std::size_t>((row - 1) * kColumns + col - 1)];
+  WriteOwn(std::string_view(sequence.bytes, sequence.size), [&] {
+    screen_.column = col - 1;
+    screen_.row = row - 1;
+  });
 }
 
 void Console::ClearScreen() { Write("\x1b[2J"); }

@@ -60,6 +60,25 @@ class Console : private DriverSink {
   std::uint8_t last_background() const { return last_background_; }
 
  private:
+  class ColourWrite;
+  void AddForeground(ColourWrite& out, std::uint8_t colour);
+  void AddBackground(ColourWrite& out, std::uint8_t colour);
+  void WriteColours(const ColourWrite& out);
+  // Bytes the console formatted itself: `effect` does to the screen what the
+  // driver would do with them, unless the driver is inside a sequence that
+  // earlier free text left open, which they then continue.
+  template <class Effect>
+  void WriteOwn(std::string_view bytes, Effect effect) {
+    const std::span<const std::uint8_t> span{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+    display_.Output(span);
+    if (driver_.at_ground()) {
+      effect();
+    } else {
+      driver_.Feed(screen_, span, *this);
+    }
+    display_.Changed(screen_);
+  }
+
   void Reply(std::string_view keys) override;
   void Bell() override { display_.Bell(); }
 

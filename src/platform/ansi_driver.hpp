@@ -41,6 +41,11 @@ class AnsiDriver {
   // Operations the console applies without formatting and parsing bytes; they
   // leave the screen exactly as the corresponding sequence would.
   void SetAttribute(std::uint8_t attr) { attr_ = attr; }
+  // One SGR parameter, as a colour sequence carrying it would apply it.
+  void SelectRendition(int parameter) { attr_ = ApplySgr(attr_, parameter); }
+  // No sequence is half-read: bytes written now start afresh, so their
+  // effect may be applied directly.
+  bool at_ground() const { return state_ == State::kGround; }
   static void MoveTo(Screen& screen, int col, int row);  // zero-based, clamped
   void ClearAll(Screen& screen) const;
   void Print(Screen& screen, std::uint8_t ch) const;
