@@ -1,0 +1,285 @@
+// The demo board: its art and records are what their generators make, the
+// screen files are safe to show, the templates leave room for the pages,
+// and /r builds every display file of the board.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "console/screen_helpers.hpp"
+#include "menus/style_layout.hpp"
+#include "platform/dos_text.hpp"
+#include "screens/style_chooser.hpp"
+#include "support/program_bench.hpp"
+#include "support/test_support.hpp"
+
+namespace talovex {
+namespace {
+
+using test::AttrRun;
+using test::Cells;
+
+const std::filesystem::path kDemo = test::SourceDir() / "demo";
+constexpr std::array<const char*, 6> kScreenFiles = {"TALOVEX.ANS", "MENUS.ANS", "MENU1.ANS",
+                                                     "MENU2.ANS",   "MENU3.ANS", "MENU4.ANS"};
+
+TEST(DemoBoard, ArtIsWhatItsGeneratorMakes) {
+  test::TempDir out;
+  const auto run = test::RunBinary({TALOVEX_MAKE_ART, out.path().string()}, {});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  for (const char* name : kScreenFiles)
+    EXPECT_TRUE(test::ReadFile(out / name) == test::ReadFile(kDemo / name))
+        << name << " differs from what talovex_make_art writes: rebuild the art";
+}
+
+TEST(DemoBoard, RecordsAreWhatTheirListsMake) {
+  test::TempDir out;
+  const auto mwork = kDemo / "bbs" / "MWORK";
+  for (const auto& [kind, list, file] : {std::tuple{"conferences", "conferences.txt", "MCONF.DAT"},
+                                         std::tuple{"file-areas", "file_areas.txt", "FAREA.DAT"}}) {
+    const auto run = test::RunBinary({TALOVEX_MAKE_RECORDS, kind, (mwork / list).string(), (out / file).string()}, {});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_TRUE(test::ReadFile(out / file) == test::ReadFile(mwork / file))
+        << file << " differs from what talovex_make_records writes from " << list;
+  }
+}
+
+TEST(DemoBoard, RecordLayout) {
+  const std::string conferences = test::ReadFile(kDemo / "bbs" / "MWORK" / "MCONF.DAT");
+  ASSERT_EQ(conferences.size() % 256, 0u);
+  EXPECT_EQ(conferences.substr(20, 11), std::string("Main Board\0", 11));
+  const std::string sysop_lounge = conferences.substr(12 * 256, 256);
+  EXPECT_EQ(sysop_lounge.substr(0, 2), std::string("\x64\x00", 2));  // level 100
+  EXPECT_EQ(sysop_lounge.substr(20, 13), std::string("Sysop Lounge\0", 13));
+
+  const std::string areas = test::ReadFile(kDemo / "bbs" / "MWORK" / "FAREA.DAT");
+  ASSERT_EQ(areas.size() % 512, 0u);
+  EXPECT_EQ(areas.substr(6, 12), std::string("New Uploads\0", 12));
+  EXPECT_EQ(areas.substr(371, 2), std::string("\x01\x00", 2));  // marked
+  EXPECT_EQ(areas.substr(512 + 371, 2), std::string("\x00\x00", 2));
+}
+
+TEST(DemoBoard, RecordToolRefusesBadLines) {
+  test::TempDir dir;
+  for (const auto& [list, complaint] : {std::pair{"10,A name far too long for the forty bytes it has\n", "longer than 40"},
+                                        std::pair{"ten,Main Board\n", "not a number"},
+                                        std::pair{"99999,Main Board\n", "not a number"},
+                                        std::pair{"Main Board\n", "missing"}}) {
+    test::WriteFile(dir / "list.txt", list);
+    const auto run = test::RunBinary(
+        {TALOVEX_MAKE_RECORDS, "conferences", (dir / "list.txt").string(), (dir / "OUT.DAT").string()}, {});
+    EXPECT_EQ(run.exit_code, 1) << list;
+    EXPECT_NE(run.err.find(complaint), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("line 1"), std::string::npos) << run.err;
+  }
+}
+
+// Every source and the configuration are DOS text: CR LF after every line.
+TEST(DemoBoard, TextFilesHaveDosLineEnds) {
+  std::vector<std::filesystem::path> files = {kDemo / "TALOVEX.CFG"};
+  for (const auto& entry : std::filesystem::directory_iterator(kDemo / "bbs" / "NWORK")) files.push_back(entry.path());
+  for (const char* name : kScreenFiles) files.push_back(kDemo / name);
+  for (const auto& file : files) {
+    const std::string bytes = test::ReadFile(file);
+    ASSERT_GE(bytes.size(), 2u) << file;
+    EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n") << file;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const bool lone_lf = bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r');
+      const bool lone_cr = bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n');
+      ASSERT_FALSE(lone_lf || lone_cr) << file << " byte " << i;
+    }
+  }
+}
+
+// Reads a screen file the way the program shows it and checks that it is
+// only cursor placing, colours, clearing and glyphs, that no line is longer
+// than a DOS line, and that nothing lands on the bottom right cell, where a
+// glyph would scroll the screen.
+void ExpectSafeScreenFile(const std::filesystem::path& file) {
+  const std::string bytes = test::ReadFile(file);
+  std::size_t line_start = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\r') continue;
+    EXPECT_LE(i - line_start, DosTextFile::kLineLimit) << file << " line at byte " << line_start;
+    line_start = i + 2;
+  }
+  DosTextFile text;
+  ASSERT_TRUE(text.Open(file));
+  std::string shown;
+  while (!text.AtEnd()) shown += text.ReadLine(DosTextFile::kWholeLine);
+  EXPECT_EQ(shown.find('\x1a'), std::string::npos) << file;
+
+  int col = 1;
+  int row = 1;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const auto b = static_cast<unsigned char>(shown[i]);
+    if (b == 0x1B) {
+      ASSERT_LT(i + 1, shown.size());
+      ASSERT_EQ(shown[i + 1], '[') << file << " at " << i;
+      std::size_t j = i + 2;
+      std::vector<int> params{0};
+      while (j < shown.size() && (std::isdigit(static_cast<unsigned char>(shown[j])) || shown[j] == ';')) {
+        if (shown[j] == ';') {
+          params.push_back(0);
+        } else {
+          params.back() = params.back() * 10 + (shown[j] - '0');
+        }
+        ++j;
+      }
+      ASSERT_LT(j, shown.size()) << file;
+      const char final_byte = shown[j];
+      ASSERT_TRUE(final_byte == 'H' || final_byte == 'm' || final_byte == 'J') << file << " sequence at " << i;
+      if (final_byte == 'H') {
+        ASSERT_EQ(params.size(), 2u) << file;
+        row = params[0];
+        col = params[1];
+        ASSERT_TRUE(row >= 1 && row <= kRows && col >= 1 && col <= kColumns) << file;
+      } else if (final_byte == 'J') {
+        row = col = 1;
+      }
+      i = j;
+      continue;
+    }
+    ASSERT_FALSE(b == 7 || b == 8 || b == 9 || b == 10 || b == 13) << file << " control byte " << int{b} << " at " << i;
+    ASSERT_FALSE(row == kRows && col == kColumns) << file << ": a glyph on the bottom right cell scrolls the screen";
+    if (++col > kColumns) {
+      col = 1;
+      ++row;
+    }
+  }
+}
+
+TEST(DemoArt, ScreenFilesAreSafeToShow) {
+  for (const char* name : kScreenFiles) ExpectSafeScreenFile(kDemo / name);
+}
+
+// The screen after showing one of the demo's screen files over a screen
+// that has "Menu : Main Menu" on row 25, as the list screen leaves it.
+struct Shown {
+  explicit Shown(const char* name) {
+    bench.console.Write("\x1b[25;1HMenu : Main Menu");
+    ShowAnsFile(bench.console, kDemo / name);
+  }
+  const Screen& screen() const { return bench.screen(); }
+  test::ProgramBench bench;
+};
+
+void ExpectBlankRun(const Screen& s, int col, int row, int n, std::uint8_t background, const char* what) {
+  EXPECT_EQ(Cells(s, col, row, n), std::string(static_cast<std::size_t>(n), ' ')) << what << " row " << row;
+  for (int c = col; c < col + n; ++c)
+    ASSERT_EQ((s.At(c - 1, row - 1).attr >> 4) & 7, background) << what << " column " << c << " row " << row;
+}
+
+TEST(DemoArt, TemplatesLeaveRoomForTitleItemsAndStatus) {
+  for (LayoutStyle style = 1; style <= 4; ++style) {
+    const std::string name = "MENU" + std::to_string(style) + ".ANS";
+    SCOPED_TRACE(name);
+    Shown shown(name.c_str());
+    const Screen& s = shown.screen();
+    const StyleLayout layout = LookupStyleLayout(MenuKind::Main, style);
+    // The longest title and a long BBS name.
+    ExpectBlankRun(s, layout.TitleColumn, layout.TitleRow, 23 + 32, layout.TitleBg, "title");
+    for (const MenuKind kind : {MenuKind::Main, MenuKind::FileAreaList}) {
+      const StyleLayout items = LookupStyleLayout(kind, style);
+      for (int row = items.FirstRow; row < items.RowLimit; ++row) {
+        ExpectBlankRun(s, items.LeftColumn, row, items.RightColumn - items.LeftColumn, items.TextBg, "left items");
+        ExpectBlankRun(s, items.RightColumn, row, 30, items.TextBg, "right items");
+      }
+    }
+    ExpectBlankRun(s, 1, 24, 80, 0, "status line");
+    EXPECT_EQ(Cells(s, 1, 25, 16), std::string(16, ' ')) << "a template clears the whole screen";
+    int drawn = 0;
+    for (int row = 1; row <= 21; ++row)
+      for (int col = 1; col <= 80; ++col) drawn += s.At(col - 1, row - 1) != Cell{' ', 0x07};
+    EXPECT_GT(drawn, 400) << "a page's rows are the art's";
+  }
+}
+
+TEST(DemoArt, TheFourStylesLookDifferent) {
+  std::vector<Screen> pages;
+  for (const char* name : {"MENU1.ANS", "MENU2.ANS", "MENU3.ANS", "MENU4.ANS"}) pages.push_back(Shown(name).screen());
+  for (std::size_t a = 0; a < pages.size(); ++a)
+    for (std::size_t b = a + 1; b < pages.size(); ++b) {
+      int differ = 0;
+      for (int i = 0; i < kColumns * 21; ++i) differ += pages[a].cells[static_cast<std::size_t>(i)] != pages[b].cells[static_cast<std::size_t>(i)];
+      EXPECT_GT(differ, 600) << "styles " << a + 1 << " and " << b + 1;
+    }
+}
+
+TEST(DemoArt, TitleScreenLeavesRowTwentyFourForThePrompt) {
+  Shown shown("TALOVEX.ANS");
+  ExpectBlankRun(shown.screen(), 1, 24, 80, 0, "prompt row");
+}
+
+constexpr int kFramePlaces[4][4] = {{9, 2, 40, 12}, {42, 2, 72, 12}, {9, 13, 40, 23}, {42, 13, 72, 23}};
+
+TEST(DemoArt, StylePictureHasShadeUnderEveryFrameAndKeepsRowTwentyFive) {
+  Shown shown("MENUS.ANS");
+  const Screen& s = shown.screen();
+  for (const auto& place : kFramePlaces) {
+    const int left = place[0], top = place[1], right = place[2], bottom = place[3];
+    for (int col = left; col <= right; ++col)
+      for (const int row : {top, bottom}) {
+        EXPECT_EQ(s.At(col - 1, row - 1), (Cell{0xB0, 0x67})) << col << "," << row;
+      }
+    for (int row = top; row <= bottom; ++row)
+      for (const int col : {left, right}) {
+        EXPECT_EQ(s.At(col - 1, row - 1), (Cell{0xB0, 0x67})) << col << "," << row;
+      }
+  }
+  EXPECT_EQ(Cells(s, 1, 25, 16), "Menu : Main Menu");
+}
+
+TEST(DemoArt, MovingTheFrameLeavesThePictureIntact) {
+  // Round all four places and back to the first.
+  test::ProgramBench bench(test::kRight + test::kDown + test::kLeft + test::kUp + "\r");
+  std::filesystem::copy_file(kDemo / "MENUS.ANS", bench.dir / "MENUS.ANS");
+  EXPECT_EQ(ChooseStyle(bench.program), 1);
+  EXPECT_TRUE(bench.screen().cells == bench.shot(0).cells);
+}
+
+// Finds a file in a directory as DOS would, without regard to case.
+std::filesystem::path FindIgnoringCase(const std::filesystem::path& dir, std::string name) {
+  auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    if (lower(entry.path().filename().string()) == lower(name)) return entry.path();
+  return {};
+}
+
+TEST(DemoBoard, AutomaticRunBuildsEveryDisplayFile) {
+  test::TempDir copy;
+  std::filesystem::copy(kDemo, copy.path(), std::filesystem::copy_options::recursive);
+  const auto display = copy / "bbs" / "DISPLAY";
+  for (const auto& entry : std::filesystem::directory_iterator(display))
+    if (entry.path().filename() != ".keep") std::filesystem::remove(entry.path());
+  const auto run = test::RunBinary({test::TalovexBinary(), "/r"}, {.cwd = copy.path(), .timeout_seconds = 120});
+  if (run.exit_code == 1 && run.err.find("not built yet") != std::string::npos) GTEST_SKIP() << run.err;
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("RANDOM MENUS DONE!"), std::string::npos);
+
+  // Levels 10, 20, an empty line (level 0, the ALL files) and 100; the
+  // questionnaires end at the empty line.
+  const std::vector<std::string> expected = {
+      "MAIN10.ANS", "MAIN20.ANS", "MAINALL.ANS", "MAIN100.ANS", "Door10.ANS",  "Door20.ANS",  "DoorALL.ANS",
+      "Door100.ANS", "DoorBull.ANS", "SYSOPALL.ANS", "FILE10.ANS", "FILE20.ANS", "FILEALL.ANS", "FILE100.ANS",
+      "Bulletin.ANS", "MESS10.ANS", "MESS20.ANS", "MESSALL.ANS", "MESS100.ANS", "Quest10.ANS", "Quest20.ANS",
+      "MSG10.ANS",  "MSG20.ANS",  "MSGALL.ANS",  "MSG100.ANS",  "DIRS10.ANS",  "DIRS20.ANS",  "DIRSALL.ANS",
+      "DIRS100.ANS",
+  };
+  for (const std::string& name : expected) {
+    const auto file = FindIgnoringCase(display, name);
+    ASSERT_FALSE(file.empty()) << name;
+    EXPECT_EQ(test::ReadFile(file).substr(0, 10), "@MOREON@\r\n") << name;
+  }
+  EXPECT_TRUE(FindIgnoringCase(display, "Quest100.ANS").empty());
+  // Thirty doors for level 100 need a second page in every style.
+  EXPECT_NE(test::ReadFile(FindIgnoringCase(display, "Door100.ANS")).find("@MORE@\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace talovex
