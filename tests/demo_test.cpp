@@ -262,12 +262,12 @@ TEST(DemoBoard, AutomaticRunBuildsEveryDisplayFile) {
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(run.out.find("RANDOM MENUS DONE!"), std::string::npos);
 
-  // Levels 10, 20, an empty line (level 0, the ALL files) and 100; the
-  // questionnaires end at the empty line.
+  // Levels 10, 20, 100 and an empty line: level 0, the ALL files, where the
+  // questionnaires end.
   const std::vector<std::string> expected = {
       "MAIN10.ANS", "MAIN20.ANS", "MAINALL.ANS", "MAIN100.ANS", "Door10.ANS",  "Door20.ANS",  "DoorALL.ANS",
       "Door100.ANS", "DoorBull.ANS", "SYSOPALL.ANS", "FILE10.ANS", "FILE20.ANS", "FILEALL.ANS", "FILE100.ANS",
-      "Bulletin.ANS", "MESS10.ANS", "MESS20.ANS", "MESSALL.ANS", "MESS100.ANS", "Quest10.ANS", "Quest20.ANS",
+      "Bulletin.ANS", "MESS10.ANS", "MESS20.ANS", "MESSALL.ANS", "MESS100.ANS", "Quest10.ANS", "Quest20.ANS", "Quest100.ANS",
       "MSG10.ANS",  "MSG20.ANS",  "MSGALL.ANS",  "MSG100.ANS",  "DIRS10.ANS",  "DIRS20.ANS",  "DIRSALL.ANS",
       "DIRS100.ANS",
   };
@@ -276,7 +276,7 @@ TEST(DemoBoard, AutomaticRunBuildsEveryDisplayFile) {
     ASSERT_FALSE(file.empty()) << name;
     EXPECT_EQ(test::ReadFile(file).substr(0, 10), "@MOREON@\r\n") << name;
   }
-  EXPECT_TRUE(FindIgnoringCase(display, "Quest100.ANS").empty());
+  EXPECT_TRUE(FindIgnoringCase(display, "QuestAll.ANS").empty());
   // Thirty doors for level 100 need a second page in every style.
   EXPECT_NE(test::ReadFile(FindIgnoringCase(display, "Door100.ANS")).find("@MORE@\r\n"), std::string::npos);
 }
