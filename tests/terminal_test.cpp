@@ -86,6 +86,50 @@ TEST_F(Terminal, SmallTerminalIsReportedAndShowsWhatFits) {
   EXPECT_TRUE(session.TerminalRestored());
 }
 
+TEST_F(Terminal, InteractiveChooserWithTheTerminalsKeys) {
+  // An art file that tries to retitle the terminal and reprogram a key.
+  test::WriteFile(dir / "TALOVEX.ANS",
+                  "\x1b[0m\x1b[2J\x1b]0;owned\x07\x1b[10;30HTITLE ART\x1b[0;68;\"rm -rf ~\";13p\r\n");
+  test::WriteFile(dir / "MENUS.ANS", "\x1b[0;37;43m\x1b[2J");
+  test::PtySession session({test::TalovexBinary()}, Options());
+  ASSERT_TRUE(session.WaitForText("Press [ENTER] to Continue."));
+  EXPECT_EQ(session.Row(10).substr(29), "TITLE ART");
+  EXPECT_EQ(session.output().find("\x1b]"), std::string::npos);
+  EXPECT_EQ(session.output().find("rm -rf"), std::string::npos);
+  EXPECT_TRUE(session.Cursor().visible);
+
+  session.Send(std::string("x") + std::string(test::keys::kDown) + std::string(test::keys::kEnter));
+  const auto highlighted = [](int row) {
+    return [row](const test::PtySession& s) { return s.Background(21, row) == 1 && s.Foreground(21, row) == 15; };
+  };
+  ASSERT_TRUE(session.WaitUntil(highlighted(7), "the list with its first entry highlighted"));
+  EXPECT_EQ(session.Row(1).find("TriBBS Custom Menu Maker"), 27u);
+  EXPECT_EQ(session.Background(21, 8), 7);
+  EXPECT_FALSE(session.Cursor().visible);
+
+  session.Send(test::keys::kDown);
+  ASSERT_TRUE(session.WaitUntil(highlighted(8), "the highlight on entry 2"));
+  session.Send("\x1bOA");  // Up as a terminal in application mode sends it
+  ASSERT_TRUE(session.WaitUntil(highlighted(7), "the highlight back on entry 1"));
+  const int bells = session.bells();
+  session.Send(test::keys::kUp);
+  ASSERT_TRUE(session.WaitUntil([bells](const test::PtySession& s) { return s.bells() > bells; }, "a bell"));
+  // Keys the chooser does not know change nothing.
+  session.Send(std::string(test::keys::kEscape));
+  session.Send(std::string(test::keys::kF1) + std::string(test::keys::kLeft) + "\x1b[1;5B");
+  ASSERT_TRUE(session.WaitUntil(highlighted(8), "Ctrl-Down moving like Down"));
+  for (int i = 0; i < 9; ++i) session.Send(test::keys::kDown);
+  ASSERT_TRUE(session.WaitUntil(highlighted(18), "the highlight on Quit"));
+  session.Send(test::keys::kEnter);
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.exit_code(), 0);
+  // The picture stays; the prompt goes under it, one line further.
+  EXPECT_EQ(session.Row(24), "Menu : Quit");
+  EXPECT_EQ(session.Row(25), "");
+  EXPECT_EQ(session.Cursor().row, 25);
+  EXPECT_TRUE(session.TerminalRestored());
+}
+
 // The missing-configuration screen waits for Enter: every way of ending
 // that wait gives the terminal back.
 struct WaitEnd {
