@@ -124,6 +124,7 @@ Screen PagerScreen(const PageFile& file, std::size_t page, std::size_t file_numb
 }
 
 void ShowInTerminal(const std::vector<PageFile>& files) {
+  if (files.empty()) return;
   int keys_fd = STDIN_FILENO;
   int own_fd = -1;
   if (!::isatty(keys_fd)) {

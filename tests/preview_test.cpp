@@ -1,0 +1,326 @@
+// talovex-preview end to end: the real binary on display files that the real
+// talovex wrote, pictures read back with libpng, the gallery in a real
+// browser and the pager on a real pseudo-terminal.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.hpp"
+#include "preview/display_pages.hpp"
+#include "preview/page_picture.hpp"
+#include "preview/utf8_copy.hpp"
+#include "support/png_pixels.hpp"
+#include "support/pty_session.hpp"
+#include "support/test_support.hpp"
+
+namespace talovex {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t kVga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                                    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+std::string Record(std::size_t size, std::size_t name_at, std::int16_t level, std::string_view name) {
+  std::string record(size, '\0');
+  record[0] = static_cast<char>(level & 0xFF);
+  record[1] = static_cast<char>((level >> 8) & 0xFF);
+  record.replace(name_at, name.size(), name);
+  return record;
+}
+
+// A small BBS whose Main menu needs two pages in every style, built by the
+// real talovex /r.
+class Preview : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new test::TempDir;
+    const fs::path d = dir_->path();
+    test::WriteFile(d / "TALOVEX.CFG", "bbs\\\r\nTest BBS\r\n10\r\n20\r\n");
+    for (const char* name : {"MENU1.ANS", "MENU2.ANS", "MENU3.ANS", "MENU4.ANS"})
+      test::WriteFile(d / name, "\x1b[0m\x1b[2J\x1b[1;1H\x1b[0;34;40m" + std::string(80, '\xDB') + "\x1b[0m");
+    test::WriteFile(d / "TALOVEX.ANS", "\x1b[2J");
+    test::WriteFile(d / "MENUS.ANS", "\x1b[2J");
+    std::string main = "Main menu\r\n";
+    for (int i = 0; i < 30; ++i) {
+      const char key = static_cast<char>(i < 26 ? 'A' + i : '0' + i - 26);
+      main += std::string(1, key) + ",Entry " + std::to_string(i) + ",10\r\n";
+    }
+    const fs::path work = d / "bbs" / "NWORK";
+    test::WriteFile(work / "MAIN.MNU", main);
+    test::WriteFile(work / "MESSAGE.MNU", "Message\r\nR,Read mail,10\r\n");
+    test::WriteFile(work / "Files.MNU", "Files\r\nD,Download,10\r\n");
+    test::WriteFile(work / "Sysop.MNU", "Sysop\r\nU,User editor,20\r\n");
+    test::WriteFile(work / "Doors.MNU", "Doors\r\n1,Chess,CHESS.BAT,10\r\n");
+    test::WriteFile(work / "DoorBull.MNU", "Door bulletins\r\nNew doors\r\n");
+    test::WriteFile(work / "Bulletin.MNU", "Bulletins\r\nNews\r\n");
+    test::WriteFile(work / "Question.MNU", "Questions\r\nFavourite colour,10\r\n");
+    test::WriteFile(d / "bbs" / "MWORK" / "MCONF.DAT", Record(256, 20, 0, "Main board"));
+    test::WriteFile(d / "bbs" / "MWORK" / "FAREA.DAT", Record(512, 6, 0, "Uploads"));
+    fs::create_directories(d / "bbs" / "DISPLAY");
+    const test::ProcessResult built = test::RunBinary({test::TalovexBinary(), "/r"}, {.cwd = d});
+    ASSERT_EQ(built.exit_code, 0) << built.err;
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+
+  static fs::path Dir() { return dir_->path(); }
+  static fs::path Display() { return Dir() / "bbs" / "DISPLAY"; }
+
+  static std::vector<fs::path> DisplayFiles() {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(Display())) files.push_back(entry.path());
+    std::ranges::sort(files);
+    return files;
+  }
+
+  static std::size_t PageCount(const fs::path& file) { return SplitPages(test::ReadFile(file)).size(); }
+
+  static test::ProcessResult Run(std::vector<std::string> args, const fs::path& cwd = {}) {
+    args.insert(args.begin(), TALOVEX_PREVIEW_BINARY);
+    return test::RunBinary(args, {.cwd = cwd.empty() ? Dir() : cwd});
+  }
+
+  static test::TempDir* dir_;
+};
+
+test::TempDir* Preview::dir_ = nullptr;
+
+TEST_F(Preview, HelpVersionAndUsageErrors) {
+  const test::ProcessResult help = Run({"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: talovex-preview [OPTION]... [FILE|DIR]...\n")) << help.out;
+  EXPECT_EQ(help.err, "");
+  const test::ProcessResult version = Run({"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, "talovex-preview 1.0\n");
+
+  struct Wrong {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  for (const Wrong& wrong : std::vector<Wrong>{
+           {{"--bogus"}, "unrecognized option '--bogus'"},
+           {{"--png"}, "option '--png' requires an argument"},
+           {{"--html="}, "option '--html' requires a non-empty argument"},
+           {{"--help=x"}, "option '--help' doesn't allow an argument"},
+           {{"--check", ".", "MAIN10.ANS"}, "--check takes only its folder"},
+           {{"--check", "--png", "out"}, "--check takes only its folder"},
+       }) {
+    const test::ProcessResult run = Run(wrong.args);
+    EXPECT_EQ(run.exit_code, 2) << wrong.message;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.starts_with("talovex-preview: " + wrong.message)) << run.err;
+    EXPECT_NE(run.err.find("Try 'talovex-preview --help'"), std::string::npos);
+  }
+  // Without files and without a configuration to find them.
+  test::TempDir empty;
+  const test::ProcessResult nothing = Run({"--png", "out"}, empty.path());
+  EXPECT_EQ(nothing.exit_code, 2);
+  EXPECT_NE(nothing.err.find("no TALOVEX.CFG"), std::string::npos) << nothing.err;
+}
+
+TEST_F(Preview, MissingFileIsReportedAndTheOthersAreDone) {
+  test::TempDir out;
+  const test::ProcessResult run = Run({"--png", out.path().string(), "NONE.ANS", (Display() / "MAIN10.ANS").string()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "talovex-preview: NONE.ANS: No such file or directory\n");
+  EXPECT_TRUE(fs::exists(out / "MAIN10-1.png"));
+  EXPECT_TRUE(fs::exists(out / "MAIN10-2.png"));
+}
+
+TEST_F(Preview, OnePictureOfEveryPageAsTheScreenShowsIt) {
+  test::TempDir out;
+  // Without operands: the DISPLAY directory of ./TALOVEX.CFG.
+  const test::ProcessResult run = Run({"--png", (out / "pictures").string()});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  std::size_t pages = 0;
+  for (const fs::path& file : DisplayFiles()) pages += PageCount(file);
+  EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(out / "pictures"), fs::directory_iterator())),
+            pages);
+  EXPECT_EQ(PageCount(Display() / "MAIN10.ANS"), 2u);
+
+  // Every blank cell in its background and every full block in its
+  // foreground, against the emulated screen of the same page.
+  PageFile main;
+  ASSERT_TRUE(LoadPageFile(Display() / "MAIN10.ANS", main));
+  for (std::size_t page = 0; page < 2; ++page) {
+    const test::Pixels pixels =
+        test::DecodePng(test::ReadFile(out / "pictures" / ("MAIN10-" + std::to_string(page + 1) + ".png")));
+    ASSERT_EQ(pixels.width, 640);
+    ASSERT_EQ(pixels.height, 400);
+    int checked = 0;
+    for (int row = 0; row < kRows; ++row) {
+      for (int col = 0; col < kColumns; ++col) {
+        const Cell cell = main.screens[page].At(col, row);
+        if (cell.ch != ' ' && cell.ch != 0xDB) continue;
+        const std::uint32_t want = kVga[cell.ch == ' ' ? (cell.attr >> 4) & 7 : cell.attr & 15];
+        for (int y = 0; y < kCellHeight; y += 5)
+          for (int x = 0; x < kCellWidth; x += 3)
+            ASSERT_EQ(pixels.At(col * kCellWidth + x, row * kCellHeight + y), want) << "column " << col << " row " << row;
+        ++checked;
+      }
+    }
+    EXPECT_GT(checked, 1500);
+  }
+  // The template's bar: the page's rows stand one row lower on the caller's
+  // screen, behind the line end of each row's positioning sequence.
+  const test::Pixels first = test::DecodePng(test::ReadFile(out / "pictures" / "MAIN10-1.png"));
+  EXPECT_EQ(first.At(4, kCellHeight + 4), kVga[1]);
+  EXPECT_EQ(first.At(4, 4), kVga[0]);
+}
+
+TEST_F(Preview, Utf8CopiesKeepTheSequences) {
+  test::TempDir out;
+  const test::ProcessResult run = Run({"--utf8", out.path().string(), Display().string()});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  for (const fs::path& file : DisplayFiles()) {
+    const fs::path copy = out / (file.stem().string() + ".utf8ans");
+    ASSERT_TRUE(fs::exists(copy)) << copy;
+    const std::string bytes = test::ReadFile(copy);
+    EXPECT_EQ(bytes, Utf8Copy(test::ReadFile(file)));
+    // The template's full blocks, in UTF-8, after the same colour sequence.
+    EXPECT_NE(bytes.find("\x1b[0;34;40m\u2588\u2588\u2588"), std::string::npos) << copy;
+    EXPECT_EQ(bytes.find('\xDB'), std::string::npos);
+  }
+}
+
+TEST_F(Preview, PagesAsTextWhenNotOnATerminal) {
+  const test::ProcessResult run = Run({(Display() / "MAIN10.ANS").string(), (Display() / "FILE10.ANS").string()});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::regex header("==> .*/(\\w+\\.ANS) page (\\d) of (\\d) <==");
+  std::vector<std::string> headers;
+  for (std::sregex_iterator it(run.out.begin(), run.out.end(), header), end; it != end; ++it)
+    headers.push_back((*it)[1].str() + " " + (*it)[2].str() + "/" + (*it)[3].str());
+  EXPECT_EQ(headers, (std::vector<std::string>{"MAIN10.ANS 1/2", "MAIN10.ANS 2/2", "FILE10.ANS 1/1"}));
+  // 25 rows a page, the template's bar in blue blocks on the second.
+  EXPECT_EQ(std::ranges::count(run.out, '\n'), 3 * 26);
+  EXPECT_NE(run.out.find("\x1b[0;34;40m" + Cp437ToUtf8(std::string(80, '\xDB')) + "\x1b[0m\n"), std::string::npos);
+}
+
+// Debian's chromium, or TALOVEX_CHROMIUM.
+std::string FindChromium() {
+  if (const char* set = std::getenv("TALOVEX_CHROMIUM"); set && *set) return set;
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin";
+  for (std::size_t start = 0; start <= dirs.size();) {
+    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+    for (const char* name : {"chromium", "chromium-browser"}) {
+      const fs::path candidate = fs::path(dirs.substr(start, end - start)) / name;
+      if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    }
+    start = end + 1;
+  }
+  return {};
+}
+
+test::ProcessResult RunChromium(const std::string& chromium, const fs::path& profile, std::vector<std::string> args) {
+  std::vector<std::string> command = {chromium,
+                                      "--headless",
+                                      "--disable-gpu",
+                                      "--disable-quic",
+                                      "--no-first-run",
+                                      "--disable-background-networking",
+                                      "--disable-component-update",
+                                      "--disable-sync",
+                                      "--user-data-dir=" + profile.string()};
+  // Its sandbox will not start as root.
+  if (::geteuid() == 0) command.push_back("--no-sandbox");
+  command.insert(command.end(), args.begin(), args.end());
+  return test::RunBinary(command, {.timeout_seconds = 120});
+}
+
+TEST_F(Preview, GalleryInARealBrowser) {
+  const std::string chromium = FindChromium();
+  if (chromium.empty()) GTEST_SKIP() << "chromium is not installed (apt-get install chromium, or set TALOVEX_CHROMIUM)";
+  test::TempDir out;
+  const fs::path html = out / "gallery.html";
+  const test::ProcessResult made = Run({"--html", html.string(), Display().string()});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  std::size_t pages = 0;
+  for (const fs::path& file : DisplayFiles()) pages += PageCount(file);
+
+  const std::string url = "file://" + html.string();
+  const test::ProcessResult dom =
+      RunChromium(chromium, out / "profile-dom", {"--virtual-time-budget=10000", "--dump-dom", url});
+  ASSERT_EQ(dom.exit_code, 0) << dom.err;
+  const std::string status = "id=\"status\" data-expected=\"" + std::to_string(pages) + "\" data-pages=\"" +
+                             std::to_string(pages) + "\" data-shown=\"" + std::to_string(pages) +
+                             "\" data-errors=\"0\"";
+  EXPECT_NE(dom.out.find(status), std::string::npos) << "no " << status << " in\n" << dom.out.substr(0, 2000);
+  // Grouped by kind, each file with its level and page count.
+  EXPECT_NE(dom.out.find("<h2>MAIN MENU</h2>"), std::string::npos);
+  EXPECT_NE(dom.out.find("level 10 · 2 pages"), std::string::npos);
+  EXPECT_LT(dom.out.find("<h2>MAIN MENU</h2>"), dom.out.find("<h2>FILE AREA MENU</h2>"));
+
+  const fs::path shot = out / "gallery.png";
+  const test::ProcessResult screenshot = RunChromium(
+      chromium, out / "profile-shot", {"--window-size=1400,1000", "--screenshot=" + shot.string(), url});
+  ASSERT_EQ(screenshot.exit_code, 0) << screenshot.err;
+  const test::Pixels pixels = test::DecodePng(test::ReadFile(shot));
+  EXPECT_EQ(pixels.width, 1400);
+  // The first page's template bar shows up in the screenshot in its blue.
+  std::set<std::uint32_t> colours;
+  for (int y = 0; y < pixels.height; y += 2)
+    for (int x = 0; x < pixels.width; x += 2) colours.insert(pixels.At(x, y));
+  EXPECT_TRUE(colours.contains(kVga[1]));
+}
+
+TEST_F(Preview, CheckFindsProblemsAndSaysWhere) {
+  const test::ProcessResult clean = Run({"--check"});
+  EXPECT_EQ(clean.exit_code, 0) << clean.out;
+  EXPECT_EQ(clean.out, "talovex-preview: no problems found in .\n");
+
+  test::TempDir copy;
+  fs::copy(Dir(), copy.path(), fs::copy_options::recursive);
+  test::WriteFile(copy / "bbs" / "NWORK" / "Files.MNU", "Files\r\nD,Download,10 \r\n");
+  const test::ProcessResult found = Run({"--check", copy.path().string()});
+  EXPECT_EQ(found.exit_code, 1);
+  EXPECT_EQ(found.out, "bbs/NWORK/Files.MNU:2: the level \"10 \" ends in a space, so it is no number: it reads as 0 "
+                       "and the entry shows to every caller\ntalovex-preview: 1 problem found in " +
+                           copy.path().string() + "\n");
+}
+
+TEST_F(Preview, PagerGoesForwardBackToTheNextFileAndQuits) {
+  const std::vector<std::string> args = {TALOVEX_PREVIEW_BINARY, (Display() / "MAIN10.ANS").string(),
+                                         (Display() / "FILE10.ANS").string()};
+  test::PtySession session(args, {.cwd = Dir()});
+  ASSERT_TRUE(session.WaitForText("MAIN10.ANS  page 1/2  file 1/2"));
+  EXPECT_TRUE(session.Shows("[A] Entry 0"));
+  session.Send(" ");
+  ASSERT_TRUE(session.WaitForText("MAIN10.ANS  page 2/2"));
+  EXPECT_FALSE(session.Shows("[A] Entry 0"));
+  session.Send(test::keys::kLeft);
+  ASSERT_TRUE(session.WaitForText("MAIN10.ANS  page 1/2"));
+  session.Send("n");
+  ASSERT_TRUE(session.WaitForText("FILE10.ANS  page 1/1  file 2/2"));
+  EXPECT_TRUE(session.Shows("[D] Download"));
+  // The page's own colours: the template's blue bar on row 2.
+  EXPECT_EQ(session.Foreground(1, 2), 1);
+  session.Send("q");
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.exit_code(), 0);
+  EXPECT_TRUE(session.TerminalRestored());
+}
+
+TEST_F(Preview, PagerEndsAfterTheLastPage) {
+  test::PtySession session({TALOVEX_PREVIEW_BINARY, (Display() / "FILE10.ANS").string()}, {.cwd = Dir()});
+  ASSERT_TRUE(session.WaitForText("FILE10.ANS  page 1/1"));
+  session.Send(test::keys::kEnter);
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.exit_code(), 0);
+  EXPECT_TRUE(session.TerminalRestored());
+}
+
+}  // namespace
+}  // namespace talovex
