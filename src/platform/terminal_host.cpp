@@ -5,6 +5,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cerrno>
 
@@ -15,6 +17,17 @@ namespace talovex {
 namespace {
 
 constexpr const char* kTerminalName = "the terminal";
+
+// Read after every console write, so it must be cheap: the coarse clock
+// costs a few nanoseconds, and its grain of a few milliseconds is well
+// under a frame. It runs on the same base as the steady clock.
+TerminalDisplay::Clock::time_point CoarseNow() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return TerminalDisplay::Clock::time_point(
+      std::chrono::duration_cast<TerminalDisplay::Clock::duration>(std::chrono::seconds(now.tv_sec) +
+                                                                   std::chrono::nanoseconds(now.tv_nsec)));
+}
 
 }  // namespace
 
@@ -43,7 +56,10 @@ TerminalSize TerminalDisplay::QuerySize() const {
 }
 
 void TerminalDisplay::Changed(const Screen& screen) {
-  if (Clock::now() >= next_paint_) Paint(screen);
+  // A build writes a few thousand times a page; the clock is looked at only
+  // every few writes.
+  if (++changes_ % kChangesPerClockRead != 0) return;
+  if (CoarseNow() >= next_paint_) Paint(screen);
 }
 
 void TerminalDisplay::Present(const Screen& screen) { Paint(screen); }

@@ -19,6 +19,7 @@ class TerminalDisplay : public HostDisplay {
   // ... and the terminal never takes more than a tenth of the run: after a
   // slow paint the next one waits nine times as long.
   static constexpr int kSlowPaintFactor = 9;
+  static constexpr unsigned kChangesPerClockRead = 16;
 
   // fd is the terminal; a terminal smaller than the screen is reported once
   // on warning_fd.
@@ -44,6 +45,7 @@ class TerminalDisplay : public HostDisplay {
   std::string out_;
   bool bell_ = false;  // bells between two paints ring once
   Clock::time_point next_paint_{};
+  unsigned changes_ = 0;
 };
 
 class TerminalKeys : public HostKeys {
