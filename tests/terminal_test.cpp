@@ -2,6 +2,8 @@
 // emulator: what the sysop sees.
 #include <signal.h>
 
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -127,6 +129,16 @@ TEST_F(Terminal, InteractiveChooserWithTheTerminalsKeys) {
   EXPECT_EQ(session.Row(24), "Menu : Quit");
   EXPECT_EQ(session.Row(25), "");
   EXPECT_EQ(session.Cursor().row, 25);
+  EXPECT_TRUE(session.TerminalRestored());
+}
+
+TEST_F(Terminal, IoErrorStopGivesTheTerminalBackBeforeItsMessage) {
+  // No title screen: interactive mode stops through the I/O error stop
+  // after the terminal went raw.
+  test::PtySession session({test::TalovexBinary()}, Options());
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.exit_code(), ENOENT);
+  EXPECT_TRUE(session.Shows("TALOVEX.ANS")) << session.ScreenDump();
   EXPECT_TRUE(session.TerminalRestored());
 }
 

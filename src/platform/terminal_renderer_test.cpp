@@ -14,14 +14,21 @@ namespace {
 
 const std::string kNormalCursorShown = "\x1b[4 q\x1b[?25h";
 
-struct Painter {
+struct Painter : private DriverSink {
   Screen screen;
   TerminalRenderer renderer;
+  AnsiDriver driver;
+  // Console output, as the driver paints it.
+  void Feed(std::string_view bytes) { driver.Feed(screen, bytes, *this); }
   std::string Paint(TerminalSize size = {}) {
     std::string out;
     renderer.Paint(screen, out, size);
     return out;
   }
+
+ private:
+  void Reply(std::string_view) override {}
+  void Bell() override {}
 };
 
 #define EXPECT_BYTES(actual, expected) EXPECT_EQ(test::Visible(actual), test::Visible(expected))
@@ -119,16 +126,11 @@ TEST(TerminalRenderer, CellsNeverDrawnKeepWhatTheTerminalShowed) {
   // The unrecognised-parameter message over a shell's screen: only the
   // characters written are sent, the rest of the rows stay the shell's.
   Painter p;
-  AnsiDriver driver;
-  struct : DriverSink {
-    void Reply(std::string_view) override {}
-    void Bell() override {}
-  } sink;
-  driver.Feed(p.screen, "\x1b[4;1H\r\n\a\aERROR\r\n\r\nType\r\n", sink);
+  p.Feed("\x1b[4;1H\r\n\a\aERROR\r\n\r\nType\r\n");
   EXPECT_BYTES(p.Paint(), "\x1b[5;1H\x1b[0;37;40mERROR\x1b[7;1HType\x1b[8;1H" + kNormalCursorShown);
   EXPECT_EQ(p.renderer.exit_row(), 7);
   // After a clear every cell is the program's.
-  driver.Feed(p.screen, "\x1b[2J", sink);
+  p.Feed("\x1b[2J");
   const std::string all = p.Paint();
   EXPECT_NE(all.find("\x1b[25;1H"), std::string::npos) << test::Visible(all);
   EXPECT_EQ(p.Paint(), "");
@@ -165,12 +167,7 @@ TEST(TerminalRenderer, ExitRowIsBelowThePictureAndTheCursor) {
            Case{"the last row", "\x1b[25;1Hz\x1b[1;1H", 25},
        }) {
     Painter p;
-    AnsiDriver driver;
-    struct : DriverSink {
-      void Reply(std::string_view) override {}
-      void Bell() override {}
-    } sink;
-    driver.Feed(p.screen, c.bytes, sink);
+    p.Feed(c.bytes);
     p.Paint();
     EXPECT_EQ(p.renderer.exit_row(), c.exit_row) << c.name;
   }
