@@ -253,12 +253,9 @@ std::filesystem::path FindIgnoringCase(const std::filesystem::path& dir, std::st
 
 TEST(DemoBoard, AutomaticRunBuildsEveryDisplayFile) {
   test::TempDir copy;
-  std::filesystem::copy(kDemo, copy.path(), std::filesystem::copy_options::recursive);
+  test::CopyDemoBoard(copy.path());
   const auto display = copy / "bbs" / "DISPLAY";
-  for (const auto& entry : std::filesystem::directory_iterator(display))
-    if (entry.path().filename() != ".keep") std::filesystem::remove(entry.path());
   const auto run = test::RunBinary({test::TalovexBinary(), "/r"}, {.cwd = copy.path(), .timeout_seconds = 120});
-  if (run.exit_code == 1 && run.err.find("not built yet") != std::string::npos) GTEST_SKIP() << run.err;
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(run.out.find("RANDOM MENUS DONE!"), std::string::npos);
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "support/program_bench.hpp"
 #include "support/pty_session.hpp"
 #include "support/test_support.hpp"
 
@@ -20,9 +21,7 @@ constexpr int kQuitRow = 18;
 
 class InteractiveTerminal : public ::testing::Test {
  protected:
-  InteractiveTerminal() {
-    std::filesystem::copy(test::SourceDir() / "demo", dir.path(), std::filesystem::copy_options::recursive);
-  }
+  InteractiveTerminal() { test::CopyDemoBoard(dir.path()); }
   test::PtySession& Start(std::vector<std::string> args = {}) {
     args.insert(args.begin(), test::TalovexBinary());
     session = std::make_unique<test::PtySession>(args, test::PtyOptions{.cwd = dir.path()});

@@ -229,7 +229,6 @@ TEST(Interactive, LastMenuAfterAMissingSource) {
   test::ProgramBench bench("\r" + kDown + "\r" + "\r" + Repeat(kDown, 10) + "\r");
   WriteOwnFiles(bench);
   const RunResult result = RunTalovex(bench.program);
-  if (result.message.find("not built yet") != std::string::npos) GTEST_SKIP() << result.message;
   ASSERT_EQ(result.exit_code, 0) << result.message;
   // Title, list, style, the missing-source wait polls without a key wait,
   // then the list again.

@@ -86,14 +86,11 @@ void WriteSmallBbs(const test::TempDir& dir) {
   std::filesystem::create_directories(dir / "bbs" / "DISPLAY");
 }
 
-bool ComposerMissing(const RunResult& result) { return result.message.find("not built yet") != std::string::npos; }
-
 TEST(Automatic, EverySourceMissingStillEndsOnItsOwn) {
   test::ProgramBench bench({}, {"/r"});
   test::WriteFile(bench.dir / "TALOVEX.CFG", "nowhere\r\nEmpty BBS\r\n10\r\n");
   WriteScreenFiles(bench.dir);
   const RunResult result = RunTalovex(bench.program);
-  if (ComposerMissing(result)) GTEST_SKIP() << result.message;
   ASSERT_EQ(result.exit_code, 0) << result.message;
   // Ten error screens, each ended by the wait's own time-out: eight delays.
   EXPECT_EQ(bench.delays, 10 * 8);
@@ -116,8 +113,7 @@ TEST(Automatic, AllTenKindsInOrderInStylesOneToThree) {
     test::ProgramBench bench({}, {"/r"}, seed);
     WriteSmallBbs(bench.dir);
     const RunResult result = RunTalovex(bench.program);
-    if (ComposerMissing(result)) GTEST_SKIP() << result.message;
-    ASSERT_EQ(result.exit_code, 0) << result.message;
+      ASSERT_EQ(result.exit_code, 0) << result.message;
     ASSERT_EQ(bench.random.draws.size(), 10u);
     EXPECT_EQ(bench.delays, 0);
     EXPECT_NE(bench.screen().RowText(2).find("RANDOM MENUS DONE!"), std::string::npos);

@@ -109,4 +109,12 @@ inline ::testing::AssertionResult AttrRun(const Screen& screen, int col, int row
   return ::testing::AssertionSuccess();
 }
 
+// A copy of the demo board, without the display files an earlier run of
+// the README's first command left in it.
+inline void CopyDemoBoard(const std::filesystem::path& to) {
+  std::filesystem::copy(SourceDir() / "demo", to, std::filesystem::copy_options::recursive);
+  for (const auto& entry : std::filesystem::directory_iterator(to / "bbs" / "DISPLAY"))
+    if (entry.path().filename() != ".keep") std::filesystem::remove_all(entry.path());
+}
+
 }  // namespace talovex::test
