@@ -453,7 +453,7 @@ class SourceChecker {
   // One finding per level line, naming every menu that stays empty for it.
   void ReportEmptyLevels() {
     for (const auto& [line, menus] : empty_menus_) {
-      const auto level = std::ranges::find_if(levels_, [line](const Level& l) { return l.line == line; });
+      const auto level = std::ranges::find_if(levels_, [wanted = line](const Level& l) { return l.line == wanted; });
       std::string list;
       for (std::size_t i = 0; i < menus.size(); ++i)
         list += (i == 0 ? "" : i + 1 == menus.size() ? " and " : ", ") + menus[i];
