@@ -590,8 +590,9 @@ TEST_F(ComposerFault, DisplayDirectoryReadOnly) {
 TEST_F(ComposerFault, TruncatedConferenceFile) {
   bbs.Data("MCONF.DAT", ConferenceRecord("One", 0) + ConferenceRecord("Two", 0).substr(0, 100));
   const ProgramStop stop = bbs.ComposeStops(MenuKind::ConferenceList);
-  EXPECT_NE(stop.exit_code(), 0);
+  EXPECT_EQ(stop.exit_code(), EIO);
   EXPECT_NE(stop.message().find("MCONF.DAT"), std::string::npos) << stop.message();
+  EXPECT_NE(stop.message().find("truncated"), std::string::npos) << stop.message();
   EXPECT_EQ(bbs.DisplayDirectory(), before);
 }
 
