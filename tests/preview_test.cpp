@@ -180,6 +180,25 @@ TEST_F(Preview, OnePictureOfEveryPageAsTheScreenShowsIt) {
   EXPECT_EQ(first.At(4, 4), kVga[0]);
 }
 
+TEST_F(Preview, SheetHoldsEveryPageThreeARow) {
+  test::TempDir out;
+  const fs::path sheet = out / "sheet.png";
+  const test::ProcessResult run =
+      Run({"--sheet", sheet.string(), (Display() / "MAIN10.ANS").string(), (Display() / "FILE10.ANS").string(),
+           (Display() / "MSG10.ANS").string(), (Display() / "DIRS10.ANS").string()});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  // Five pages: two lines of a caption, 25 rows and a frame row, under the
+  // frame's top row; three pages and four frame columns across.
+  const test::Pixels pixels = test::DecodePng(test::ReadFile(sheet));
+  EXPECT_EQ(pixels.width, (3 * 80 + 4) * kCellWidth);
+  EXPECT_EQ(pixels.height, (1 + 2 * 27) * kCellHeight);
+  // The frame in dark grey, a caption in light grey, and the first page's
+  // template bar in blue on its caller's second row.
+  EXPECT_EQ(pixels.At(2, 2), kVga[8]);
+  EXPECT_EQ(pixels.At(1 * kCellWidth + 2, 1 * kCellHeight + 2), kVga[7]);
+  EXPECT_EQ(pixels.At(1 * kCellWidth + 4, 3 * kCellHeight + 4), kVga[1]);
+}
+
 TEST_F(Preview, Utf8CopiesKeepTheSequences) {
   test::TempDir out;
   const test::ProcessResult run = Run({"--utf8", out.path().string(), Display().string()});

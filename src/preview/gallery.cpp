@@ -44,7 +44,8 @@ h1 { font-size: 1.4em; }
 h2 { font-size: 1.2em; border-bottom: 1px solid #555; padding-bottom: 0.2em; margin-top: 1.5em; }
 h3 { font-size: 1em; margin: 0.8em 0 0.2em; font-family: monospace; }
 .facts, #status { font-size: 0.9em; color: #a0a0a0; margin: 0 0 0.4em; }
-.pages { display: flex; flex-wrap: wrap; gap: 12px; }
+.files, .pages { display: flex; flex-wrap: wrap; gap: 12px; }
+.files { gap: 12px 28px; }
 figure.page { margin: 0; }
 figure.page img { display: block; width: 640px; height: 400px; image-rendering: pixelated; }
 figcaption { font-size: 0.8em; color: #909090; }
@@ -127,17 +128,82 @@ void AppendFile(std::string& html, const Entry& entry) {
   html += "</div>\n</article>\n";
 }
 
+struct Group {
+  std::string heading;
+  std::vector<Entry> entries;
+};
+
+// Grouped by kind in the menu chooser's order, files of no kind last; in a
+// group by level.
+std::vector<Group> GalleryGroups(const std::vector<PageFile>& files) {
+  std::map<int, std::vector<Entry>> by_kind;
+  for (const PageFile& file : files) {
+    const DisplayFileRole role = RoleOfDisplayFile(file.path.filename().string());
+    by_kind[role.kind ? static_cast<int>(*role.kind) : static_cast<int>(kAllMenuKinds.size())].push_back({&file, role});
+  }
+  std::vector<Group> groups;
+  for (auto& [kind, entries] : by_kind) {
+    std::ranges::sort(entries, [](const Entry& a, const Entry& b) { return SortKey(a) < SortKey(b); });
+    const bool menu = kind < static_cast<int>(kAllMenuKinds.size());
+    groups.push_back({menu ? KindTitle(kAllMenuKinds[static_cast<std::size_t>(kind)]) : "Other files", entries});
+  }
+  return groups;
+}
+
+std::size_t PageTotal(const std::vector<PageFile>& files) {
+  std::size_t pages = 0;
+  for (const PageFile& file : files) pages += file.screens.size();
+  return pages;
+}
+
+// The picture: a canvas of cells drawn in one go by the page renderer.
+class Sheet {
+ public:
+  static constexpr int kAcross = 3;
+  static constexpr int kWidth = kAcross * kColumns + kAcross + 1;
+  static constexpr Cell kFrame{0xDB, 0x08};  // dark grey
+  static constexpr std::uint8_t kCaption = 0x70;  // black on light grey
+
+  void Page(const Screen& screen, const std::string& caption) {
+    if (slot_ == kAcross) slot_ = 0;
+    if (slot_ == 0) line_row_ = NewRows(1 + kRows + 1);
+    const int col = 1 + slot_ * (kColumns + 1);
+    Text(col, line_row_, kColumns, " " + caption, kCaption);
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kColumns; ++c) At(col + c, line_row_ + 1 + r) = screen.At(c, r);
+    ++slot_;
+  }
+
+  std::string Png() {
+    if (cells_.empty()) NewRows(0);  // the frame alone
+    return CellsPng(cells_, kWidth);
+  }
+
+ private:
+  int NewRows(int count) {
+    const int first = rows_;
+    rows_ += count;
+    cells_.resize(static_cast<std::size_t>(rows_) * kWidth, kFrame);
+    return first;
+  }
+
+  Cell& At(int col, int row) { return cells_[static_cast<std::size_t>(row) * kWidth + static_cast<std::size_t>(col)]; }
+
+  void Text(int col, int row, int width, std::string text, std::uint8_t attr) {
+    text.resize(static_cast<std::size_t>(width), ' ');
+    for (int i = 0; i < width; ++i) At(col + i, row) = {static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]), attr};
+  }
+
+  std::vector<Cell> cells_;
+  int rows_ = 1;  // the frame's top row
+  int slot_ = 0;
+  int line_row_ = 0;
+};
+
 }  // namespace
 
 std::string GalleryHtml(const std::vector<PageFile>& files, const std::string& title) {
-  // Grouped by kind in the menu chooser's order; files of no kind last.
-  std::map<int, std::vector<Entry>> groups;
-  std::size_t pages = 0;
-  for (const PageFile& file : files) {
-    const DisplayFileRole role = RoleOfDisplayFile(file.path.filename().string());
-    groups[role.kind ? static_cast<int>(*role.kind) : static_cast<int>(kAllMenuKinds.size())].push_back({&file, role});
-    pages += file.screens.size();
-  }
+  const std::size_t pages = PageTotal(files);
   std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
                      EscapeHtml(title) + "</title>\n";
   html += kStyle;
@@ -146,16 +212,28 @@ std::string GalleryHtml(const std::vector<PageFile>& files, const std::string& t
   html += "<p>" + Plural(files.size(), "display file", "display files") + ", " + Plural(pages, "page", "pages") +
           "</p>\n";
   html += "<p id=\"status\" data-expected=\"" + std::to_string(pages) + "\">pages not counted yet</p>\n";
-  for (auto& [group, entries] : groups) {
-    std::ranges::sort(entries, [](const Entry& a, const Entry& b) { return SortKey(a) < SortKey(b); });
-    const bool menu = group < static_cast<int>(kAllMenuKinds.size());
-    const std::string heading = menu ? KindTitle(kAllMenuKinds[static_cast<std::size_t>(group)]) : "Other files";
-    html += "<section class=\"kind\">\n<h2>" + EscapeHtml(heading) + "</h2>\n";
-    for (const Entry& entry : entries) AppendFile(html, entry);
-    html += "</section>\n";
+  for (const Group& group : GalleryGroups(files)) {
+    html += "<section class=\"kind\">\n<h2>" + EscapeHtml(group.heading) + "</h2>\n<div class=\"files\">\n";
+    for (const Entry& entry : group.entries) AppendFile(html, entry);
+    html += "</div>\n</section>\n";
   }
   html += "</body>\n</html>\n";
   return html;
+}
+
+std::string GallerySheetPng(const std::vector<PageFile>& files) {
+  Sheet sheet;
+  for (const Group& group : GalleryGroups(files)) {
+    for (const Entry& entry : group.entries) {
+      const PageFile& file = *entry.file;
+      std::string label = group.heading + "  " + file.path.filename().string();
+      if (const std::string level = LevelLabel(entry.role); !level.empty()) label += "  " + level;
+      for (std::size_t page = 0; page < file.screens.size(); ++page)
+        sheet.Page(file.screens[page],
+                   label + "  page " + std::to_string(page + 1) + "/" + std::to_string(file.screens.size()));
+    }
+  }
+  return sheet.Png();
 }
 
 void WriteGallery(const std::vector<PageFile>& files, const std::filesystem::path& html_file) {
@@ -163,6 +241,10 @@ void WriteGallery(const std::vector<PageFile>& files, const std::filesystem::pat
       files.empty() ? std::filesystem::path() : std::filesystem::absolute(files.front().path).parent_path();
   const std::string where = dir.empty() ? std::string("display files") : dir.filename().string();
   WriteWholeFile(html_file, GalleryHtml(files, "TaloVex menus: " + where));
+}
+
+void WriteGallerySheet(const std::vector<PageFile>& files, const std::filesystem::path& png_file) {
+  WriteWholeFile(png_file, GallerySheetPng(files));
 }
 
 }  // namespace talovex

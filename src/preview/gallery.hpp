@@ -15,4 +15,9 @@ namespace talovex {
 std::string GalleryHtml(const std::vector<PageFile>& files, const std::string& title);
 void WriteGallery(const std::vector<PageFile>& files, const std::filesystem::path& html_file);
 
+// The same pages in the same order as one PNG picture: three pages a row,
+// each under a caption naming its menu, file, level and page.
+std::string GallerySheetPng(const std::vector<PageFile>& files);
+void WriteGallerySheet(const std::vector<PageFile>& files, const std::filesystem::path& png_file);
+
 }  // namespace talovex

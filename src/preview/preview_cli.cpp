@@ -31,6 +31,7 @@ constexpr std::string_view kHelp =
     "\n"
     "  --png DIR      write one PNG picture of each page into DIR\n"
     "  --html FILE    write one self-contained HTML gallery of all the files\n"
+    "  --sheet FILE   write the gallery as one PNG picture\n"
     "  --utf8 DIR     write a copy of each file with its characters in UTF-8\n"
     "                 into DIR (NAME.utf8ans)\n"
     "  --check [DIR]  check TALOVEX.CFG in DIR (default: the current directory),\n"
@@ -39,7 +40,7 @@ constexpr std::string_view kHelp =
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n"
     "\n"
-    "--png, --html and --utf8 may be given together.\n"
+    "--png, --html, --sheet and --utf8 may be given together.\n"
     "\n"
     "Keys in the terminal: Space, Enter, PgDn or Right: next page; Backspace,\n"
     "PgUp or Left: previous page; n or Tab: next file; p: previous file;\n"
@@ -59,11 +60,14 @@ int UsageError(std::string_view message) {
   return kPreviewUsage;
 }
 
-bool TakesValue(std::string_view option) { return option == "--png" || option == "--html" || option == "--utf8"; }
+bool TakesValue(std::string_view option) {
+  return option == "--png" || option == "--html" || option == "--sheet" || option == "--utf8";
+}
 
 std::optional<std::filesystem::path>* ValueSlot(PreviewRequest& request, std::string_view option) {
   if (option == "--png") return &request.png_dir;
   if (option == "--html") return &request.html_file;
+  if (option == "--sheet") return &request.sheet_file;
   if (option == "--utf8") return &request.utf8_dir;
   return nullptr;
 }
@@ -76,13 +80,16 @@ std::optional<std::filesystem::path> ConfiguredDisplayDirectory() {
   return FindExisting(FromDosPath(config.BbsRoot() + "DISPLAY"));
 }
 
-bool WantsFiles(const PreviewRequest& request) { return request.png_dir || request.html_file || request.utf8_dir; }
+bool WantsFiles(const PreviewRequest& request) {
+  return request.png_dir || request.html_file || request.sheet_file || request.utf8_dir;
+}
 
 int RunOutputs(const PreviewRequest& request, const std::vector<std::filesystem::path>& files, int failures) {
   std::vector<PageFile> loaded = LoadPageFiles(files, failures);
   if (request.png_dir) WritePagePictures(loaded, *request.png_dir);
   if (request.utf8_dir) WriteUtf8Copies(loaded, *request.utf8_dir);
   if (request.html_file) WriteGallery(loaded, *request.html_file);
+  if (request.sheet_file) WriteGallerySheet(loaded, *request.sheet_file);
   return failures == 0 ? kPreviewOk : kPreviewProblems;
 }
 

@@ -19,6 +19,7 @@ struct PreviewRequest {
   bool version = false;
   std::optional<std::filesystem::path> png_dir;
   std::optional<std::filesystem::path> html_file;
+  std::optional<std::filesystem::path> sheet_file;
   std::optional<std::filesystem::path> utf8_dir;
   std::optional<std::filesystem::path> check_dir;
   std::vector<std::filesystem::path> operands;
