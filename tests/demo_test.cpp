@@ -240,17 +240,6 @@ TEST(DemoArt, MovingTheFrameLeavesThePictureIntact) {
   EXPECT_TRUE(bench.screen().cells == bench.shot(0).cells);
 }
 
-// Finds a file in a directory as DOS would, without regard to case.
-std::filesystem::path FindIgnoringCase(const std::filesystem::path& dir, std::string name) {
-  auto lower = [](std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-  };
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    if (lower(entry.path().filename().string()) == lower(name)) return entry.path();
-  return {};
-}
-
 TEST(DemoBoard, AutomaticRunBuildsEveryDisplayFile) {
   test::TempDir copy;
   test::CopyDemoBoard(copy.path());
@@ -269,13 +258,13 @@ TEST(DemoBoard, AutomaticRunBuildsEveryDisplayFile) {
       "DIRS100.ANS",
   };
   for (const std::string& name : expected) {
-    const auto file = FindIgnoringCase(display, name);
+    const auto file = test::FindIgnoringCase(display, name);
     ASSERT_FALSE(file.empty()) << name;
     EXPECT_EQ(test::ReadFile(file).substr(0, 10), "@MOREON@\r\n") << name;
   }
-  EXPECT_TRUE(FindIgnoringCase(display, "QuestAll.ANS").empty());
+  EXPECT_TRUE(test::FindIgnoringCase(display, "QuestAll.ANS").empty());
   // Thirty doors for level 100 need a second page in every style.
-  EXPECT_NE(test::ReadFile(FindIgnoringCase(display, "Door100.ANS")).find("@MORE@\r\n"), std::string::npos);
+  EXPECT_NE(test::ReadFile(test::FindIgnoringCase(display, "Door100.ANS")).find("@MORE@\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <map>
 
 #include "platform/ansi_driver.hpp"
@@ -27,18 +25,6 @@ constexpr std::array<const char*, 10> kDisplayNames = {
     "MAIN10.ANS", "Door10.ANS", "DoorBull.ANS", "SYSOPALL.ANS", "FILE10.ANS",
     "Bulletin.ANS", "MESS10.ANS", "Quest10.ANS", "MSG10.ANS", "DIRS10.ANS",
 };
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
-// Letter case of display names is the file layer's: look the name up as DOS would.
-std::filesystem::path FindIgnoringCase(const std::filesystem::path& dir, const std::string& name) {
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    if (Lower(entry.path().filename().string()) == Lower(name)) return entry.path();
-  return {};
-}
 
 class NullSink : public DriverSink {
   void Reply(std::string_view) override {}
@@ -118,7 +104,7 @@ TEST(Automatic, AllTenKindsInOrderInStylesOneToThree) {
     EXPECT_EQ(bench.delays, 0);
     EXPECT_NE(bench.screen().RowText(2).find("RANDOM MENUS DONE!"), std::string::npos);
     for (std::size_t i = 0; i < kDisplayNames.size(); ++i) {
-      const auto file = FindIgnoringCase(bench.dir / "bbs" / "DISPLAY", kDisplayNames[i]);
+      const auto file = test::FindIgnoringCase(bench.dir / "bbs" / "DISPLAY", kDisplayNames[i]);
       ASSERT_FALSE(file.empty()) << kDisplayNames[i] << " seed " << seed;
       const int style = StyleOfDisplayFile(file);
       // The i-th draw is the i-th kind's style: drawn right before it is built.

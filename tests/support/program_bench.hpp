@@ -3,7 +3,9 @@
 // own files in a temporary directory.
 #pragma once
 
+#include <cctype>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,6 +109,18 @@ inline ::testing::AssertionResult AttrRun(const Screen& screen, int col, int row
                                            << screen.RowAttributes(row - 1);
   }
   return ::testing::AssertionSuccess();
+}
+
+// A file of a directory found as DOS finds it, without regard to letter
+// case (display names are the file layer's to match); empty when none is.
+inline std::filesystem::path FindIgnoringCase(const std::filesystem::path& dir, const std::string& name) {
+  auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    if (lower(entry.path().filename().string()) == lower(name)) return entry.path();
+  return {};
 }
 
 // A copy of the demo board, without the display files an earlier run of
