@@ -125,13 +125,13 @@ TEST_F(InteractiveTerminal, ArrowsBeepAtBothEndsAndSkipTheRule) {
   s.Send(keys::kEnter);
   ASSERT_TRUE(s.WaitForExit());
   EXPECT_EQ(s.exit_code(), 0);
-  // The screen stays; the terminal opened a free row under it for the
-  // shell's prompt, so the last row now stands one row higher.
-  EXPECT_EQ(s.Row(24), "Menu : Quit") << s.ScreenDump();
-  EXPECT_EQ(s.Foreground(1, 24), 7);
-  EXPECT_EQ(s.Background(1, 24), 6);
-  EXPECT_EQ(Cells(s, 20, 9, 40), std::string(40, '\xB0'));
-  EXPECT_EQ(s.Row(25), "");
+  // The screen stays as the program left it, the last row included: the
+  // shell's prompt goes behind its text rather than scrolling it away.
+  EXPECT_EQ(s.Row(25), "Menu : Quit") << s.ScreenDump();
+  EXPECT_EQ(s.Foreground(1, 25), 7);
+  EXPECT_EQ(s.Background(1, 25), 6);
+  EXPECT_EQ(Cells(s, 20, 10, 40), std::string(40, '\xB0'));
+  EXPECT_EQ(s.Cursor().row, 25);
   EXPECT_TRUE(s.TerminalRestored());
 }
 

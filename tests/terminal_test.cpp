@@ -78,13 +78,13 @@ TEST_F(Terminal, SmallTerminalIsReportedAndShowsWhatFits) {
   ASSERT_TRUE(session.WaitForExit());
   EXPECT_EQ(session.exit_code(), 0);
   EXPECT_NE(session.output().find("talovex: the terminal is 60x20, smaller than the 80x25 screen"), std::string::npos);
-  // Rows 1 to 20 of the screen, cut at column 60, nothing wrapped; then one
-  // line further for the prompt.
+  // Rows 1 to 20 of the screen, cut at column 60, nothing wrapped and
+  // nothing scrolled.
   const std::string line22 = "     This feature can be used in a Between Batch file or nightly maintence";
   const std::string line23 = "     Batch file to make your BBS look different everytime some one logs into";
-  EXPECT_EQ(session.Row(17), line22.substr(0, 60));
-  EXPECT_EQ(session.Row(18), line23.substr(0, 60));
-  EXPECT_EQ(session.Row(20), "");
+  EXPECT_EQ(session.Row(18), line22.substr(0, 60));
+  EXPECT_EQ(session.Row(19), line23.substr(0, 60));
+  EXPECT_EQ(session.Cursor().row, 20);
   EXPECT_TRUE(session.TerminalRestored());
 }
 
@@ -125,10 +125,10 @@ TEST_F(Terminal, InteractiveChooserWithTheTerminalsKeys) {
   session.Send(test::keys::kEnter);
   ASSERT_TRUE(session.WaitForExit());
   EXPECT_EQ(session.exit_code(), 0);
-  // The picture stays; the prompt goes under it, one line further.
-  EXPECT_EQ(session.Row(24), "Menu : Quit");
-  EXPECT_EQ(session.Row(25), "");
+  // The picture stays whole; the prompt goes behind the last row's text.
+  EXPECT_EQ(session.Row(25), "Menu : Quit");
   EXPECT_EQ(session.Cursor().row, 25);
+  EXPECT_EQ(session.Cursor().column, 12);
   EXPECT_TRUE(session.TerminalRestored());
 }
 

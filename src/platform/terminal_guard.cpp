@@ -14,6 +14,7 @@ namespace {
 std::atomic<int> display_fd{-1};
 std::atomic<bool> display_touched{false};
 std::atomic<int> display_exit_row{0};
+std::atomic<int> display_exit_column{0};
 std::atomic<int> display_rows{kRows};
 
 std::atomic<int> keys_fd{-1};
@@ -37,8 +38,9 @@ void WatchDisplay(int fd) {
   exit_guard::SetTerminalRestore(RestoreAll);
 }
 
-void SetDisplayExit(int exit_row, int terminal_rows) {
+void SetDisplayExit(int exit_row, int exit_column, int terminal_rows) {
   display_exit_row = exit_row;
+  display_exit_column = exit_column;
   display_rows = terminal_rows;
   display_touched = true;
 }
@@ -47,7 +49,7 @@ void RestoreDisplay() noexcept {
   const int fd = display_fd.exchange(-1);
   if (fd < 0 || !display_touched) return;
   char bytes[kRestoreSequenceMax];
-  WriteAll(fd, bytes, RestoreSequence(bytes, display_exit_row, display_rows));
+  WriteAll(fd, bytes, RestoreSequence(bytes, display_exit_row, display_exit_column, display_rows));
 }
 
 void WatchKeys(int fd, const termios& saved) {

@@ -11,9 +11,9 @@ namespace talovex::terminal_guard {
 // The terminal the screen is shown on. Registers RestoreAll with the exit
 // guard.
 void WatchDisplay(int fd);
-// After a paint that reached the terminal: where the prompt belongs (a row
-// of TerminalRenderer::exit_row) on a terminal of this many rows.
-void SetDisplayExit(int exit_row, int terminal_rows);
+// After a paint that reached the terminal: where the prompt belongs
+// (TerminalRenderer::exit_row and exit_column) on a terminal of this many rows.
+void SetDisplayExit(int exit_row, int exit_column, int terminal_rows);
 // Gives the screen back (colours, cursor, prompt below the picture) if
 // anything was ever painted.
 void RestoreDisplay() noexcept;

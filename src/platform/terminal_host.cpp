@@ -75,7 +75,7 @@ void TerminalDisplay::Paint(const Screen& screen) {
   bell_ = false;
   renderer_.Paint(screen, out_, size_);
   Flush();
-  if (renderer_.touched()) terminal_guard::SetDisplayExit(renderer_.exit_row(), size_.rows);
+  if (renderer_.touched()) terminal_guard::SetDisplayExit(renderer_.exit_row(), renderer_.exit_column(), size_.rows);
   const Clock::time_point end = Clock::now();
   next_paint_ = end + std::max<Clock::duration>(kFrame, kSlowPaintFactor * (end - start));
 }

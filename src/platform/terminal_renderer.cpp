@@ -167,6 +167,7 @@ void TerminalRenderer::Paint(const Screen& screen, std::string& out, TerminalSiz
   PaintCells(screen, out, size);
   PlaceCursor(screen, out, size);
   exit_row_ = ExitRow(screen);
+  exit_column_ = ExitColumn(screen, std::min(exit_row_, size.rows) - 1);
 }
 
 int TerminalRenderer::ExitRow(const Screen& screen) const {
@@ -180,7 +181,18 @@ int TerminalRenderer::ExitRow(const Screen& screen) const {
   return row;
 }
 
-std::size_t RestoreSequence(char (&buffer)[kRestoreSequenceMax], int exit_row, int terminal_rows) noexcept {
+int TerminalRenderer::ExitColumn(const Screen& screen, int row) const {
+  if (row < 0 || row >= kRows) return 0;
+  if (screen.row == row) return screen.column;
+  for (int c = kColumns - 1; c >= 0; --c) {
+    const std::size_t i = static_cast<std::size_t>(row * kColumns + c);
+    if (known_[i] && ShowsSomething(shown_[i])) return std::min(c + 1, kColumns - 1);
+  }
+  return 0;
+}
+
+std::size_t RestoreSequence(char (&buffer)[kRestoreSequenceMax], int exit_row, int exit_column,
+                            int terminal_rows) noexcept {
   std::size_t length = 0;
   const auto put = [&](const char* text) {
     while (*text != '\0' && length < kRestoreSequenceMax) buffer[length++] = *text++;
@@ -199,8 +211,9 @@ std::size_t RestoreSequence(char (&buffer)[kRestoreSequenceMax], int exit_row, i
   // CAN ends a sequence a signal may have cut in two.
   put("\x18\x1b[0m\x1b[0 q\x1b[?25h\x1b[");
   put_number(std::min(exit_row, terminal_rows - 1) + 1);
-  put(";1H");
-  if (exit_row >= terminal_rows) put("\n");
+  put(";");
+  put_number(exit_row >= terminal_rows ? std::clamp(exit_column, 0, kColumns - 1) + 1 : 1);
+  put("H");
   return length;
 }
 

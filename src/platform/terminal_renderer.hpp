@@ -44,6 +44,10 @@ class TerminalRenderer {
   // ends: at or below the cursor, and below every row showing something. 25
   // is the row under the screen.
   int exit_row() const { return exit_row_; }
+  // The zero-based column where the prompt goes when the exit row is below
+  // the terminal: behind the text of the bottom row (or at the cursor, when
+  // it stands there), so the picture is not scrolled up a row at the end.
+  int exit_column() const { return exit_column_; }
 
  private:
   enum class Look : std::uint8_t { kHidden, kUnderline, kBlock };
@@ -54,6 +58,7 @@ class TerminalRenderer {
   void MoveTo(std::string& out, int column, int row);
   void SetAttribute(std::string& out, std::uint8_t attr);
   int ExitRow(const Screen& screen) const;
+  int ExitColumn(const Screen& screen, int row) const;
 
   std::array<Cell, kCells> shown_{};
   std::bitset<kCells> known_;  // cells whose shown_ is what the terminal shows
@@ -66,14 +71,17 @@ class TerminalRenderer {
   std::optional<Look> cursor_shape_;  // kUnderline or kBlock
   bool touched_ = false;
   int exit_row_ = 0;
+  int exit_column_ = 0;
 };
 
 // The bytes that give the terminal back: any sequence cut short by a signal
 // cancelled, colours reset, the cursor visible in the terminal's own shape,
-// and the cursor on the exit row at column 1 (on the terminal's last row and
-// one line feed further when the exit row is below it). Writes into buffer
-// and returns the length; safe in a signal handler.
+// and the cursor on the exit row at column 1, or, when the exit row is below
+// the terminal, on its last row at the exit column: the last row keeps what
+// the program left there (the DOS screen is never scrolled by the exit).
+// Writes into buffer and returns the length; safe in a signal handler.
 inline constexpr std::size_t kRestoreSequenceMax = 64;
-std::size_t RestoreSequence(char (&buffer)[kRestoreSequenceMax], int exit_row, int terminal_rows) noexcept;
+std::size_t RestoreSequence(char (&buffer)[kRestoreSequenceMax], int exit_row, int exit_column,
+                            int terminal_rows) noexcept;
 
 }  // namespace talovex

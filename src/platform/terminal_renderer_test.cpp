@@ -176,13 +176,14 @@ TEST(TerminalRenderer, ExitRowIsBelowThePictureAndTheCursor) {
 TEST(TerminalRenderer, RestoreSequence) {
   struct Case {
     int exit_row;
+    int exit_column;
     int rows;
     std::string move;
   };
-  for (const Case& c : {Case{7, 25, "\x1b[8;1H"}, Case{25, 25, "\x1b[25;1H\n"}, Case{25, 40, "\x1b[26;1H"},
-                        Case{24, 20, "\x1b[20;1H\n"}, Case{0, 25, "\x1b[1;1H"}}) {
+  for (const Case& c : {Case{7, 3, 25, "\x1b[8;1H"}, Case{25, 16, 25, "\x1b[25;17H"}, Case{25, 0, 40, "\x1b[26;1H"},
+                        Case{24, 79, 20, "\x1b[20;80H"}, Case{0, 0, 25, "\x1b[1;1H"}}) {
     char buffer[kRestoreSequenceMax];
-    const std::size_t n = RestoreSequence(buffer, c.exit_row, c.rows);
+    const std::size_t n = RestoreSequence(buffer, c.exit_row, c.exit_column, c.rows);
     EXPECT_BYTES(std::string(buffer, n), "\x18\x1b[0m\x1b[0 q\x1b[?25h" + c.move) << c.exit_row << " " << c.rows;
   }
 }
