@@ -19,6 +19,7 @@
 #include "preview/utf8_copy.hpp"
 #include "support/png_pixels.hpp"
 #include "support/pty_session.hpp"
+#include "support/small_bbs.hpp"
 #include "support/test_support.hpp"
 
 namespace talovex {
@@ -29,14 +30,6 @@ namespace fs = std::filesystem;
 constexpr std::uint32_t kVga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
                                     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
-std::string Record(std::size_t size, std::size_t name_at, std::int16_t level, std::string_view name) {
-  std::string record(size, '\0');
-  record[0] = static_cast<char>(level & 0xFF);
-  record[1] = static_cast<char>((level >> 8) & 0xFF);
-  record.replace(name_at, name.size(), name);
-  return record;
-}
-
 // A small BBS whose Main menu needs two pages in every style, built by the
 // real talovex /r.
 class Preview : public ::testing::Test {
@@ -44,28 +37,13 @@ class Preview : public ::testing::Test {
   static void SetUpTestSuite() {
     dir_ = new test::TempDir;
     const fs::path d = dir_->path();
-    test::WriteFile(d / "TALOVEX.CFG", "bbs\\\r\nTest BBS\r\n10\r\n20\r\n");
-    for (const char* name : {"MENU1.ANS", "MENU2.ANS", "MENU3.ANS", "MENU4.ANS"})
-      test::WriteFile(d / name, "\x1b[0m\x1b[2J\x1b[1;1H\x1b[0;34;40m" + std::string(80, '\xDB') + "\x1b[0m");
-    test::WriteFile(d / "TALOVEX.ANS", "\x1b[2J");
-    test::WriteFile(d / "MENUS.ANS", "\x1b[2J");
+    test::WriteSmallBbs(d);
     std::string main = "Main menu\r\n";
     for (int i = 0; i < 30; ++i) {
       const char key = static_cast<char>(i < 26 ? 'A' + i : '0' + i - 26);
       main += std::string(1, key) + ",Entry " + std::to_string(i) + ",10\r\n";
     }
-    const fs::path work = d / "bbs" / "NWORK";
-    test::WriteFile(work / "MAIN.MNU", main);
-    test::WriteFile(work / "MESSAGE.MNU", "Message\r\nR,Read mail,10\r\n");
-    test::WriteFile(work / "Files.MNU", "Files\r\nD,Download,10\r\n");
-    test::WriteFile(work / "Sysop.MNU", "Sysop\r\nU,User editor,20\r\n");
-    test::WriteFile(work / "Doors.MNU", "Doors\r\n1,Chess,CHESS.BAT,10\r\n");
-    test::WriteFile(work / "DoorBull.MNU", "Door bulletins\r\nNew doors\r\n");
-    test::WriteFile(work / "Bulletin.MNU", "Bulletins\r\nNews\r\n");
-    test::WriteFile(work / "Question.MNU", "Questions\r\nFavourite colour,10\r\n");
-    test::WriteFile(d / "bbs" / "MWORK" / "MCONF.DAT", Record(256, 20, 0, "Main board"));
-    test::WriteFile(d / "bbs" / "MWORK" / "FAREA.DAT", Record(512, 6, 0, "Uploads"));
-    fs::create_directories(d / "bbs" / "DISPLAY");
+    test::WriteFile(d / "bbs" / "NWORK" / "MAIN.MNU", main);
     const test::ProcessResult built = test::RunBinary({test::TalovexBinary(), "/r"}, {.cwd = d});
     ASSERT_EQ(built.exit_code, 0) << built.err;
   }

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "support/small_bbs.hpp"
 #include "support/test_support.hpp"
 
 namespace talovex {
@@ -11,35 +12,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Record(std::size_t size, std::size_t name_at, std::int16_t level, std::string_view name) {
-  std::string record(size, '\0');
-  record[0] = static_cast<char>(level & 0xFF);
-  record[1] = static_cast<char>((level >> 8) & 0xFF);
-  record.replace(name_at, name.size(), name);
-  return record;
-}
+void WriteCleanBbs(const fs::path& dir) { test::WriteSmallBbs(dir); }
 
-std::string Conference(std::int16_t level, std::string_view name) { return Record(256, 20, level, name); }
-std::string FileArea(std::int16_t level, std::string_view name) { return Record(512, 6, level, name); }
-
-// A small BBS on which every check passes; each case below spoils one thing.
-void WriteCleanBbs(const fs::path& dir) {
-  test::WriteFile(dir / "TALOVEX.CFG", "bbs\\\r\nTest BBS\r\n10\r\n20\r\n");
-  for (const char* name : {"TALOVEX.ANS", "MENUS.ANS", "MENU1.ANS", "MENU2.ANS", "MENU3.ANS", "MENU4.ANS"})
-    test::WriteFile(dir / name, "\x1b[2J");
-  const fs::path work = dir / "bbs" / "NWORK";
-  test::WriteFile(work / "MAIN.MNU", "Main menu\r\nM,Message menu,10\r\nF,File menu,10\r\nS,Sysop menu,20\r\n");
-  test::WriteFile(work / "MESSAGE.MNU", "Message menu\r\nR,Read mail,10\r\n");
-  test::WriteFile(work / "Files.MNU", "File menu\r\nD,Download,10\r\n");
-  test::WriteFile(work / "Sysop.MNU", "Sysop menu\r\nU,User editor,20\r\n");
-  test::WriteFile(work / "Doors.MNU", "Doors\r\n1,Chess,CHESS.BAT,10\r\n");
-  test::WriteFile(work / "DoorBull.MNU", "Door bulletins\r\nNew doors this week\r\n");
-  test::WriteFile(work / "Bulletin.MNU", "Bulletins\r\nNews, weather, sports\r\n");
-  test::WriteFile(work / "Question.MNU", "Questions\r\nFavourite colour,10\r\n");
-  test::WriteFile(dir / "bbs" / "MWORK" / "MCONF.DAT", Conference(0, "Main board") + Conference(20, "Sysop talk"));
-  test::WriteFile(dir / "bbs" / "MWORK" / "FAREA.DAT", FileArea(0, "Uploads"));
-  fs::create_directories(dir / "bbs" / "DISPLAY");
-}
+std::string Conference(std::int16_t level, std::string_view name) { return test::ConferenceRecord(level, name); }
+std::string FileArea(std::int16_t level, std::string_view name) { return test::FileAreaRecord(level, name); }
 
 TEST(SourceCheckTest, CleanBbsHasNoFindings) {
   test::TempDir dir;
