@@ -4,6 +4,7 @@
 #include <map>
 #include <tuple>
 
+#include "menus/kind_profile.hpp"
 #include "menus/menu_line.hpp"
 #include "preview/display_names.hpp"
 #include "preview/output_files.hpp"
@@ -106,8 +107,13 @@ auto SortKey(const Entry& entry) {
 
 std::string LevelLabel(const DisplayFileRole& role) {
   if (!role.kind) return "";
-  if (role.shared) return "shared file";
-  return "level " + role.level_text;
+  if (!role.shared) return "level " + role.level_text;
+  switch (ProfileOf(*role.kind).NameRule) {
+    case DisplayNameRule::PerLevel: return "level 0 (empty level line)";
+    case DisplayNameRule::PerLevelBelow1000: return "levels 1000 and up";
+    case DisplayNameRule::Single: return "the last level";
+  }
+  return "";
 }
 
 void AppendFile(std::string& html, const Entry& entry) {

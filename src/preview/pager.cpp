@@ -36,7 +36,7 @@ std::string StatusText(const PageFile& file, std::size_t page, std::size_t file_
   std::string text = " " + file.path.filename().string() + "  page " + std::to_string(page + 1) + "/" +
                      std::to_string(file.screens.size());
   if (file_count > 1) text += "  file " + std::to_string(file_number + 1) + "/" + std::to_string(file_count);
-  text += "   Space next  Bksp back  n/p file  s status  q quit";
+  text += "   Space next  Bksp back  n/p file  q quit";
   text.resize(kColumns, ' ');
   return text;
 }
