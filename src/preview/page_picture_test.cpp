@@ -10,9 +10,7 @@
 namespace talovex {
 namespace {
 
-// The colours of the PC's text mode.
-constexpr std::uint32_t kVga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-                                    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+using test::kVga;
 
 // Every pixel of one cell in one colour, or 0xFFFFFFFF when it has several.
 std::uint32_t CellColour(const test::Pixels& pixels, int col, int row) {
