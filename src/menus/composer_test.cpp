@@ -517,18 +517,24 @@ TEST(Composer, MissingSourceShowsItsScreenAndWritesNothing) {
     MenuKind kind;
     const char* line;
     int bells;
+    const char* directory;  // a directory where the source should be, or empty
   };
   const Row rows[] = {
-      {MenuKind::Files, "ERROR : The file \"File.MNU\" does not exist in the \"NWORK\" directory, either", 0},
+      {MenuKind::Files, "ERROR : The file \"File.MNU\" does not exist in the \"NWORK\" directory, either", 0, ""},
       {MenuKind::Questionnaire, "ERROR : The file \"QUESTION.MNU\" does not exist in the \"NWORK\" directory, either",
-       3},
+       3, ""},
       {MenuKind::ConferenceList, "ERROR : The file \"MCONF.DAT\" does not exist in the \"MWORK\" directory, either",
-       0},
+       0, ""},
+      {MenuKind::Main, "ERROR : The file \"MAIN.MNU\" does not exist in the \"NWORK\" directory, either", 0,
+       "NWORK/MAIN.MNU"},
+      {MenuKind::FileAreaList, "ERROR : The file \"FAREA.DAT\" does not exist in the \"MWORK\" directory, either",
+       0, "MWORK/FAREA.DAT"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.line);
     Bbs bbs(false);  // no All Done box after a missing source
     bbs.Config({"10"});
+    if (*row.directory) fs::create_directories(bbs.Root(row.directory));
     bbs.Compose(row.kind);
     const Screen& screen = bbs.console.screen();
     EXPECT_EQ(Trimmed(screen, 1), row.line);

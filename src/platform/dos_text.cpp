@@ -1,10 +1,10 @@
 #include "platform/dos_text.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "platform/read_only_file.hpp"
 #include "platform/stop.hpp"
 
 namespace talovex {
@@ -17,7 +17,7 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 
 bool DosTextFile::Open(const std::filesystem::path& path) {
   Close();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenReadOnly(path);
   if (fd < 0) return false;
   fd_ = fd;
   path_ = path;

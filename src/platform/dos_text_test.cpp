@@ -75,16 +75,27 @@ TEST(DosTextFile, RewindStartsAgain) {
   EXPECT_EQ(file.ReadLine(), "b");
 }
 
-TEST(DosTextFile, MissingFile) {
+TEST(DosTextFile, MissingFileOrDirectoryDoesNotOpen) {
   test::TempDir dir;
-  DosTextFile file;
-  EXPECT_FALSE(file.Open(dir / "none"));
-  try {
-    file.OpenOrStop(dir / "none");
-    FAIL() << "no stop";
-  } catch (const ProgramStop& stop) {
-    EXPECT_EQ(stop.exit_code(), ENOENT);
-    EXPECT_NE(stop.message().find("none"), std::string::npos);
+  std::filesystem::create_directory(dir / "folder");
+  const struct {
+    const char* name;
+    int error;
+  } rows[] = {{"none", ENOENT}, {"folder", EISDIR}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    DosTextFile file;
+    errno = 0;
+    EXPECT_FALSE(file.Open(dir / row.name));
+    EXPECT_EQ(errno, row.error);
+    EXPECT_FALSE(file.is_open());
+    try {
+      file.OpenOrStop(dir / row.name);
+      FAIL() << "no stop";
+    } catch (const ProgramStop& stop) {
+      EXPECT_EQ(stop.exit_code(), row.error);
+      EXPECT_NE(stop.message().find(row.name), std::string::npos);
+    }
   }
 }
 

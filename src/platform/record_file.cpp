@@ -1,6 +1,5 @@
 #include "platform/record_file.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/read_only_file.hpp"
 #include "platform/stop.hpp"
 
 namespace talovex {
@@ -21,7 +21,7 @@ RecordFile::~RecordFile() { Close(); }
 
 bool RecordFile::Open(const std::filesystem::path& path, std::size_t record_size) {
   Close();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenReadOnly(path);
   if (fd < 0) return false;
   fd_ = fd;
   path_ = path;

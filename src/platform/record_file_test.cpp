@@ -95,13 +95,21 @@ TEST(RecordFile, RewindReadsTheFileAsItNowStands) {
   }
 }
 
-TEST(RecordFile, MissingFileDoesNotOpen) {
+TEST(RecordFile, MissingFileOrDirectoryDoesNotOpen) {
   test::TempDir dir;
-  RecordFile file;
-  errno = 0;
-  EXPECT_FALSE(file.Open(dir / "none.dat", 256));
-  EXPECT_EQ(errno, ENOENT);
-  EXPECT_FALSE(file.is_open());
+  std::filesystem::create_directory(dir / "MCONF.DAT");
+  const struct {
+    const char* name;
+    int error;
+  } rows[] = {{"none.dat", ENOENT}, {"MCONF.DAT", EISDIR}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    RecordFile file;
+    errno = 0;
+    EXPECT_FALSE(file.Open(dir / row.name, 256));
+    EXPECT_EQ(errno, row.error);
+    EXPECT_FALSE(file.is_open());
+  }
 }
 
 }  // namespace
