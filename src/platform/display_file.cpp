@@ -16,6 +16,15 @@ namespace {
 
 // Several pages go out in one write.
 constexpr std::size_t kBufferSize = 64 * 1024;
+// The longest name a directory takes. The temporary name adds a dot and
+// ".XXXXXX" to the display file's; a name that leaves no room for them lends
+// the temporary file only its start.
+constexpr std::size_t kLongestName = 255;
+constexpr std::size_t kTemporaryAddition = 8;
+
+std::string TemporaryName(const std::string& name) {
+  return "." + name.substr(0, kLongestName - kTemporaryAddition) + ".XXXXXX";
+}
 
 mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
@@ -30,10 +39,12 @@ DisplayFile::~DisplayFile() { Discard(); }
 void DisplayFile::Create(const std::filesystem::path& path) {
   Discard();
   path_ = FindForCreate(path);
+  // Refused now, not by the rename after the whole menu is built.
+  if (path_.filename().native().size() > kLongestName) IoErrorStop("create", path_.string(), ENAMETOOLONG);
   // A leading dot and a random ending: no display file is ever named so, and
   // a directory listing of display files passes it by.
   const std::filesystem::path directory = path_.has_parent_path() ? path_.parent_path() : ".";
-  std::string temp = (directory / ("." + path_.filename().native() + ".XXXXXX")).native();
+  std::string temp = (directory / TemporaryName(path_.filename().native())).native();
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) IoErrorStop("create", path_.string(), errno);
   fd_ = fd;

@@ -100,6 +100,33 @@ TEST_F(DisplayDirectory, ReplacesTheFileThatDiffersOnlyInCase) {
   EXPECT_EQ(test::ReadFile(display / "main10.ans"), "new");
 }
 
+// A level line goes into the name: any name the directory takes is written,
+// the longest too, though its temporary file cannot carry all of it.
+TEST_F(DisplayDirectory, LongestNameIsWritten) {
+  const std::string name = "MAIN" + std::string(247, '9') + ".ANS";
+  ASSERT_EQ(name.size(), 255u);
+  DisplayFile file;
+  file.Create(display / name);
+  file.Write("long");
+  file.Commit();
+  EXPECT_EQ(Names(display), (std::set<std::string>{"MAIN10.ANS", name}));
+  EXPECT_EQ(test::ReadFile(display / name), "long");
+}
+
+TEST_F(DisplayDirectory, NameTooLongIsRefusedBeforeAnythingIsWritten) {
+  const std::string name = "MAIN" + std::string(248, '9') + ".ANS";
+  DisplayFile file;
+  try {
+    file.Create(display / name);
+    FAIL() << "no stop";
+  } catch (const ProgramStop& stop) {
+    EXPECT_EQ(stop.exit_code(), ENAMETOOLONG);
+    EXPECT_EQ(stop.message(), "talovex: cannot create " + (display / name).string() + ": File name too long (error 36)");
+  }
+  EXPECT_FALSE(file.is_open());
+  ExpectOldFileOnly();
+}
+
 TEST_F(DisplayDirectory, ModeOfTheReplacedFileIsKept) {
   fs::permissions(display / "MAIN10.ANS", fs::perms(0640));
   const mode_t mask = ::umask(022);
