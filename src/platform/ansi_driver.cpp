@@ -114,6 +114,14 @@ int AnsiDriver::Param(int index, int fallback) const {
   return params_[index];
 }
 
+inline std::uint8_t AnsiDriver::ApplySgr(std::uint8_t attr, int p) {
+  if (p == 7) return static_cast<std::uint8_t>((attr & 0x88) | ((attr & 0x07) << 4) | ((attr >> 4) & 0x07));
+  if (p == 8) return static_cast<std::uint8_t>((attr & 0xF0) | ((attr >> 4) & 0x07));
+  if (p >= static_cast<int>(kSgrMasks.size())) return attr;
+  return static_cast<std::uint8_t>((attr & kSgrMasks[static_cast<std::size_t>(p)].keep) |
+                                   kSgrMasks[static_cast<std::size_t>(p)].set);
+}
+
 const std::uint8_t* AnsiDriver::PrintRun(Screen& screen, const std::uint8_t* p, const std::uint8_t* end) const {
   // Glyphs up to the next ESC or driver control, a row at a time: this is
   // where the time of plain text and art goes.
@@ -322,13 +330,7 @@ void AnsiDriver::Dispatch(Screen& screen, std::uint8_t final_byte, DriverSink& s
   }
 }
 
-std::uint8_t AnsiDriver::ApplySgr(std::uint8_t attr, int p) {
-  if (p == 7) return static_cast<std::uint8_t>((attr & 0x88) | ((attr & 0x07) << 4) | ((attr >> 4) & 0x07));
-  if (p == 8) return static_cast<std::uint8_t>((attr & 0xF0) | ((attr >> 4) & 0x07));
-  if (p >= static_cast<int>(kSgrMasks.size())) return attr;
-  return static_cast<std::uint8_t>((attr & kSgrMasks[static_cast<std::size_t>(p)].keep) |
-                                   kSgrMasks[static_cast<std::size_t>(p)].set);
-}
+void AnsiDriver::SelectRendition(int parameter) { attr_ = ApplySgr(attr_, parameter); }
 
 void AnsiDriver::SelectGraphicRendition() {
   const int count = std::min(param_count_ + 1, kMaxParams);

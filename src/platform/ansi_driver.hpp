@@ -42,7 +42,7 @@ class AnsiDriver {
   // leave the screen exactly as the corresponding sequence would.
   void SetAttribute(std::uint8_t attr) { attr_ = attr; }
   // One SGR parameter, as a colour sequence carrying it would apply it.
-  void SelectRendition(int parameter) { attr_ = ApplySgr(attr_, parameter); }
+  void SelectRendition(int parameter);
   // No sequence is half-read: bytes written now start afresh, so their
   // effect may be applied directly.
   bool at_ground() const { return state_ == State::kGround; }
