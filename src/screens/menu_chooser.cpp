@@ -109,8 +109,10 @@ void DrawTitle(Console& console, const ChooserStrings& strings, const ListFrame&
 void DrawEntries(Console& console, ChooserStrings& strings, const ListFrame& frame) {
   for (int i = 1; i <= strings.ListItemCount; ++i) {
     if (i == 1) {
-      console.SetColors(15, 1);
+      // Here the cursor goes to the bar before its colours are set; a move's
+      // highlight sets them first.
       At(console, frame.left + 1, frame.first_row());
+      console.SetColors(15, 1);
       console.Write(Run(strings.BlankLine, frame.inside()));
     } else {
       console.SetColors(0, 7);

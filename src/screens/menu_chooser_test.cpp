@@ -97,6 +97,41 @@ TEST(MenuChooser, ListScreenLayout) {
   EXPECT_EQ(bench.display.bells(), 0);
 }
 
+// A small list whose every byte is known: "One", a rule and "Two" at
+// (10, 2) to 20, Down twice (the second beeps) and Enter. The colour
+// sequences carry the background set last before them.
+TEST(MenuChooser, ExactBytesOfASmallList) {
+  test::ProgramBench bench(kDown + kDown + "\r");
+  ChooserStrings strings = StartStrings();
+  strings.ListItems = {"One", "~", "Two"};
+  strings.ListItemCount = 3;
+  EXPECT_EQ(ChooseFromList(bench.console, strings, 10, 2, 20, "Ti"), 3);
+
+  const std::string e = "\x1b[";
+  const std::string blanks(10, ' '), inside(8, ' ');
+  std::string want = e + "0m" + e + "40m" + e + "1;37m" + e + "47m";
+  for (int r = 3; r <= 8; ++r) {
+    const std::string row = std::to_string(r);
+    want += e + row + ";10H" + blanks + e + row + ";10H\xB3" + e + row + ";19H\xB3";
+  }
+  want += e + "3;10H" + std::string(10, '\xC4') + e + "8;10H" + std::string(10, '\xC4');
+  want += e + "3;10H\xDA" + e + "8;10H\xC0" + e + "3;19H\xBF" + e + "8;19H\xD9";
+  // The title bar and its title, centred on column 15.
+  want += e + "0m" + e + "47m" + e + "1;37m" + e + "44m" + e + "2;10H" + blanks + e + "2;14HTi";
+  // Entry 1: the cursor goes to the bar before its colours are set.
+  want += e + "4;11H" + e + "0m" + e + "44m" + e + "1;37m" + e + "44m" + inside + e + "4;14HOne";
+  want += e + "0m" + e + "44m" + e + "30m" + e + "47m" + e + "5;11H" + std::string(8, '\xC4');
+  want += e + "0m" + e + "47m" + e + "30m" + e + "47m" + e + "6;14HTwo";
+  // Down: "One" plain again, the rule skipped, "Two" highlighted.
+  want += e + "0m" + e + "47m" + e + "30m" + e + "47m" + e + "4;11H" + inside + e + "4;14HOne";
+  want += e + "0m" + e + "47m" + e + "1;37m" + e + "44m" + e + "6;11H" + inside + e + "6;14HTwo";
+  want += "\a";  // Down on the last entry
+  want += e + "0m" + e + "44m" + e + "37m" + e + "43m";
+  for (int r = 2; r <= 8; ++r) want += e + std::to_string(r) + ";10H" + std::string(10, '\xB0');
+  want += e + "25;1H" + e + "KMenu : Two";
+  EXPECT_EQ(test::Visible(bench.display.bytes()), test::Visible(want));
+}
+
 // (keys before Enter, entry chosen, BELs)
 struct KeyCase {
   const char* name;
