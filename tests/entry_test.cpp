@@ -100,13 +100,18 @@ TEST_F(Entry, TypedAheadKeysAreSwallowed) {
 
 TEST_F(Entry, MissingConfigurationScreen) {
   std::filesystem::remove(dir / "TALOVEX.CFG");
-  const auto run = Run({"/?"});
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(test::Visible(run.out),
-            test::Visible(kStartup + kLightGreyOnBlack +
-                          "\x1b[2J\a\aERROR: TaloVex can not locate the configuration file that has the\r\n"
-                          "       list of security levels and name of the BBS, halting program.\r\n\r\n"
-                          "Press [ENTER] to Continue.\r\n\r\n\r\n"));
+  // Missing, or a directory of that name, which cannot be read as a file.
+  for (const bool directory : {false, true}) {
+    if (directory) std::filesystem::create_directory(dir / "TALOVEX.CFG");
+    const auto run = Run({"/?"});
+    EXPECT_EQ(run.exit_code, 0) << directory;
+    EXPECT_EQ(test::Visible(run.out),
+              test::Visible(kStartup + kLightGreyOnBlack +
+                            "\x1b[2J\a\aERROR: TaloVex can not locate the configuration file that has the\r\n"
+                            "       list of security levels and name of the BBS, halting program.\r\n\r\n"
+                            "Press [ENTER] to Continue.\r\n\r\n\r\n"))
+        << directory;
+  }
 }
 
 TEST_F(Entry, AutomaticModeIsReachedEvenWithHelpSecond) {
