@@ -216,6 +216,32 @@ TEST(Console, ShowAllDoneBoxAndEnterOnly) {
   EXPECT_EQ(bench.keys.left(), 0u);
 }
 
+// Every colour sequence carries the background set just before it.
+TEST(Console, ShowAllDoneExactBytes) {
+  Bench bench("\r");
+  ShowAllDone(bench.console, false);
+  const std::string e = "\x1b[";
+  const std::string rule(29, '\xC4'), side = "\xB3";
+  const std::string rows[7] = {
+      " \xDA" + rule + "\xBF ",
+      " " + side + "           All Done          " + side + " ",
+      " " + side + "   Screens have Been Built   " + side + " ",
+      " " + side + std::string(29, ' ') + side + " ",
+      " " + side + std::string(29, ' ') + side + " ",
+      " " + side + std::string(29, ' ') + side + " ",
+      " \xC0" + rule + "\xD9 ",
+  };
+  std::string want;
+  for (int i = 0; i < 7; ++i) {
+    want += e + "0m" + e + (i == 0 ? "40m" : "44m") + e + "1;37m" + e + "44m";
+    want += e + std::to_string(10 + i) + ";24H" + rows[i];
+  }
+  want += e + "0m" + e + "44m" + e + "1;37m" + e + "41m" + e + "14;37H  OK  ";
+  want += e + "0m" + e + "41m" + e + "1;30m" + e + "44m" + e + "15;37H " + std::string(6, '\xDF');
+  want += e + "14;43H" + e + "0m" + e + "44m" + e + "1;30m" + e + "44m" + "\xDC";
+  EXPECT_EQ(test::Visible(bench.display.bytes()), test::Visible(want));
+}
+
 TEST(Console, ShowAllDoneWithParametersDoesNothing) {
   Bench bench;
   ShowAllDone(bench.console, true);

@@ -123,6 +123,22 @@ TEST(StyleChooser, DrawsOverWhatWasThere) {
   EXPECT_EQ(Cells(bench.screen(), 50, 3, 3), "OLD");
 }
 
+// A frame from (2, 3) to (5, 4) drawn, then erased, byte for byte.
+TEST(StyleChooser, DrawFrameExactBytes) {
+  test::ProgramBench bench;
+  DrawFrame(bench.console, 2, 3, 5, 4, 15, 6, true);
+  DrawFrame(bench.console, 2, 3, 5, 4, 7, 6, false);
+  const std::string e = "\x1b[";
+  std::string want = e + "0m" + e + "40m" + e + "1;37m" + e + "43m";
+  want += e + "3;2H\xC4\xC4\xC4" + e + "4;2H\xC4\xC4\xC4";
+  want += e + "3;2H\xB3" + e + "3;5H\xB3" + e + "4;2H\xB3" + e + "4;5H\xB3";
+  want += e + "3;2H\xDA" + e + "4;2H\xC0" + e + "3;5H\xBF" + e + "4;5H\xD9";
+  want += e + "0m" + e + "43m" + e + "37m" + e + "43m";
+  want += e + "3;2H\xB0\xB0\xB0" + e + "4;2H\xB0\xB0\xB0";
+  want += e + "3;2H\xB0" + e + "3;5H\xB0" + e + "4;2H\xB0" + e + "4;5H\xB0";
+  EXPECT_EQ(test::Visible(bench.display.bytes()), test::Visible(want));
+}
+
 TEST(StyleChooser, EraseHasNoCornerStep) {
   test::ProgramBench bench;
   DrawFrame(bench.console, 3, 4, 10, 8, 15, 6, true);
