@@ -67,7 +67,7 @@ TEST_F(Terminal, UnrecognisedParameterOverWhatTheTerminalShowed) {
   EXPECT_EQ(session.Row(7), "Type TaloVEX /? for Help.......................");
   EXPECT_EQ(session.Row(8), "shell output of row 8 .........................");
   EXPECT_EQ(session.Row(25), "$ talovex /x");
-  EXPECT_GE(session.bells(), 1);
+  EXPECT_EQ(session.bells(), 2);  // the error line's two BELs
   EXPECT_EQ(session.Cursor().row, 9);
   EXPECT_EQ(session.Cursor().column, 1);
   EXPECT_TRUE(session.TerminalRestored());

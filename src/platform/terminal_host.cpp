@@ -71,8 +71,8 @@ void TerminalDisplay::Paint(const Screen& screen) {
     size_ = now;
     renderer_.Forget();
   }
-  if (bell_) out_.push_back('\a');
-  bell_ = false;
+  out_.append(bells_, '\a');
+  bells_ = 0;
   renderer_.Paint(screen, out_, size_);
   Flush();
   if (renderer_.touched()) terminal_guard::SetDisplayExit(renderer_.exit_row(), renderer_.exit_column(), size_.rows);

@@ -20,6 +20,9 @@ class TerminalDisplay : public HostDisplay {
   // slow paint the next one waits nine times as long.
   static constexpr int kSlowPaintFactor = 9;
   static constexpr unsigned kChangesPerClockRead = 16;
+  // Every BEL the program writes rings (the error lines begin with two), but
+  // a screen file made of bells is not passed on whole.
+  static constexpr unsigned kBellsPerPaint = 64;
 
   // fd is the terminal; a terminal smaller than the screen is reported once
   // on warning_fd.
@@ -30,7 +33,9 @@ class TerminalDisplay : public HostDisplay {
 
   // The console's bytes never reach the terminal: only the cells do.
   void Output(std::span<const std::uint8_t>) override {}
-  void Bell() override { bell_ = true; }
+  void Bell() override {
+    if (bells_ < kBellsPerPaint) ++bells_;
+  }
   void Changed(const Screen& screen) override;
   void Present(const Screen& screen) override;
 
@@ -43,7 +48,7 @@ class TerminalDisplay : public HostDisplay {
   TerminalSize size_;
   TerminalRenderer renderer_;
   std::string out_;
-  bool bell_ = false;  // bells between two paints ring once
+  unsigned bells_ = 0;  // rung at the next paint, each of them
   Clock::time_point next_paint_{};
   unsigned changes_ = 0;
 };

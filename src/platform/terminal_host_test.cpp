@@ -104,8 +104,9 @@ TEST_F(Pty, DisplayShowsCellsNotBytesAndGivesTheTerminalBack) {
     screen.Put(0, 0, Cell{0xDB, 0x0E});
     screen.column = 1;
     display.Bell();
+    display.Bell();
     display.Present(screen);
-    EXPECT_EQ(test::Visible(Shown()), test::Visible("\a\x1b[1;1H\x1b[0;93;40m\xE2\x96\x88\x1b[4 q\x1b[?25h"));
+    EXPECT_EQ(test::Visible(Shown()), test::Visible("\a\a\x1b[1;1H\x1b[0;93;40m\xE2\x96\x88\x1b[4 q\x1b[?25h"));
   }
   EXPECT_EQ(test::Visible(Shown()), test::Visible("\x18\x1b[0m\x1b[0 q\x1b[?25h\x1b[2;1H"));
 }
