@@ -7,9 +7,7 @@
 namespace talovex {
 
 bool ConfigFile::Open(const std::filesystem::path& path) {
-  // A directory opens on Linux but can never be read as the file.
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) return false;
+  // A directory does not open (the reader refuses it), so it is no configuration.
   if (!file_.Open(path)) return false;
   path_ = path;
   return true;
