@@ -41,6 +41,8 @@ void DisplayFile::Create(const std::filesystem::path& path) {
   path_ = FindForCreate(path);
   // Refused now, not by the rename after the whole menu is built.
   if (path_.filename().native().size() > kLongestName) IoErrorStop("create", path_.string(), ENAMETOOLONG);
+  struct stat existing;
+  if (::stat(path_.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) IoErrorStop("create", path_.string(), EISDIR);
   // A leading dot and a random ending: no display file is ever named so, and
   // a directory listing of display files passes it by.
   const std::filesystem::path directory = path_.has_parent_path() ? path_.parent_path() : ".";

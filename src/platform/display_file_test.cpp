@@ -113,18 +113,29 @@ TEST_F(DisplayDirectory, LongestNameIsWritten) {
   EXPECT_EQ(test::ReadFile(display / name), "long");
 }
 
-TEST_F(DisplayDirectory, NameTooLongIsRefusedBeforeAnythingIsWritten) {
-  const std::string name = "MAIN" + std::string(248, '9') + ".ANS";
-  DisplayFile file;
-  try {
-    file.Create(display / name);
-    FAIL() << "no stop";
-  } catch (const ProgramStop& stop) {
-    EXPECT_EQ(stop.exit_code(), ENAMETOOLONG);
-    EXPECT_EQ(stop.message(), "talovex: cannot create " + (display / name).string() + ": File name too long (error 36)");
+// Names that can never be replaced are refused before the menu is built.
+TEST_F(DisplayDirectory, NameThatCannotBeAFileIsRefusedAtOnce) {
+  fs::create_directory(display / "MAIN20.ANS");
+  const struct {
+    std::string name;
+    int error;
+    const char* text;
+  } rows[] = {
+      {"MAIN" + std::string(248, '9') + ".ANS", ENAMETOOLONG, "File name too long (error 36)"},
+      {"MAIN20.ANS", EISDIR, "Is a directory (error 21)"},
+  };
+  for (const auto& row : rows) {
+    DisplayFile file;
+    try {
+      file.Create(display / row.name);
+      FAIL() << "no stop";
+    } catch (const ProgramStop& stop) {
+      EXPECT_EQ(stop.exit_code(), row.error);
+      EXPECT_EQ(stop.message(), "talovex: cannot create " + (display / row.name).string() + ": " + row.text);
+    }
+    EXPECT_FALSE(file.is_open());
+    EXPECT_EQ(Names(display), (std::set<std::string>{"MAIN10.ANS", "MAIN20.ANS"}));
   }
-  EXPECT_FALSE(file.is_open());
-  ExpectOldFileOnly();
 }
 
 TEST_F(DisplayDirectory, ModeOfTheReplacedFileIsKept) {
