@@ -64,8 +64,21 @@ Console::Console(HostDisplay& display, HostKeys& keys, Delay delay)
 void Console::Write(std::string_view bytes) {
   const std::span<const std::uint8_t> span{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
   display_.Output(span);
+  CountOutput(bytes.size());
   driver_.Feed(screen_, span, *this);
   display_.Changed(screen_);
+}
+
+void Console::CheckForBreak() {
+  output_since_break_check_ = 0;
+  bool break_typed = false;
+  // Keys typed meanwhile join the keyboard buffer in order; only a Ctrl-C
+  // among them acts now.
+  while (auto key = keys_.Poll()) {
+    typeahead_.push_back(*key);
+    if (*key == kCtrlC) break_typed = true;
+  }
+  if (break_typed && break_on_ctrl_c_) StopProgram(kCtrlCExitCode);
 }
 
 void Console::WriteLine(std::string_view text) {

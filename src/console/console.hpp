@@ -32,6 +32,11 @@ class Console : private DriverSink {
   const Screen& screen() const { return screen_; }
   HostDisplay& display() { return display_; }
 
+  // DOS looks for a Ctrl-C in the keyboard while it writes to the console,
+  // so a long build can be stopped; here the keyboard is looked at once per
+  // this many bytes of output.
+  static constexpr std::size_t kBreakCheckInterval = 16 * 1024;
+
   // Console output: text and sequences, as they stand.
   void Write(std::string_view bytes);
   void WriteLine(std::string_view text = {});  // text, then CR LF
@@ -71,6 +76,7 @@ class Console : private DriverSink {
   void WriteOwn(std::string_view bytes, Effect effect) {
     const std::span<const std::uint8_t> span{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
     display_.Output(span);
+    CountOutput(bytes.size());
     if (driver_.at_ground()) {
       effect();
     } else {
@@ -78,6 +84,11 @@ class Console : private DriverSink {
     }
     display_.Changed(screen_);
   }
+
+  void CountOutput(std::size_t bytes) {
+    if ((output_since_break_check_ += bytes) >= kBreakCheckInterval) CheckForBreak();
+  }
+  void CheckForBreak();
 
   void Reply(std::string_view keys) override;
   void Bell() override { display_.Bell(); }
@@ -90,6 +101,7 @@ class Console : private DriverSink {
   std::deque<std::uint8_t> typeahead_;  // the keyboard buffer: driver replies and host keys
   std::uint8_t last_background_ = 0;
   bool break_on_ctrl_c_ = true;
+  std::size_t output_since_break_check_ = 0;
 };
 
 }  // namespace talovex

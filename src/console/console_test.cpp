@@ -140,6 +140,29 @@ TEST(Console, EndOfInputWhileWaitingStopsWithMessage) {
   }
 }
 
+TEST(Console, CtrlCTypedWhileWritingStopsTheRun) {
+  Bench bench;
+  const std::string text(Console::kBreakCheckInterval / 2, 'x');
+  bench.console.Write(text);
+  bench.keys.Type("a\x03");
+  try {
+    bench.console.Write(text);
+    FAIL() << "no stop";
+  } catch (const ProgramStop& stop) {
+    EXPECT_EQ(stop.exit_code(), 255);
+  }
+}
+
+TEST(Console, KeysTypedWhileWritingStayInTheBuffer) {
+  Bench bench;
+  bench.keys.Type(std::string("\0H\r", 3));
+  bench.console.Write(std::string(Console::kBreakCheckInterval, 'x'));
+  EXPECT_EQ(bench.keys.left(), 0u);
+  EXPECT_EQ(bench.console.ReadKeyRaw(), 0);
+  EXPECT_EQ(bench.console.ReadKeyRaw(), 0x48);
+  EXPECT_EQ(bench.console.ReadKeyRaw(), 13);
+}
+
 TEST(Console, ExtendedKeysArriveAsTwoCodes) {
   Bench bench(std::string("\0P", 2));
   EXPECT_EQ(bench.console.ReadKeyRaw(), 0);
