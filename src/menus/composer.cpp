@@ -116,25 +116,13 @@ class MenuComposer {
 
   // The display file's name for this level, or empty when the level ends the run.
   std::string DisplayName() const {
-    const auto per_level = [this] {
-      if (!IsFileNamePart(level_text_))
-        StopWithMessage(EINVAL, "talovex: cannot create display file for the configuration line \"" +
-                                    Printable(level_text_) + "\": not a file name (error " +
-                                    std::to_string(EINVAL) + ")");
-      std::string name(profile_.NamePrefix);
-      name.append(level_text_);
-      name.append(".ANS");
-      return name;
-    };
-    switch (profile_.NameRule) {
-      case DisplayNameRule::PerLevel:
-        return level_text_.empty() ? std::string(profile_.AllName) : per_level();
-      case DisplayNameRule::Single: return std::string(profile_.AllName);
-      case DisplayNameRule::PerLevelBelow1000:
-        if (level_text_.empty()) return {};
-        return security_level_ >= 1000 ? std::string(profile_.AllName) : per_level();
-    }
-    return {};
+    std::optional<talovex::DisplayName> name = DisplayNameOf(profile_, level_text_, security_level_);
+    if (!name) return {};
+    if (name->holds_level_text && !IsFileNamePart(level_text_))
+      StopWithMessage(EINVAL, "talovex: cannot create display file for the configuration line \"" +
+                                  Printable(level_text_) + "\": not a file name (error " +
+                                  std::to_string(EINVAL) + ")");
+    return std::move(name->path);
   }
 
   bool OpenDisplayFile() {

@@ -95,4 +95,23 @@ constexpr std::array<KindProfile, kAllMenuKinds.size()> kProfiles = {{
 
 const KindProfile& ProfileOf(MenuKind kind) { return kProfiles[static_cast<std::size_t>(kind)]; }
 
+std::optional<DisplayName> DisplayNameOf(const KindProfile& profile, std::string_view level_text,
+                                         std::int16_t level) {
+  const auto per_level = [&] {
+    std::string path(profile.NamePrefix);
+    path.append(level_text);
+    path.append(".ANS");
+    return DisplayName{std::move(path), true};
+  };
+  const DisplayName all{std::string(profile.AllName), false};
+  switch (profile.NameRule) {
+    case DisplayNameRule::PerLevel: return level_text.empty() ? all : per_level();
+    case DisplayNameRule::Single: return all;
+    case DisplayNameRule::PerLevelBelow1000:
+      if (level_text.empty()) return std::nullopt;
+      return level >= 1000 ? all : per_level();
+  }
+  return std::nullopt;
+}
+
 }  // namespace talovex

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <span>
 #include <string_view>
 
@@ -53,5 +55,15 @@ struct KindProfile {
 };
 
 const KindProfile& ProfileOf(MenuKind kind);
+
+// The display file of one level line, relative to the BBS home in DOS form.
+struct DisplayName {
+  std::string path;
+  // The level line stands in the name as read, so it must be a name part.
+  bool holds_level_text = false;
+};
+// Nothing for the questionnaire's empty level line, which ends its run.
+std::optional<DisplayName> DisplayNameOf(const KindProfile& profile, std::string_view level_text,
+                                         std::int16_t level);
 
 }  // namespace talovex

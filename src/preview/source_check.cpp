@@ -146,10 +146,13 @@ std::optional<std::string> DosNameProblem(std::string_view stem) {
 
 // The display file a level's menu of this kind goes to.
 std::string DisplayNameFor(const KindProfile& profile, const Level& level) {
-  const bool all = level.text.empty() || profile.NameRule == DisplayNameRule::Single ||
-                   (profile.NameRule == DisplayNameRule::PerLevelBelow1000 && level.value >= 1000);
-  if (all) return std::string(DosBaseName(profile.AllName));
-  return std::string(DosBaseName(profile.NamePrefix)) + level.text + ".ANS";
+  // The questionnaire's empty line writes nothing; it is named by its ALL name.
+  const std::optional<DisplayName> name = DisplayNameOf(profile, level.text, level.value);
+  const std::string_view path = name ? std::string_view(name->path) : profile.AllName;
+  // Every name stands in the DISPLAY directory; what follows it is the file's
+  // name, the level line whole, a separator in it included.
+  const std::size_t directory = profile.AllName.size() - DosBaseName(profile.AllName).size();
+  return std::string(path.substr(directory));
 }
 
 std::string StyleList(const std::vector<std::pair<int, int>>& styles) {
