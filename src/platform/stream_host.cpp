@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/stop.hpp"
+#include "platform/write_all.hpp"
 
 namespace talovex {
 
@@ -16,18 +17,12 @@ void StreamDisplay::Output(std::span<const std::uint8_t> bytes) {
 }
 
 void StreamDisplay::Flush() {
-  std::size_t done = 0;
-  while (done < buffer_.size()) {
-    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int error = n < 0 ? errno : EIO;
-      buffer_.clear();  // the stop must not try these bytes again
-      IoErrorStop("write", name_, error);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  buffer_.clear();
+  // Taken out first, so a stop does not try these bytes again.
+  std::vector<std::uint8_t> out;
+  out.swap(buffer_);
+  WriteAllOrStop(fd_, out.data(), out.size(), name_);
+  out.clear();
+  buffer_.swap(out);
 }
 
 bool StreamKeys::Fill(int timeout_ms) {

@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include "platform/stop.hpp"
+#include "platform/write_all.hpp"
 #include "platform/terminal_guard.hpp"
 
 namespace talovex {
@@ -81,18 +82,12 @@ void TerminalDisplay::Paint(const Screen& screen) {
 }
 
 void TerminalDisplay::Flush() {
-  std::size_t done = 0;
-  while (done < out_.size()) {
-    const ssize_t n = ::write(fd_, out_.data() + done, out_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int error = n < 0 ? errno : EIO;
-      out_.clear();  // the stop must not try these bytes again
-      IoErrorStop("write", kTerminalName, error);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  out_.clear();
+  // Taken out first, so a stop does not try these bytes again.
+  std::string out;
+  out.swap(out_);
+  WriteAllOrStop(fd_, out.data(), out.size(), kTerminalName);
+  out.clear();
+  out_.swap(out);
 }
 
 TerminalKeys::TerminalKeys(int fd) : fd_(fd) {
