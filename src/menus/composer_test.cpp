@@ -116,6 +116,7 @@ class Bbs {
   }
 
   fs::path Home(std::string_view name) const { return dir_ / "home" / name; }
+  const fs::path& Dir() const { return dir_.path(); }
   fs::path Root(std::string_view name = {}) const { return dir_ / "bbs" / name; }
 
   void Config(const std::vector<std::string>& levels, std::string_view root = {}) {
@@ -585,11 +586,17 @@ TEST_F(ComposerFault, DisplayIsAFile) {
 }
 
 TEST_F(ComposerFault, DisplayDirectoryReadOnly) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories; DisplayIsAFile covers the refusal";
-  fs::permissions(bbs.Root("DISPLAY"), fs::perms::owner_read | fs::perms::owner_exec);
-  const ProgramStop stop = bbs.ComposeStops(MenuKind::Main);
-  EXPECT_EQ(stop.exit_code(), EACCES);
-  EXPECT_NE(stop.message().find("MAIN10.ANS"), std::string::npos) << stop.message();
+  // Root writes through permission bits, so the run is made as nobody then.
+  test::OpenToEveryone(bbs.Dir());
+  fs::permissions(bbs.Root("DISPLAY"), fs::perms(0555));
+  const test::ChildStop stop = test::InChild([&] {
+    if (!test::BecomeNobodyIfRoot()) ::_exit(100);
+    bbs.Compose(MenuKind::Main);
+  });
+  fs::permissions(bbs.Root("DISPLAY"), fs::perms(0755));
+  ASSERT_NE(stop.exit_code, 100) << "cannot become nobody";
+  EXPECT_EQ(stop.exit_code, EACCES);
+  EXPECT_NE(stop.message.find("MAIN10.ANS"), std::string::npos) << stop.message;
   EXPECT_EQ(bbs.DisplayDirectory(), before);
 }
 

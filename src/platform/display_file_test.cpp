@@ -166,38 +166,8 @@ TEST(DisplayFile, MissingDirectoryIsTheIoErrorStopNamingTheFile) {
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
-struct ChildStop {
-  int exit_code = -1;
-  std::string message;
-};
-
-// Runs `body` in a child process, for limits and identities that must not
-// touch the test process; its ProgramStop comes back as exit code and text.
-ChildStop InChild(const std::function<void()>& body) {
-  int pipe_fds[2];
-  EXPECT_EQ(::pipe(pipe_fds), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(pipe_fds[0]);
-    int code = 0;
-    try {
-      body();
-    } catch (const ProgramStop& stop) {
-      [[maybe_unused]] const ssize_t n = ::write(pipe_fds[1], stop.message().data(), stop.message().size());
-      code = stop.exit_code();
-    }
-    ::_exit(code);
-  }
-  ::close(pipe_fds[1]);
-  ChildStop result;
-  char buffer[512];
-  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) result.message.append(buffer, n);
-  ::close(pipe_fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
+using test::ChildStop;
+using test::InChild;
 
 TEST_F(DisplayDirectory, WriteFailureMidwayLeavesTheOldFile) {
   // A file size limit fails a write the way a full disk does.
@@ -220,7 +190,7 @@ TEST_F(DisplayDirectory, ReadOnlyDirectoryIsRefused) {
   fs::permissions(dir.path(), fs::perms(0755));
   fs::permissions(display, fs::perms(0555));
   const ChildStop stop = InChild([&] {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+    if (!test::BecomeNobodyIfRoot()) ::_exit(100);
     DisplayFile file;
     file.Create(display / "MAIN10.ANS");
   });

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/stop.hpp"
+
 namespace talovex::test {
 
 TempDir::TempDir() {
@@ -95,6 +97,50 @@ ProcessResult RunBinary(const std::vector<std::string>& args, const RunOptions& 
   result.err = ReadAll(fd);
   close(fd);
   return result;
+}
+
+ChildStop InChild(const std::function<void()>& body) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipe_fds[0]);
+    int code = 0;
+    try {
+      body();
+    } catch (const ProgramStop& stop) {
+      [[maybe_unused]] const ssize_t n = ::write(pipe_fds[1], stop.message().data(), stop.message().size());
+      code = stop.exit_code();
+    }
+    ::_exit(code);
+  }
+  ::close(pipe_fds[1]);
+  ChildStop result;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+    result.message.append(buffer, static_cast<std::size_t>(n));
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+bool BecomeNobodyIfRoot() {
+  constexpr uid_t kNobody = 65534;
+  return ::geteuid() != 0 || (::setgid(kNobody) == 0 && ::setuid(kNobody) == 0);
+}
+
+void OpenToEveryone(const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  const auto open_up = [](const fs::path& p) {
+    const fs::perms add = fs::is_directory(p) ? fs::perms::others_read | fs::perms::others_exec |
+                                                    fs::perms::group_read | fs::perms::group_exec
+                                              : fs::perms::others_read | fs::perms::group_read;
+    fs::permissions(p, add, fs::perm_options::add);
+  };
+  open_up(path);
+  for (const auto& entry : fs::recursive_directory_iterator(path)) open_up(entry.path());
 }
 
 std::string TalovexBinary() { return TALOVEX_BINARY; }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,21 @@ struct RunOptions {
 ProcessResult RunBinary(const std::vector<std::string>& args, const RunOptions& options);
 std::string TalovexBinary();
 std::filesystem::path SourceDir();
+
+struct ChildStop {
+  int exit_code = -1;
+  std::string message;
+};
+
+// Runs `body` in a child process, for limits and identities that must not
+// touch the test process; its ProgramStop comes back as exit code and text.
+ChildStop InChild(const std::function<void()>& body);
+
+// Makes the child of InChild the user nobody when it runs as root, where
+// permission bits would not stop it; false when that is refused.
+bool BecomeNobodyIfRoot();
+// Lets every user into `path` and read what is below it, for a nobody child.
+void OpenToEveryone(const std::filesystem::path& path);
 
 // "\x1b" written as "\e" in expectations; turns control bytes into readable
 // text for failure messages.
