@@ -133,11 +133,12 @@ bool DosNameCharacter(unsigned char ch) {
 }
 
 std::optional<std::string> DosNameProblem(std::string_view stem) {
+  // A separator or a zero byte would lead the name out of DISPLAY: talovex
+  // refuses the line and stops there, so that is the problem to name first.
+  for (char ch : stem)
+    if (ch == '/' || ch == '\\' || ch == '\0') return "the character " + Quoted(std::string(1, ch)) + ", which stops talovex";
   for (char ch : stem) {
     if (DosNameCharacter(static_cast<unsigned char>(ch))) continue;
-    // A separator or a zero byte would lead the name out of DISPLAY: talovex
-    // refuses the line and stops there.
-    if (ch == '/' || ch == '\\' || ch == '\0') return "the character " + Quoted(std::string(1, ch)) + ", which stops talovex";
     return ch == ' ' ? std::string("a blank") : "the character " + Quoted(std::string(1, ch));
   }
   if (stem.size() > kDosNameLength) return "more than 8 characters before the dot";
@@ -192,7 +193,8 @@ class SourceChecker {
  private:
   std::string Shown(const fs::path& path) const {
     const fs::path relative = path.lexically_relative(dir_);
-    if (!relative.empty() && *relative.begin() != "..") return relative.generic_string();
+    // The folder itself is named as it was given, not as ".".
+    if (!relative.empty() && relative != "." && *relative.begin() != "..") return relative.generic_string();
     return path.generic_string();
   }
 

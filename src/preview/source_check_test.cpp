@@ -136,6 +136,11 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const fs::path& d) { Write(d / "TALOVEX.CFG", "bbs\\\r\nTest BBS\r\n10\r\n20\r\n2*\r\n"); },
                   "TALOVEX.CFG:5: the level line \"2*\" gives no valid DOS file name (the character \"*\"): MAIN2*.ANS",
                   "", 3},
+        CheckCase{"LevelLineLeavingTheDisplayFolder",
+                  [](const fs::path& d) { Write(d / "TALOVEX.CFG", "bbs\\\r\nTest BBS\r\n10\r\n20\r\n../x\r\n"); },
+                  "TALOVEX.CFG:5: the level line \"../x\" gives no valid DOS file name (the character \"/\", which "
+                  "stops talovex): MAIN../x.ANS",
+                  "", 3},
         CheckCase{"EmptyLevelLineEndsTheQuestionnaire",
                   [](const fs::path& d) { Write(d / "TALOVEX.CFG", "bbs\\\r\nTest BBS\r\n10\r\n\r\n20\r\n"); },
                   "TALOVEX.CFG:4: the empty level line ends the QUESTIONARE MENU run", "", 2},
@@ -146,6 +151,14 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"MissingConfig", [](const fs::path& d) { fs::remove(d / "TALOVEX.CFG"); },
                   "TALOVEX.CFG: cannot be read", "stops at start-up"}),
     [](const auto& param_info) { return param_info.param.name; });
+
+TEST(SourceCheckTest, AFolderThatIsNotThereIsNamedAsGiven) {
+  test::TempDir dir;
+  const fs::path missing = dir.path() / "nowhere";
+  const std::vector<Finding> findings = FindSourceProblems(missing);
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(FormatFinding(findings[0]), missing.generic_string() + ": is not a folder");
+}
 
 TEST(SourceCheckTest, DuplicateKeysNoLevelSeesBothAreFine) {
   test::TempDir dir;
