@@ -27,19 +27,25 @@ class NoSink : public DriverSink {
   void Bell() override {}
 };
 
+// The bytes cut at every `code`, each cut dropping the code and its line end.
+std::vector<std::string> CutAtCode(std::string_view bytes, std::string_view code) {
+  std::vector<std::string> pieces;
+  for (;;) {
+    const std::size_t at = bytes.find(code);
+    if (at == std::string_view::npos) break;
+    pieces.emplace_back(bytes.substr(0, at));
+    bytes.remove_prefix(at + CodeLength(bytes, at, code));
+  }
+  pieces.emplace_back(bytes);
+  return pieces;
+}
+
 }  // namespace
 
-std::vector<std::string_view> SplitPages(std::string_view bytes) {
-  if (bytes.starts_with(kMoreOnCode)) bytes.remove_prefix(CodeLength(bytes, 0, kMoreOnCode));
-  std::vector<std::string_view> pages;
-  for (;;) {
-    const std::size_t more = bytes.find(kMoreCode);
-    if (more == std::string_view::npos) break;
-    pages.push_back(bytes.substr(0, more));
-    bytes.remove_prefix(more + CodeLength(bytes, more, kMoreCode));
-  }
-  pages.push_back(bytes);
-  return pages;
+std::vector<std::string> SplitPages(std::string_view bytes) {
+  std::string shown;
+  for (const std::string& piece : CutAtCode(bytes, kMoreOnCode)) shown += piece;
+  return CutAtCode(shown, kMoreCode);
 }
 
 bool IsProgramScreenFile(const std::filesystem::path& path) {
@@ -66,7 +72,7 @@ bool LoadPageFile(const std::filesystem::path& path, PageFile& file) {
     while (!text.AtEnd()) shown += text.ReadLine();
     file.pages.push_back(std::move(shown));
   } else {
-    for (std::string_view page : SplitPages(file.bytes)) file.pages.emplace_back(page);
+    file.pages = SplitPages(file.bytes);
   }
   file.screens = PaintPages(file.pages);
   return true;

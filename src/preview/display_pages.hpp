@@ -14,10 +14,11 @@ namespace talovex {
 inline constexpr std::string_view kMoreOnCode = "@MOREON@";
 inline constexpr std::string_view kMoreCode = "@MORE@";
 
-// The bytes of each page. "@MOREON@" is dropped and every "@MORE@" ends a
-// page, each code with the CR LF that closes its line; any other @-code is
-// page text and stays visible. A file without codes is one page.
-std::vector<std::string_view> SplitPages(std::string_view bytes);
+// The bytes of each page. Every "@MOREON@" is dropped (the BBS acts on it
+// wherever it stands and shows the caller nothing of it) and every "@MORE@"
+// ends a page, each code with the CR LF that closes its line; any other
+// @-code is page text and stays visible. A file without codes is one page.
+std::vector<std::string> SplitPages(std::string_view bytes);
 
 // The program's own screen files (the title, style and template screens),
 // which it shows without their line ends, up to a Ctrl-Z.

@@ -17,9 +17,7 @@ class SplitPagesTest : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitPagesTest, SplitsAtTheMoreCode) {
   const SplitCase& c = GetParam();
-  std::vector<std::string> pages;
-  for (std::string_view page : SplitPages(c.bytes)) pages.emplace_back(page);
-  EXPECT_EQ(pages, c.pages);
+  EXPECT_EQ(SplitPages(c.bytes), c.pages);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -32,7 +30,8 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"CodesWithoutLineEnds", "@MOREON@A@MORE@B", {"A", "B"}},
         SplitCase{"NoCodes", "plain art\r\n", {"plain art\r\n"}},
         SplitCase{"Empty", "", {""}},
-        SplitCase{"MoreOnOnlyAtTheStart", "A@MOREON@\r\nB", {"A@MOREON@\r\nB"}},
+        // The BBS acts on the code wherever it stands; the caller sees none of it.
+        SplitCase{"MoreOnAnywhere", "A@MOREON@\r\nB@MORE@\r\nC@MOREON@D", {"AB", "CD"}},
         SplitCase{"OtherCodesStay", "@MOREON@\r\n@USER@ @PAUSE@", {"@USER@ @PAUSE@"}},
         SplitCase{"LowerCaseIsNoCode", "a@more@\r\nb", {"a@more@\r\nb"}},
         SplitCase{"MoreAtTheEnd", "A@MORE@\r\n", {"A", ""}}),
