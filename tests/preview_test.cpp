@@ -91,6 +91,7 @@ TEST_F(Preview, HelpVersionAndUsageErrors) {
            {{"--png"}, "option '--png' requires an argument"},
            {{"--html="}, "option '--html' requires a non-empty argument"},
            {{"--help=x"}, "option '--help' doesn't allow an argument"},
+           {{"--check="}, "option '--check' requires a non-empty argument"},
            {{"--check", ".", "MAIN10.ANS"}, "--check takes only its folder"},
            {{"--check", "--png", "out"}, "--check takes only its folder"},
        }) {

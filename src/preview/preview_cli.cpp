@@ -159,6 +159,10 @@ ParsedRequest ParsePreviewArguments(const std::vector<std::string>& args) {
       continue;
     }
     if (name == "--check") {
+      if (equals + 1 == arg.size()) {
+        parsed.error = "option '--check' requires a non-empty argument";
+        return parsed;
+      }
       request.check_dir = std::filesystem::path(arg.substr(equals + 1));
       continue;
     }
