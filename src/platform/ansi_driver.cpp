@@ -78,17 +78,6 @@ void AnsiDriver::LineFeed(Screen& screen) const {
   }
 }
 
-void AnsiDriver::Print(Screen& screen, std::uint8_t ch) const {
-  screen.Put(screen.column, screen.row, Cell{ch, attr_});
-  if (++screen.column < kColumns) return;
-  if (wrap_) {
-    screen.column = 0;
-    LineFeed(screen);
-  } else {
-    screen.column = kColumns - 1;
-  }
-}
-
 void AnsiDriver::Control(Screen& screen, std::uint8_t byte, DriverSink& sink) {
   switch (byte) {
     case '\r': screen.column = 0; break;

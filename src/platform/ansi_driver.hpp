@@ -48,7 +48,6 @@ class AnsiDriver {
   bool at_ground() const { return state_ == State::kGround; }
   static void MoveTo(Screen& screen, int col, int row);  // zero-based, clamped
   void ClearAll(Screen& screen) const;
-  void Print(Screen& screen, std::uint8_t ch) const;
 
  private:
   enum class State : std::uint8_t { kGround, kEscape, kCsi, kQuoted };

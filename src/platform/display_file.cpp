@@ -10,6 +10,7 @@
 #include "platform/dos_path.hpp"
 #include "platform/exit_guard.hpp"
 #include "platform/stop.hpp"
+#include "platform/write_all.hpp"
 
 namespace talovex {
 namespace {
@@ -100,14 +101,7 @@ void DisplayFile::Flush() {
   buffer_.clear();
 }
 
-void DisplayFile::WriteAll(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) IoErrorStop("write", path_.string(), n < 0 ? errno : EIO);
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
+void DisplayFile::WriteAll(std::string_view bytes) { WriteAllOrStop(fd_, bytes.data(), bytes.size(), path_.string()); }
 
 void DisplayFile::Discard() noexcept {
   if (fd_ >= 0) ::close(fd_);

@@ -9,6 +9,7 @@
 
 #include "platform/display_file.hpp"
 #include "platform/stop.hpp"
+#include "platform/write_all.hpp"
 #include "preview/names.hpp"
 
 namespace talovex {
@@ -27,14 +28,7 @@ void MakeOutputDirectory(const std::filesystem::path& dir) {
   if (!std::filesystem::is_directory(dir, error)) IoErrorStop("create the directory", dir.string(), ENOTDIR);
 }
 
-void WriteAll(int fd, std::string_view bytes, std::string_view what) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) IoErrorStop("write", what, n < 0 ? errno : EIO);
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
+void WriteAll(int fd, std::string_view bytes, std::string_view what) { WriteAllOrStop(fd, bytes.data(), bytes.size(), what); }
 
 namespace {
 
