@@ -21,7 +21,7 @@ bool DosTextFile::Open(const std::filesystem::path& path) {
   if (fd < 0) return false;
   fd_ = fd;
   path_ = path;
-  buffer_.resize(kBufferSize);
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
   pos_ = len_ = 0;
   eof_ = false;
   return true;
@@ -46,7 +46,7 @@ bool DosTextFile::Fill() {
   if (eof_ || fd_ < 0) return false;
   ssize_t n;
   do {
-    n = ::read(fd_, buffer_.data(), buffer_.size());
+    n = ::read(fd_, buffer_.get(), kBufferSize);
   } while (n < 0 && errno == EINTR);
   if (n < 0) IoErrorStop("read", path_.string(), errno);
   pos_ = 0;
@@ -74,7 +74,7 @@ std::string DosTextFile::ReadLine(std::size_t limit) {
     while (end < len_ && buffer_[end] != '\r' && buffer_[end] != kCtrlZ) ++end;
     if (line.size() < limit) {
       const std::size_t room = limit - line.size();
-      line.append(buffer_.data() + pos_, std::min(end - pos_, room));
+      line.append(buffer_.get() + pos_, std::min(end - pos_, room));
     }
     pos_ = end;
     if (end == len_) continue;

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
-#include <vector>
+#include <memory>
 
 namespace talovex {
 
@@ -43,7 +43,9 @@ class DosTextFile {
 
   int fd_ = -1;
   std::filesystem::path path_;
-  std::vector<char> buffer_;
+  // Allocated at the first open and not cleared: a template is read anew
+  // for every page, and only the bytes read are ever looked at.
+  std::unique_ptr<char[]> buffer_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
   bool eof_ = false;
