@@ -57,6 +57,17 @@ void DrawBitmap(Canvas& canvas, const Bitmap& bitmap, int x, int y, const std::f
       if (bitmap[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] == '#') canvas.Pixel(x + c, y + r, colour_of(r));
 }
 
+// A picture in colours: each letter of the legend is a pixel of the colour
+// given for it; anything else is empty.
+void DrawPicture(Canvas& canvas, const Bitmap& picture, int x, int y, std::string_view legend,
+                 std::initializer_list<int> colours) {
+  for (int r = 0; r < static_cast<int>(picture.size()); ++r)
+    for (int c = 0; c < static_cast<int>(picture[static_cast<std::size_t>(r)].size()); ++c) {
+      const std::size_t at = legend.find(picture[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
+      if (at != std::string_view::npos) canvas.Pixel(x + c, y + r, std::data(colours)[at]);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Pieces more than one picture uses.
 
@@ -68,45 +79,60 @@ void ShadeRamp(Canvas& canvas, int from, int to, int row, int fg) {
   for (int c = from; c != to + step && i < 4; c += step, ++i) canvas.PutOver(c, row, kRamp[i], fg);
 }
 
-// Fire over rows top..bottom, hottest at the bottom: tongues of heat drawn
-// with shades, red through light red to yellow.
-void Flames(Canvas& canvas, int left, int right, int top, int bottom, int salt) {
-  struct Heat {
+// How high the flames reach at column x, about 0 to 1: tongues of fire of
+// different heights, a few columns wide, with a little flicker.
+double Tongues(int x, int salt) {
+  double reach = 0.15;
+  for (int i = -1; i <= 12; ++i) {
+    const double centre = i * 7.0 + static_cast<double>(Noise(i, 0, salt) % 5);
+    const double width = 2.0 + static_cast<double>(Noise(i, 1, salt) % 3);
+    const double height = 0.45 + static_cast<double>(Noise(i, 2, salt) % 55) / 100.0;
+    const double d = (x - centre) / width;
+    reach = std::max(reach, height * (1.0 - d * d));
+  }
+  return reach + 0.08 * (static_cast<double>(Noise(x, 3, salt) % 100) / 100.0 - 0.5);
+}
+
+// Fire over the cells left..right, top..bottom: heat(x, k), where k counts
+// the rows above the bottom one, is 0 (nothing) to 1 (white hot), drawn
+// with shades from red through light red to yellow.
+void Fire(Canvas& canvas, int left, int right, int top, int bottom, const std::function<double(int, int)>& heat) {
+  struct Tone {
     std::uint8_t ch;
     std::uint8_t attr;
   };
-  static constexpr Heat kRamp[] = {
-      {' ', Attr(kBlack, kBlack)},           {kLightShade, Attr(kRed, kBlack)},
-      {kMediumShade, Attr(kRed, kBlack)},    {kDarkShade, Attr(kRed, kBlack)},
-      {kLightShade, Attr(kLightRed, kRed)},  {kMediumShade, Attr(kLightRed, kRed)},
-      {kDarkShade, Attr(kLightRed, kRed)},   {kMediumShade, Attr(kYellow, kRed)},
-      {kDarkShade, Attr(kYellow, kRed)},     {kFullBlock, Attr(kYellow, kRed)},
+  static constexpr Tone kRamp[] = {
+      {' ', Attr(kBlack, kBlack)},          {kLightShade, Attr(kRed, kBlack)},
+      {kMediumShade, Attr(kRed, kBlack)},   {kDarkShade, Attr(kRed, kBlack)},
+      {kLightShade, Attr(kLightRed, kRed)}, {kMediumShade, Attr(kLightRed, kRed)},
+      {kDarkShade, Attr(kLightRed, kRed)},  {kMediumShade, Attr(kYellow, kRed)},
+      {kDarkShade, Attr(kYellow, kRed)},    {kFullBlock, Attr(kYellow, kRed)},
   };
   constexpr int kHottest = static_cast<int>(std::size(kRamp)) - 1;
-  for (int x = left; x <= right; ++x) {
-    // How far the heat reaches up at this column, 0 to 1.
-    const double reach = 0.45 + 0.3 * std::sin(x * 0.33 + salt) + 0.17 * std::sin(x * 0.9 + salt * 3) +
-                         0.12 * (static_cast<double>(Noise(x, salt) % 100) / 100.0 - 0.5);
+  for (int x = left; x <= right; ++x)
     for (int r = top; r <= bottom; ++r) {
-      const int k = bottom - r;  // rows above the bottom one
-      const int heat = static_cast<int>(std::lround(reach * (6 + 2 * k) + 3 - 6 * k));
-      canvas.Put(x, r, kRamp[std::clamp(heat, 0, kHottest)].ch, kRamp[std::clamp(heat, 0, kHottest)].attr);
+      const int tone = std::clamp(static_cast<int>(std::lround(heat(x, bottom - r) * kHottest)), 0, kHottest);
+      if (tone > 0) canvas.Put(x, r, kRamp[tone].ch, kRamp[tone].attr);
     }
-  }
 }
 
-// Waves over pixel rows top..bottom: light cyan crests over cyan, blue and
-// the deep.
+// Waves over pixel rows top..bottom: light cyan crests over cyan and blue,
+// the deep below them shaded into the dark.
 void Waves(Canvas& canvas, int left, int right, int top, int bottom, double phase) {
   for (int x = left; x <= right; ++x) {
-    const double crest = top + 2 + 1.3 * std::sin(x * 0.42 + phase) + 0.6 * std::sin(x * 0.19 + phase * 2);
+    const double crest = top + 1.2 + 1.1 * std::sin(x * 0.42 + phase) + 0.5 * std::sin(x * 0.19 + phase * 2);
     for (int y = top; y <= bottom; ++y) {
       if (y < crest) continue;
       const double depth = y - crest;
-      const int colour = depth < 1 ? kLightCyan : depth < 2.5 ? kCyan : kBlue;
+      const int colour = depth < 1 ? kLightCyan : depth < 2 ? kCyan : kBlue;
       canvas.Pixel(x, y, colour);
     }
   }
+  // Whole cells of the deep fade, darker the lower they lie.
+  for (int row = top / 2 + 1; row <= bottom / 2 + 1; ++row)
+    for (int c = left; c <= right; ++c)
+      if (canvas.At(c, row) == Cell{' ', Attr(kBlack, kBlue)})
+        canvas.Put(c, row, row == bottom / 2 + 1 ? kMediumShade : kDarkShade, Attr(kBlue, kBlack));
 }
 
 // Stars on black: mostly faint points, now and then a bright one.
@@ -123,6 +149,30 @@ void Stars(Canvas& canvas, int left, int top, int right, int bottom, int salt) {
 // Light blue shade on blue: the desktop behind the steel window.
 void Desktop(Canvas& canvas, int left, int top, int right, int bottom) {
   canvas.Fill(left, top, right, bottom, kLightShade, Attr(kLightBlue, kBlue));
+}
+
+// A window's caption bar on one row: blue on the left shading to light blue
+// on the right.
+void CaptionBar(Canvas& canvas, int left, int right, int row) {
+  struct Tone {
+    std::uint8_t ch;
+    std::uint8_t attr;
+  };
+  static constexpr Tone kRamp[] = {
+      {' ', Attr(kWhite, kBlue)},
+      {kLightShade, Attr(kLightBlue, kBlue)},
+      {kMediumShade, Attr(kLightBlue, kBlue)},
+      {kDarkShade, Attr(kLightBlue, kBlue)},
+      {kFullBlock, Attr(kLightBlue, kBlue)},
+  };
+  constexpr int kSteps = static_cast<int>(std::size(kRamp));
+  const int plain = left + (right - left) / 3;  // the left third stays blue
+  for (int c = left; c <= right; ++c) {
+    // Every other column a half step on, so the steps interleave.
+    const double t = c <= plain ? 0.0 : static_cast<double>(c - plain) / (right - plain + 1);
+    const int step = std::min(kSteps - 1, static_cast<int>(t * kSteps + (c % 2 ? 0.25 : -0.25)));
+    canvas.Put(c, row, kRamp[step].ch, kRamp[step].attr);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -157,100 +207,149 @@ void ClearItemArea(Canvas& canvas, LayoutStyle style, int right) {
   canvas.Fill(area.left, area.top, area.right, area.bottom, ' ', Attr(layout.TextFg, layout.TextBg));
 }
 
-// Style 1: neon tubes. A magenta title bar under a thin glow, the items in
-// a double frame of light magenta with light cyan corners.
+// Style 1: neon. The title bar is a magenta sign edged by bright tubes that
+// glow into the dark, between two light cyan lightning bolts; the items
+// stand in a double tube of light magenta with light cyan corners, its glow
+// on the wall outside; below the prompt's row the sign's reflection.
 Canvas NeonTemplate() {
   Canvas canvas;
-  for (int c = 9; c <= 72; ++c) canvas.Put(c, 2, kLowerHalf, Attr(kMagenta, kBlack));
-  TitleBar(canvas, 1, 9, 72);
-  for (int c = 10; c <= 73; ++c) canvas.Put(c, 4, kUpperHalf, Attr(kBlue, kBlack));
-  canvas.Put(73, 3, kFullBlock, Attr(kBlue, kBlack));
-  canvas.Put(73, 2, kLowerHalf, Attr(kBlue, kBlack));
-  ShadeRamp(canvas, 5, 8, 3, kLightMagenta);
-  ShadeRamp(canvas, 77, 74, 3, kLightMagenta);
-  canvas.Put(3, 3, 0xFE, Attr(kLightCyan, kBlack));
-  canvas.Put(78, 3, 0xFE, Attr(kLightCyan, kBlack));
+  constexpr int kLeft = 9, kRight = 72;
+  TitleBar(canvas, 1, kLeft, kRight);
+  for (int c = kLeft; c <= kRight; ++c) {
+    canvas.Put(c, 2, kLowerHalf, Attr(kLightMagenta, kBlack));
+    canvas.Put(c, 4, kUpperHalf, Attr(kLightMagenta, kBlack));
+  }
+  // It hangs on two wires.
+  for (const int c : {18, 63}) canvas.Put(c, 1, 0xB3, Attr(kDarkGrey, kBlack));
+  canvas.Put(kLeft - 1, 3, kRightHalf, Attr(kLightMagenta, kBlack));
+  canvas.Put(kRight + 1, 3, kLeftHalf, Attr(kLightMagenta, kBlack));
+  ShadeRamp(canvas, kLeft - 2, kLeft - 3, 3, kMagenta);
+  ShadeRamp(canvas, kRight + 2, kRight + 3, 3, kMagenta);
+  // Two sparks of light cyan tube beside the sign.
+  for (const int c : {3, 78}) {
+    canvas.Text(c - 1, 2, "\\\xB3/", Attr(kCyan, kBlack));
+    canvas.Text(c - 1, 3, "\xC4*\xC4", Attr(kLightCyan, kBlack));
+    canvas.Text(c - 1, 4, "/\xB3\\", Attr(kCyan, kBlack));
+    canvas.Put(c, 3, '*', Attr(kWhite, kBlack));
+  }
 
   canvas.Box(2, 5, 79, 19, kDoubleBox, Attr(kLightMagenta, kBlack));
   for (const auto& [c, r] : {std::pair{2, 5}, std::pair{79, 5}, std::pair{2, 19}, std::pair{79, 19}})
     canvas.PutOver(c, r, canvas.At(c, r).ch, kLightCyan);
   ClearItemArea(canvas, 1, 78);
-  for (int r = 6; r <= 18; ++r) canvas.Put(3, r, ' ', Attr(kLightGrey, kBlack));
+  for (int r = 6; r <= 18; ++r) {
+    canvas.Put(3, r, ' ', Attr(kLightGrey, kBlack));
+    canvas.Put(1, r, kLightShade, Attr(kMagenta, kBlack));
+    canvas.Put(80, r, kLightShade, Attr(kMagenta, kBlack));
+  }
   canvas.Text(35, 19, "\xB5 \xFE \xFE \xFE \xC6", Attr(kLightMagenta, kBlack));
   canvas.Put(37, 19, 0xFE, Attr(kYellow, kBlack));
   canvas.Put(39, 19, 0xFE, Attr(kLightCyan, kBlack));
   canvas.Put(41, 19, 0xFE, Attr(kLightRed, kBlack));
-  for (int c = 3; c <= 78; ++c) canvas.Put(c, 20, kUpperHalf, Attr(kBlue, kBlack));
-  ShadeRamp(canvas, 2, 5, 20, kMagenta);
-  ShadeRamp(canvas, 79, 76, 20, kMagenta);
+  // The reflection, below the prompt's row.
+  for (int c = 3; c <= 78; ++c) canvas.Put(c, 21, kUpperHalf, Attr(kBlue, kBlack));
+  ShadeRamp(canvas, 2, 5, 21, kMagenta);
+  ShadeRamp(canvas, 79, 76, 21, kMagenta);
   return canvas;
 }
 
-// Style 2: inferno. Flames lick up from a red title bar; the items sit
-// behind a red wall with a light red lintel.
+// Style 2: inferno. Flames lick up from a red title bar and climb the walls
+// the items stand between, from a bed of coals along the bottom.
 Canvas InfernoTemplate() {
   Canvas canvas;
-  Flames(canvas, 3, 78, 1, 2, 3);
+  Fire(canvas, 1, 80, 1, 2, [](int x, int k) { return Tongues(x, 3) - 0.5 * k; });
   TitleBar(canvas, 2, 3, 78);
-  canvas.Put(2, 3, kRightHalf, Attr(kBrown, kBlack));
-  canvas.Put(79, 3, kLeftHalf, Attr(kBrown, kBlack));
-  for (int c = 3; c <= 78; ++c)
-    canvas.Put(c, 4, kUpperHalf, Attr(Noise(c, 4, 9) % 4 == 0 ? kRed : kBrown, kBlack));
+  canvas.Put(2, 3, kRightHalf, Attr(kLightRed, kBlack));
+  canvas.Put(79, 3, kLeftHalf, Attr(kLightRed, kBlack));
+  // The bar's glowing underside, and sparks.
+  for (int c = 2; c <= 79; ++c) {
+    const std::uint32_t n = Noise(c, 4, 9) % 13;
+    canvas.Put(c, 4, kUpperHalf, Attr(n < 2 ? kLightRed : n < 10 ? kRed : kBrown, kBlack));
+    if (n == 12) canvas.Put(c, 5, 0xFA, Attr(kYellow, kBlack));
+    if (n == 11) canvas.Put(c, 5, 0xF9, Attr(kLightRed, kBlack));
+  }
 
   canvas.Box(2, 6, 79, 19, kSingleBox, Attr(kRed, kBlack));
   canvas.Fill(3, 6, 78, 6, 0xCD, Attr(kLightRed, kBlack));
   canvas.Put(2, 6, 0xD5, Attr(kYellow, kBlack));
   canvas.Put(79, 6, 0xB8, Attr(kYellow, kBlack));
-  ClearItemArea(canvas, 2, 78);
-  for (int r = 7; r <= 18; ++r) canvas.Fill(3, r, 4, r, ' ', Attr(kLightGrey, kBlack));
-  // Sparks above the wall, coals below it.
-  for (int c = 3; c <= 78; ++c) {
-    const std::uint32_t n = Noise(c, 5, 4) % 23;
-    if (n == 0) canvas.Put(c, 5, 0xFA, Attr(kYellow, kBlack));
-    if (n == 1) canvas.Put(c, 5, 0xF9, Attr(kLightRed, kBlack));
-    canvas.Put(c, 20, kUpperHalf, Attr(Noise(c, 20, 5) % 3 ? kRed : kBrown, kBlack));
+  // Flames up both walls, from the coals: the wall's own column burns
+  // highest.
+  static constexpr int kWallFlames[3] = {7, 11, 4};  // rows high, from the outside in
+  for (int i = 0; i < 3; ++i) {
+    const double height = kWallFlames[i];
+    const auto heat = [height](int x, int k) {
+      return 0.95 - k / height + 0.1 * (static_cast<double>(Noise(x, k, 8) % 100) / 100.0 - 0.5);
+    };
+    Fire(canvas, 1 + i, 1 + i, 8, 18, heat);
+    Fire(canvas, 80 - i, 80 - i, 8, 18, heat);
   }
+  // The bed of coals.
+  Fire(canvas, 1, 80, 19, 19, [](int x, int) {
+    return 0.55 + 0.15 * std::sin(x * 0.7) + 0.12 * std::sin(x * 0.23 + 1) +
+           0.1 * (static_cast<double>(Noise(x, 19, 5) % 100) / 100.0 - 0.5);
+  });
+  ClearItemArea(canvas, 2, 77);
+  canvas.Fill(4, 7, 4, 18, ' ', Attr(kLightGrey, kBlack));
+  // Embers below the prompt's row.
+  for (int c = 3; c <= 78; ++c) canvas.Put(c, 21, kUpperHalf, Attr(Noise(c, 21, 5) % 3 ? kRed : kBrown, kBlack));
   return canvas;
 }
 
 // Style 3: steel. A raised light grey window on a blue desktop, with its
-// shadow; the items stand on the window's light grey.
+// shadow: a caption bar shading from blue to light cyan with its three
+// buttons, the title on the window's own grey under it and an etched line
+// below; the items stand on the window's light grey.
 Canvas SteelTemplate() {
   Canvas canvas;
-  Desktop(canvas, 1, 1, 80, 21);
-  canvas.Fill(3, 2, 76, 20, ' ', Attr(kBlack, kLightGrey));
+  Desktop(canvas, 1, 1, 80, 19);
+  constexpr int kLeft = 3, kTop = 2, kRight = 76, kBottom = 19;
+  canvas.Fill(kLeft, kTop, kRight, kBottom, ' ', Attr(kBlack, kLightGrey));
   // Raised edges: light from the top left, dark to the bottom right.
-  canvas.Box(3, 2, 76, 20, kSingleBox, Attr(kWhite, kLightGrey));
-  for (int c = 4; c <= 75; ++c) canvas.Put(c, 20, 0xC4, Attr(kDarkGrey, kLightGrey));
-  for (int r = 3; r <= 19; ++r) canvas.Put(76, r, 0xB3, Attr(kDarkGrey, kLightGrey));
-  canvas.Put(76, 2, 0xBF, Attr(kDarkGrey, kLightGrey));
-  canvas.Put(76, 20, 0xD9, Attr(kDarkGrey, kLightGrey));
-  TitleBar(canvas, 3, 10, 68);
-  canvas.Text(5, 3, "[\xFE]", Attr(kDarkGrey, kLightGrey));
-  canvas.Text(71, 3, "\x1F\x1E", Attr(kDarkGrey, kLightGrey));
-  for (int c = 4; c <= 75; ++c) canvas.Put(c, 4, 0xC4, Attr(kDarkGrey, kLightGrey));
-  canvas.Put(3, 4, 0xC3, Attr(kWhite, kLightGrey));
-  canvas.Put(76, 4, 0xB4, Attr(kDarkGrey, kLightGrey));
-  ClearItemArea(canvas, 3, 75);
-  // Its shadow on the desktop.
-  for (int r = 3; r <= 21; ++r) canvas.Fill(77, r, 78, r, ' ', Attr(kBlack, kBlack));
-  canvas.Fill(5, 21, 78, 21, ' ', Attr(kBlack, kBlack));
+  for (int r = kTop; r <= kBottom; ++r) {
+    canvas.Put(kLeft, r, kLeftHalf, Attr(kWhite, kLightGrey));
+    canvas.Put(kRight, r, kRightHalf, Attr(kDarkGrey, kLightGrey));
+  }
+  for (int c = kLeft + 1; c < kRight; ++c) canvas.Put(c, kBottom, kLowerHalf, Attr(kDarkGrey, kLightGrey));
+  canvas.Put(kLeft, kBottom, kLowerHalf, Attr(kDarkGrey, kLightGrey));
+  // The caption bar.
+  CaptionBar(canvas, kLeft + 1, kRight - 1, kTop);
+  canvas.Text(kLeft + 2, kTop, "\xF0", Attr(kWhite, kBlue));
+  int c = kRight - 12;
+  for (const char* button : {"_", "\xFE", "x"}) {
+    canvas.Text(c, kTop, std::string(" ") + button + " ", Attr(kBlack, kLightGrey));
+    c += 4;
+  }
+  TitleBar(canvas, 3, kLeft + 1, kRight - 1);
+  for (int col = kLeft + 1; col < kRight; ++col) canvas.Put(col, 4, 0xC4, Attr(kDarkGrey, kLightGrey));
+  ClearItemArea(canvas, 3, kRight - 1);
+  // The shadow on the desktop, right and below (the prompt's row is black).
+  for (int r = kTop + 1; r <= kBottom; ++r) canvas.Fill(kRight + 1, r, kRight + 2, r, ' ', Attr(kBlack, kBlack));
   return canvas;
 }
 
-// Style 4: ocean. A grey name plate, bubbles rising on the left and the
-// sea along the bottom.
+// Style 4: ocean. A grey name plate over its shadow, a sailing boat on the
+// horizon beside it, bubbles rising on the left, fish, and the sea along
+// the bottom, its waves deepening to the dark.
 Canvas OceanTemplate() {
   Canvas canvas;
-  // The plate over its shadow, one pixel down and two columns right.
-  for (int x = 6; x <= 79; ++x)
+  // The plate over its shadow, one pixel down and two columns right, with
+  // rounded corners.
+  constexpr int kPlateRight = 64;
+  for (int x = 6; x <= kPlateRight + 2; ++x)
     for (int y = 2; y <= 5; ++y) canvas.Pixel(x, y, kBlue);
-  for (int x = 4; x <= 77; ++x)
-    for (int y = 1; y <= 4; ++y) canvas.Pixel(x, y, kLightGrey);
-  TitleBar(canvas, 4, 4, 77);
-  canvas.Put(3, 2, kRightHalf, Attr(kLightGrey, kBlack));
-  canvas.Fill(8, 4, 79, 4, 0xC4, Attr(kCyan, kBlack));
-  canvas.Put(79, 4, 0xB4, Attr(kCyan, kBlack));
+  for (int x = 4; x <= kPlateRight; ++x)
+    for (int y = 1; y <= 4; ++y)
+      if (!((x == 4 || x == kPlateRight) && (y == 1 || y == 4))) canvas.Pixel(x, y, kLightGrey);
+  TitleBar(canvas, 4, 5, kPlateRight - 1);
+  canvas.Fill(8, 4, 80, 4, 0xC4, Attr(kCyan, kBlack));
+  static const Bitmap kBoat = {
+      ".......w.....", "......ww.....", ".....www..r..", "....wwww.rr..", "...wwwww.rrr.",
+      ".......m.....", "bbbbbbbbbbbbb", ".bbbbbbbbbbb.",
+  };
+  DrawPicture(canvas, kBoat, 67, 0, "wrmb", {kWhite, kLightRed, kBrown, kBrown});
+  canvas.Put(66, 4, 0xF7, Attr(kLightCyan, kBlack));
+  canvas.Put(80, 4, 0xF7, Attr(kLightCyan, kBlack));
   ClearItemArea(canvas, 4, 79);
   // Bubbles, smaller as they rise.
   static constexpr struct {
@@ -258,15 +357,15 @@ Canvas OceanTemplate() {
     std::uint8_t ch;
     int fg;
   } kBubbles[] = {
-      {4, 5, 0xFA, kCyan},       {6, 6, 0xF9, kCyan},       {3, 7, 0xF8, kCyan},  {5, 9, 'o', kCyan},
-      {3, 10, 0xFA, kLightCyan}, {6, 11, 'o', kLightCyan},  {4, 12, 0xF8, kCyan}, {2, 13, 'o', kLightCyan},
-      {5, 14, 'O', kLightCyan},  {3, 16, 'O', kCyan},       {6, 17, 0xF9, kCyan},
+      {4, 5, 0xFA, kCyan},       {6, 6, 0xF9, kCyan},      {3, 7, 0xF8, kCyan},  {5, 9, 'o', kCyan},
+      {3, 10, 0xFA, kLightCyan}, {6, 11, 'o', kLightCyan}, {4, 12, 0xF8, kCyan}, {2, 13, 'o', kLightCyan},
+      {5, 14, 'O', kLightCyan},  {3, 16, 'O', kCyan},      {6, 17, 0xF9, kCyan},
   };
   for (const auto& b : kBubbles) canvas.Put(b.col, b.row, b.ch, Attr(b.fg, kBlack));
+  Waves(canvas, 1, 80, 33, 37, 0.4);
+  // Fish over the troughs.
   canvas.Text(62, 17, "><(((\xF8>", Attr(kYellow, kBlack));
-  canvas.Text(23, 18, "<\xF8)><", Attr(kLightMagenta, kBlack));
-  Waves(canvas, 1, 80, 35, 41, 0.4);
-  canvas.Fill(1, 21, 80, 21, ' ', Attr(kBlack, kBlue));
+  canvas.Text(31, 17, "<\xF8)><", Attr(kLightMagenta, kBlack));
   return canvas;
 }
 
@@ -367,7 +466,7 @@ void NeonPreview(Canvas& canvas, const Place& p) {
 void InfernoPreview(Canvas& canvas, const Place& p) {
   const int l = p.inner_left(), r = p.inner_right(), t = p.inner_top();
   canvas.Fill(l, t, r, p.inner_bottom(), ' ', Attr(kLightGrey, kBlack));
-  Flames(canvas, l, r, t, t, 7);
+  Fire(canvas, l, r, t, t, [](int x, int) { return Tongues(x * 2, 7) * 1.1; });
   canvas.Fill(l, t + 1, r, t + 1, ' ', Attr(kYellow, kRed));
   canvas.Text(l + 2, t + 1, "MAIN MENU : ", Attr(kYellow, kRed));
   canvas.Text(l + 14, t + 1, "BBS", Attr(kWhite, kRed));
@@ -426,7 +525,7 @@ Canvas StylePicture() {
   SteelPreview(canvas, kPlaces[2]);
   OceanPreview(canvas, kPlaces[3]);
   canvas.Fill(1, 24, 80, 24, ' ', Attr(kWhite, kBlue));
-  canvas.Centre(1, 80, 24, "\x11 \x10 \x1E \x1F  move the frame     [ENTER]  build in that style",
+  canvas.Centre(1, 80, 24, "[ARROWS]  move the frame     [ENTER]  build in that style",
                 Attr(kWhite, kBlue));
   return canvas;
 }
@@ -440,14 +539,14 @@ struct Picture {
 };
 
 const Picture kPictures[] = {
-    {"TALOVEX.ANS", TitleScreen, {}},
+    {"TALOVEX.ANS", TitleScreen, {.title = "TaloVex title screen"}},
     // Row 25 keeps the list screen's "Menu : " line, so the sysop still sees
     // which menu the style is for.
-    {"MENUS.ANS", StylePicture, {.clear = false, .last_row = 24}},
-    {"MENU1.ANS", NeonTemplate, {}},
-    {"MENU2.ANS", InfernoTemplate, {}},
-    {"MENU3.ANS", SteelTemplate, {}},
-    {"MENU4.ANS", OceanTemplate, {}},
+    {"MENUS.ANS", StylePicture, {.clear = false, .last_row = 24, .title = "TaloVex layout styles"}},
+    {"MENU1.ANS", NeonTemplate, {.title = "TaloVex menu template 1: Neon"}},
+    {"MENU2.ANS", InfernoTemplate, {.title = "TaloVex menu template 2: Inferno"}},
+    {"MENU3.ANS", SteelTemplate, {.title = "TaloVex menu template 3: Steel"}},
+    {"MENU4.ANS", OceanTemplate, {.title = "TaloVex menu template 4: Ocean"}},
 };
 
 // A page as the builder paints it on a template, for judging the art: the
@@ -495,7 +594,8 @@ void WriteAll(const std::filesystem::path& directory) {
 
 void WriteSamples(const std::filesystem::path& directory) {
   for (LayoutStyle style = 1; style <= 4; ++style)
-    WriteFile(directory / ("SAMPLE" + std::to_string(style) + ".ANS"), EncodeScreenFile(SamplePage(style)));
+    WriteFile(directory / ("SAMPLE" + std::to_string(style) + ".ANS"),
+              EncodeScreenFile(SamplePage(style), {.title = "TaloVex sample page"}));
 }
 
 }  // namespace
