@@ -207,10 +207,10 @@ void ClearItemArea(Canvas& canvas, LayoutStyle style, int right) {
   canvas.Fill(area.left, area.top, area.right, area.bottom, ' ', Attr(layout.TextFg, layout.TextBg));
 }
 
-// Style 1: neon. The title bar is a magenta sign edged by bright tubes that
-// glow into the dark, between two light cyan lightning bolts; the items
-// stand in a double tube of light magenta with light cyan corners, its glow
-// on the wall outside; below the prompt's row the sign's reflection.
+// Style 1: neon. A magenta sign edged by bright tubes, light cyan sparks at
+// its ends; the items stand in a double tube of light magenta with light
+// cyan corners, glowing on both sides; below the prompt's row the sign's
+// reflection.
 Canvas NeonTemplate() {
   Canvas canvas;
   constexpr int kLeft = 9, kRight = 72;
@@ -219,13 +219,10 @@ Canvas NeonTemplate() {
     canvas.Put(c, 2, kLowerHalf, Attr(kLightMagenta, kBlack));
     canvas.Put(c, 4, kUpperHalf, Attr(kLightMagenta, kBlack));
   }
-  // It hangs on two wires.
-  for (const int c : {18, 63}) canvas.Put(c, 1, 0xB3, Attr(kDarkGrey, kBlack));
   canvas.Put(kLeft - 1, 3, kRightHalf, Attr(kLightMagenta, kBlack));
   canvas.Put(kRight + 1, 3, kLeftHalf, Attr(kLightMagenta, kBlack));
   ShadeRamp(canvas, kLeft - 2, kLeft - 3, 3, kMagenta);
   ShadeRamp(canvas, kRight + 2, kRight + 3, 3, kMagenta);
-  // Two sparks of light cyan tube beside the sign.
   for (const int c : {3, 78}) {
     canvas.Text(c - 1, 2, "\\\xB3/", Attr(kCyan, kBlack));
     canvas.Text(c - 1, 3, "\xC4*\xC4", Attr(kLightCyan, kBlack));
@@ -237,11 +234,9 @@ Canvas NeonTemplate() {
   for (const auto& [c, r] : {std::pair{2, 5}, std::pair{79, 5}, std::pair{2, 19}, std::pair{79, 19}})
     canvas.PutOver(c, r, canvas.At(c, r).ch, kLightCyan);
   ClearItemArea(canvas, 1, 78);
-  for (int r = 6; r <= 18; ++r) {
-    canvas.Put(3, r, ' ', Attr(kLightGrey, kBlack));
-    canvas.Put(1, r, kLightShade, Attr(kMagenta, kBlack));
-    canvas.Put(80, r, kLightShade, Attr(kMagenta, kBlack));
-  }
+  // The tube's glow, on both sides of it.
+  for (int r = 6; r <= 18; ++r)
+    for (const int c : {1, 3, 78, 80}) canvas.Put(c, r, kLightShade, Attr(kMagenta, kBlack));
   canvas.Text(35, 19, "\xB5 \xFE \xFE \xFE \xC6", Attr(kLightMagenta, kBlack));
   canvas.Put(37, 19, 0xFE, Attr(kYellow, kBlack));
   canvas.Put(39, 19, 0xFE, Attr(kLightCyan, kBlack));
@@ -450,15 +445,21 @@ void Label(Canvas& canvas, const Place& p, int style, std::string_view name, std
 void NeonPreview(Canvas& canvas, const Place& p) {
   const int l = p.inner_left(), r = p.inner_right(), t = p.inner_top();
   canvas.Fill(l, t, r, p.inner_bottom(), ' ', Attr(kLightGrey, kBlack));
-  canvas.Fill(l + 3, t, r - 3, t, ' ', Attr(kYellow, kMagenta));
-  ShadeRamp(canvas, l, l + 2, t, kLightMagenta);
-  ShadeRamp(canvas, r, r - 2, t, kLightMagenta);
-  canvas.Text(l + 4, t, "MAIN MENU : ", Attr(kYellow, kMagenta));
-  canvas.Text(l + 16, t, "BBS", Attr(kWhite, kMagenta));
-  canvas.Box(l, t + 1, r, t + 6, kDoubleBox, Attr(kLightMagenta, kBlack));
+  canvas.Fill(l + 3, t + 1, r - 3, t + 1, ' ', Attr(kYellow, kMagenta));
+  for (int c = l + 3; c <= r - 3; ++c) {
+    canvas.Put(c, t, kLowerHalf, Attr(kLightMagenta, kBlack));
+    canvas.Put(c, t + 2, kUpperHalf, Attr(kLightMagenta, kBlack));
+  }
+  canvas.Put(l + 2, t + 1, kRightHalf, Attr(kLightMagenta, kBlack));
+  canvas.Put(r - 2, t + 1, kLeftHalf, Attr(kLightMagenta, kBlack));
+  canvas.Put(l, t + 1, '*', Attr(kWhite, kBlack));
+  canvas.Put(r, t + 1, '*', Attr(kWhite, kBlack));
+  canvas.Text(l + 4, t + 1, "MAIN MENU : ", Attr(kYellow, kMagenta));
+  canvas.Text(l + 16, t + 1, "BBS", Attr(kWhite, kMagenta));
+  canvas.Box(l, t + 3, r, t + 7, kDoubleBox, Attr(kLightMagenta, kBlack));
   for (const int c : {l, r})
-    for (const int row : {t + 1, t + 6}) canvas.PutOver(c, row, canvas.At(c, row).ch, kLightCyan);
-  SampleItems(canvas, l + 1, r - 1, t + 2, 4, Attr(kLightCyan, kBlack), Attr(kYellow, kBlack),
+    for (const int row : {t + 3, t + 7}) canvas.PutOver(c, row, canvas.At(c, row).ch, kLightCyan);
+  SampleItems(canvas, l + 1, r - 1, t + 4, 3, Attr(kLightCyan, kBlack), Attr(kYellow, kBlack),
               Attr(kLightCyan, kBlack), Attr(kLightRed, kBlack), false);
   Label(canvas, p, 1, "Neon", Attr(kWhite, kMagenta));
 }
@@ -466,12 +467,14 @@ void NeonPreview(Canvas& canvas, const Place& p) {
 void InfernoPreview(Canvas& canvas, const Place& p) {
   const int l = p.inner_left(), r = p.inner_right(), t = p.inner_top();
   canvas.Fill(l, t, r, p.inner_bottom(), ' ', Attr(kLightGrey, kBlack));
-  Fire(canvas, l, r, t, t, [](int x, int) { return Tongues(x * 2, 7) * 1.1; });
+  Fire(canvas, l, r, t, t, [](int x, int) { return Tongues(x * 2, 7) * 0.8; });
   canvas.Fill(l, t + 1, r, t + 1, ' ', Attr(kYellow, kRed));
   canvas.Text(l + 2, t + 1, "MAIN MENU : ", Attr(kYellow, kRed));
   canvas.Text(l + 14, t + 1, "BBS", Attr(kWhite, kRed));
   canvas.Box(l, t + 2, r, t + 7, kSingleBox, Attr(kRed, kBlack));
   canvas.Fill(l + 1, t + 2, r - 1, t + 2, 0xCD, Attr(kLightRed, kBlack));
+  for (const int c : {l, r}) Fire(canvas, c, c, t + 4, t + 6, [](int, int k) { return 0.9 - 0.3 * k; });
+  Fire(canvas, l, r, t + 7, t + 7, [](int x, int) { return 0.55 + 0.15 * std::sin(x * 0.7); });
   SampleItems(canvas, l + 1, r - 1, t + 3, 4, Attr(kWhite, kBlack), Attr(kLightGreen, kBlack), Attr(kWhite, kBlack),
               Attr(kYellow, kBlack), false);
   Label(canvas, p, 2, "Inferno", Attr(kYellow, kRed));
@@ -480,20 +483,24 @@ void InfernoPreview(Canvas& canvas, const Place& p) {
 void SteelPreview(Canvas& canvas, const Place& p) {
   const int l = p.inner_left(), r = p.inner_right(), t = p.inner_top(), b = p.inner_bottom();
   Desktop(canvas, l, t, r, b);
-  canvas.Fill(l + 1, t, r - 2, b - 2, ' ', Attr(kBlack, kLightGrey));
-  canvas.Box(l + 1, t, r - 2, b - 2, kSingleBox, Attr(kWhite, kLightGrey));
-  for (int c = l + 2; c < r - 2; ++c) {
-    canvas.Put(c, b - 2, 0xC4, Attr(kDarkGrey, kLightGrey));
+  const int left = l + 1, right = r - 2, bottom = b - 2;
+  canvas.Fill(left, t, right, bottom, ' ', Attr(kBlack, kLightGrey));
+  for (int row = t; row <= bottom; ++row) {
+    canvas.Put(left, row, kLeftHalf, Attr(kWhite, kLightGrey));
+    canvas.Put(right, row, kRightHalf, Attr(kDarkGrey, kLightGrey));
+  }
+  for (int c = left + 1; c < right; ++c) {
+    canvas.Put(c, bottom, kLowerHalf, Attr(kDarkGrey, kLightGrey));
     canvas.Put(c, t + 2, 0xC4, Attr(kDarkGrey, kLightGrey));
   }
-  for (int row = t + 1; row < b - 2; ++row) canvas.Put(r - 2, row, 0xB3, Attr(kDarkGrey, kLightGrey));
-  canvas.Put(r - 2, t, 0xBF, Attr(kDarkGrey, kLightGrey));
-  canvas.Put(r - 2, b - 2, 0xD9, Attr(kDarkGrey, kLightGrey));
+  canvas.Put(left, bottom, kLowerHalf, Attr(kDarkGrey, kLightGrey));
+  CaptionBar(canvas, left + 1, right - 1, t);
+  canvas.Text(right - 4, t, " x ", Attr(kBlack, kLightGrey));
   canvas.Text(l + 3, t + 1, "MAIN MENU : ", Attr(kDarkGrey, kLightGrey));
   canvas.Text(l + 15, t + 1, "BBS", Attr(kBlack, kLightGrey));
   SampleItems(canvas, l + 2, r - 3, t + 3, 3, Attr(kWhite, kLightGrey), Attr(kDarkGrey, kLightGrey),
               Attr(kWhite, kLightGrey), Attr(kYellow, kLightGrey), false);
-  for (int row = t + 1; row <= b - 1; ++row) canvas.Put(r - 1, row, ' ', Attr(kBlack, kBlack));
+  for (int row = t + 1; row <= bottom; ++row) canvas.Put(r - 1, row, ' ', Attr(kBlack, kBlack));
   canvas.Fill(l + 2, b - 1, r - 1, b - 1, ' ', Attr(kBlack, kBlack));
   Label(canvas, p, 3, "Steel", Attr(kBlack, kLightGrey));
 }
@@ -501,14 +508,13 @@ void SteelPreview(Canvas& canvas, const Place& p) {
 void OceanPreview(Canvas& canvas, const Place& p) {
   const int l = p.inner_left(), r = p.inner_right(), t = p.inner_top(), b = p.inner_bottom();
   canvas.Fill(l, t, r, b, ' ', Attr(kLightGrey, kBlack));
-  canvas.Fill(l + 1, t, r - 1, t, ' ', Attr(kBlack, kLightGrey));
+  canvas.Fill(l + 1, t, r - 7, t, ' ', Attr(kBlack, kLightGrey));
   canvas.Text(l + 2, t, "MAIN MENU : ", Attr(kBlack, kLightGrey));
   canvas.Text(l + 14, t, "BBS", Attr(kYellow, kLightGrey));
-  for (int c = l + 1; c <= r - 1; ++c) canvas.Put(c, t + 1, 0xC4, Attr(kCyan, kBlack));
-  for (int row = t + 1; row <= t + 5; ++row) {
-    canvas.Put(l, row, kFullBlock, Attr(row % 2 ? kCyan : kBlue, kBlack));
-    canvas.Put(l + 1, row, kLightShade, Attr(kCyan, kBlack));
-  }
+  for (int c = l + 1; c <= r; ++c) canvas.Put(c, t + 1, 0xC4, Attr(kCyan, kBlack));
+  static const Bitmap kBoat = {"..w..", ".ww.r", "..m..", "bbbbb"};
+  DrawPicture(canvas, kBoat, r - 5, (t - 1) * 2, "wrmb", {kWhite, kLightRed, kBrown, kBrown});
+  for (int row = t + 2; row <= t + 5; ++row) canvas.Put(l + (row % 2), row, row % 2 ? 'o' : 0xF9, Attr(kCyan, kBlack));
   SampleItems(canvas, l + 2, r, t + 2, 3, Attr(kWhite, kBlack), Attr(kLightCyan, kBlack), Attr(kWhite, kBlack),
               Attr(kYellow, kBlack), false);
   Waves(canvas, l, r, (t + 5 - 1) * 2, (b - 1) * 2 - 1, 1.3);
