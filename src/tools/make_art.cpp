@@ -7,9 +7,10 @@
 //                                            main menu page on each template
 //
 // Each template leaves its title bar and its item area in the colours the
-// page is painted in, and row 24 black for the status line; the style picture
-// shows the four styles small, inside the four places of the moving frame,
-// on light grey shade over brown, so erasing the frame leaves it intact.
+// page is painted in, row 20 plain black for the BBS's prompt and row 24
+// black for the status line; the style picture shows the four styles small,
+// inside the four places of the moving frame, on light grey shade over
+// brown, so erasing the frame leaves it intact.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -71,6 +72,12 @@ void DrawPicture(Canvas& canvas, const Bitmap& picture, int x, int y, std::strin
 // ---------------------------------------------------------------------------
 // Pieces more than one picture uses.
 
+// One step of a shading ramp: a glyph in its colours.
+struct Tone {
+  std::uint8_t ch;
+  std::uint8_t attr;
+};
+
 // A run of shade that thickens towards `to`: light, medium, dark, full.
 void ShadeRamp(Canvas& canvas, int from, int to, int row, int fg) {
   static constexpr std::uint8_t kRamp[4] = {kLightShade, kMediumShade, kDarkShade, kFullBlock};
@@ -94,13 +101,9 @@ double Tongues(int x, int salt) {
 }
 
 // Fire over the cells left..right, top..bottom: heat(x, k), where k counts
-// the rows above the bottom one, is 0 (nothing) to 1 (white hot), drawn
-// with shades from red through light red to yellow.
+// the rows above the bottom one, is 0 (nothing) to 1 (hottest), drawn with
+// shades from red through light red to yellow.
 void Fire(Canvas& canvas, int left, int right, int top, int bottom, const std::function<double(int, int)>& heat) {
-  struct Tone {
-    std::uint8_t ch;
-    std::uint8_t attr;
-  };
   static constexpr Tone kRamp[] = {
       {' ', Attr(kBlack, kBlack)},          {kLightShade, Attr(kRed, kBlack)},
       {kMediumShade, Attr(kRed, kBlack)},   {kDarkShade, Attr(kRed, kBlack)},
@@ -154,10 +157,6 @@ void Desktop(Canvas& canvas, int left, int top, int right, int bottom) {
 // A window's caption bar on one row: blue on the left shading to light blue
 // on the right.
 void CaptionBar(Canvas& canvas, int left, int right, int row) {
-  struct Tone {
-    std::uint8_t ch;
-    std::uint8_t attr;
-  };
   static constexpr Tone kRamp[] = {
       {' ', Attr(kWhite, kBlue)},
       {kLightShade, Attr(kLightBlue, kBlue)},
@@ -179,7 +178,10 @@ void CaptionBar(Canvas& canvas, int left, int right, int row) {
 // The templates. Each leaves, in the colours the page is drawn in, the row
 // of its title from the title column on, and its item rows across both
 // columns; rows 22 to 25 are the sysop's only (the page is rows 1 to 21),
-// and row 24 stays black for the status line.
+// and row 24 stays black for the status line. Row 20 holds no art: a page's
+// rows land one row lower on the caller's screen, and the page leaves the
+// cursor at the start of the caller's row 21, where the BBS writes its
+// prompt.
 
 // The cells a style's items may use, for every kind: the item rows of the
 // kind that starts highest to the one that ends lowest.
