@@ -16,6 +16,7 @@
 #include "screens/style_chooser.hpp"
 #include "support/program_bench.hpp"
 #include "support/test_support.hpp"
+#include "tools/art_canvas.hpp"
 
 namespace talovex {
 namespace {
@@ -256,6 +257,23 @@ TEST(DemoArt, ScreenFilesCarryASauceRecordWhereTheProgramNeverReads) {
     EXPECT_EQ(with_record.screen().column, text_alone.screen().column);
     EXPECT_EQ(with_record.screen().row, text_alone.screen().row);
   }
+}
+
+// The art writer refuses a glyph that a terminal takes as a control, and a
+// row too long for one line goes on in a line that places the cursor anew.
+TEST(ArtWriter, RefusesControlGlyphsAndPlacesEveryLine) {
+  for (const std::uint8_t glyph : {0x01, 0x07, 0x0D, 0x10, 0x1A, 0x1B, 0x1F, 0x7F}) {
+    art::Canvas canvas;
+    canvas.Put(7, 3, glyph, art::Attr(art::kWhite, art::kBlue));
+    EXPECT_THROW(art::EncodeScreenFile(canvas), std::invalid_argument) << int{glyph};
+  }
+  art::Canvas canvas;
+  for (int col = 1; col <= kColumns; ++col)
+    canvas.Put(col, 5, static_cast<std::uint8_t>(0x80 + col), art::Attr(col % 16, col % 8));
+  test::TempDir dir;
+  test::WriteFile(dir / "ROW.ANS", art::EncodeScreenFile(canvas, {.title = "one long row"}));
+  ExpectSafeScreenFile(dir / "ROW.ANS");
+  EXPECT_TRUE(Shown(dir / "ROW.ANS").screen().cells == canvas.screen().cells);
 }
 
 class NoReplies : public DriverSink {
