@@ -53,7 +53,7 @@ void BuildPage(talovex::Console& console, const std::string& art, int page) {
   for (int entry = 0; entry < 40; ++entry) {
     console.SetColors(static_cast<std::uint8_t>(9 + entry % 6), 0);
     console.MoveCursor(static_cast<std::uint8_t>(entry < 20 ? 3 : 42), static_cast<std::uint8_t>(3 + entry % 20));
-    console.Write("[" + std::string(1, static_cast<char>('A' + entry % 26)) + "] Menu entry number " +
+    console.Write(std::string("[").append(1, static_cast<char>('A' + entry % 26)) + "] Menu entry number " +
                   std::to_string(entry));
   }
   unsigned sum = 0;

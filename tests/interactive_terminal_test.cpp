@@ -79,7 +79,7 @@ TEST_F(InteractiveTerminal, TitleScreenThenTheList) {
   EXPECT_EQ(s.Background(1, 10), 6);
   EXPECT_EQ(Cells(s, 20, 5, 40), std::string(10, ' ') + "Choose Menu to Create" + std::string(9, ' '));
   EXPECT_EQ(s.Background(20, 5), 1);
-  EXPECT_EQ(Cells(s, 20, 6, 40), "\xDA" + std::string(38, '\xC4') + "\xBF");
+  EXPECT_EQ(Cells(s, 20, 6, 40), std::string("\xDA").append(38, '\xC4') + "\xBF");
   EXPECT_EQ(s.Background(20, 6), 7);
   EXPECT_EQ(Cells(s, 36, kFirstEntryRow, 9), "Main Menu");
   EXPECT_TRUE(Highlighted(s, kFirstEntryRow));

@@ -37,7 +37,7 @@ void ShowAllDone(Console& console, bool started_with_parameters) {
   };
   for (int i = 0; i < 7; ++i) WriteCentered(console, 15, 1, 10 + i, box[i]);
   WriteCentered(console, 15, 4, 14, "  OK  ");
-  WriteCentered(console, 8, 1, 15, " " + std::string(6, '\xDF'));
+  WriteCentered(console, 8, 1, 15, std::string(" ").append(6, '\xDF'));
   console.MoveCursor(43, 14);
   console.SetColors(8, 1);
   console.Write("\xDC");

@@ -24,7 +24,7 @@ constexpr std::size_t kLongestName = 255;
 constexpr std::size_t kTemporaryAddition = 8;
 
 std::string TemporaryName(const std::string& name) {
-  return "." + name.substr(0, kLongestName - kTemporaryAddition) + ".XXXXXX";
+  return std::string(".").append(name, 0, kLongestName - kTemporaryAddition).append(".XXXXXX");
 }
 
 mode_t NewFileMode() {

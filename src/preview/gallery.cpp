@@ -85,9 +85,13 @@ std::string Base64(std::string_view bytes) {
 
 // 12,345 bytes: easier to read than 12345.
 std::string WithThousands(std::uintmax_t value) {
-  std::string digits = std::to_string(value);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
-  return digits;
+  const std::string digits = std::to_string(value);
+  std::string grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped.push_back(',');
+    grouped.push_back(digits[i]);
+  }
+  return grouped;
 }
 
 std::string Plural(std::size_t count, std::string_view one, std::string_view many) {

@@ -33,8 +33,8 @@ void CatchEndingSignals() {
 }
 
 std::string StatusText(const PageFile& file, std::size_t page, std::size_t file_number, std::size_t file_count) {
-  std::string text = " " + file.path.filename().string() + "  page " + std::to_string(page + 1) + "/" +
-                     std::to_string(file.screens.size());
+  std::string text = std::string(" ").append(file.path.filename().string()) + "  page " +
+                     std::to_string(page + 1) + "/" + std::to_string(file.screens.size());
   if (file_count > 1) text += "  file " + std::to_string(file_number + 1) + "/" + std::to_string(file_count);
   text += "   Space next  Bksp back  n/p file  q quit";
   text.resize(kColumns, ' ');

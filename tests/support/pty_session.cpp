@@ -197,7 +197,7 @@ testing::AssertionResult PtySession::WaitUntil(const std::function<bool(const Pt
 }
 
 testing::AssertionResult PtySession::WaitForText(std::string_view text, Duration timeout) {
-  return WaitUntil([text](const PtySession& s) { return s.Shows(text); }, "\"" + std::string(text) + "\"",
+  return WaitUntil([text](const PtySession& s) { return s.Shows(text); }, std::string("\"").append(text) + "\"",
                    timeout);
 }
 
