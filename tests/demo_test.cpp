@@ -25,8 +25,7 @@ using test::AttrRun;
 using test::Cells;
 
 const std::filesystem::path kDemo = test::SourceDir() / "demo";
-constexpr std::array<const char*, 6> kScreenFiles = {"TALOVEX.ANS", "MENUS.ANS", "MENU1.ANS",
-                                                     "MENU2.ANS",   "MENU3.ANS", "MENU4.ANS"};
+using test::kScreenFiles;
 
 TEST(DemoBoard, ArtIsWhatItsGeneratorMakes) {
   test::TempDir out;

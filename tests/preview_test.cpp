@@ -208,17 +208,7 @@ TEST_F(Preview, PagesAsTextWhenNotOnATerminal) {
 // Debian's chromium, or TALOVEX_CHROMIUM.
 std::string FindChromium() {
   if (const char* set = std::getenv("TALOVEX_CHROMIUM"); set && *set) return set;
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin";
-  for (std::size_t start = 0; start <= dirs.size();) {
-    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-    for (const char* name : {"chromium", "chromium-browser"}) {
-      const fs::path candidate = fs::path(dirs.substr(start, end - start)) / name;
-      if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-    }
-    start = end + 1;
-  }
-  return {};
+  return test::FindInPath({"chromium", "chromium-browser"});
 }
 
 test::ProcessResult RunChromium(const std::string& chromium, const fs::path& profile, std::vector<std::string> args) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -141,6 +142,20 @@ void OpenToEveryone(const std::filesystem::path& path) {
   };
   open_up(path);
   for (const auto& entry : fs::recursive_directory_iterator(path)) open_up(entry.path());
+}
+
+std::string FindInPath(std::initializer_list<const char*> names) {
+  const char* path = std::getenv("PATH");
+  const std::string dirs = path ? path : "/usr/bin:/bin";
+  for (std::size_t start = 0; start <= dirs.size();) {
+    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+    for (const char* name : names) {
+      const std::filesystem::path candidate = std::filesystem::path(dirs.substr(start, end - start)) / name;
+      if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    }
+    start = end + 1;
+  }
+  return {};
 }
 
 std::string TalovexBinary() { return TALOVEX_BINARY; }

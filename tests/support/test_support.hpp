@@ -2,8 +2,10 @@
 // real binary.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +46,14 @@ struct RunOptions {
 ProcessResult RunBinary(const std::vector<std::string>& args, const RunOptions& options);
 std::string TalovexBinary();
 std::filesystem::path SourceDir();
+
+// The program's own screen files, which the demo board holds and the
+// installed tree carries.
+inline constexpr std::array<const char*, 6> kScreenFiles = {"TALOVEX.ANS", "MENUS.ANS", "MENU1.ANS",
+                                                            "MENU2.ANS",   "MENU3.ANS", "MENU4.ANS"};
+
+// The first of `names` that is a program in a folder of PATH; empty when none is.
+std::string FindInPath(std::initializer_list<const char*> names);
 
 struct ChildStop {
   int exit_code = -1;

@@ -1,0 +1,78 @@
+# What the parts beside talovex need. talovex itself needs nothing but a
+# C++20 compiler and CMake; every other part is built when what it needs is
+# found, and the configure step ends with one line that names what it left
+# out and the Debian packages that bring it (scripts/install-deps installs
+# them all). To try a build without one of them, hide it with
+# -DCMAKE_DISABLE_FIND_PACKAGE_<Name>=ON, Name one of Ansilove, Vterm, PNG,
+# GTest, Chromium.
+
+# A C library found by its header and its file, as the target Name::Name.
+function(talovex_find_library name header library)
+  set(${name}_FOUND FALSE PARENT_SCOPE)
+  if(CMAKE_DISABLE_FIND_PACKAGE_${name})
+    return()
+  endif()
+  find_path(${name}_INCLUDE_DIR ${header})
+  find_library(${name}_LIBRARY ${library})
+  mark_as_advanced(${name}_INCLUDE_DIR ${name}_LIBRARY)
+  if(${name}_INCLUDE_DIR AND ${name}_LIBRARY)
+    add_library(${name}::${name} UNKNOWN IMPORTED)
+    set_target_properties(${name}::${name} PROPERTIES IMPORTED_LOCATION "${${name}_LIBRARY}"
+                                                      INTERFACE_INCLUDE_DIRECTORIES "${${name}_INCLUDE_DIR}")
+    set(${name}_FOUND TRUE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# A part left out, with the packages that would bring it; reported at the end.
+function(talovex_leave_out part packages)
+  list(JOIN packages " " packages)
+  set_property(GLOBAL APPEND PROPERTY TALOVEX_LEFT_OUT "${part} (${packages})")
+endfunction()
+
+# The one line of the configure step about what is built.
+function(talovex_report_left_out)
+  get_property(left_out GLOBAL PROPERTY TALOVEX_LEFT_OUT)
+  if(left_out)
+    list(JOIN left_out ", " left_out)
+    message(STATUS "TaloVex left out ${left_out}: scripts/install-deps installs what is missing")
+  else()
+    message(STATUS "TaloVex builds every part")
+  endif()
+endfunction()
+
+talovex_find_library(Ansilove ansilove.h ansilove)  # the preview's pictures
+talovex_find_library(Vterm vterm.h vterm)           # what the terminal tests see
+find_package(PNG QUIET)                             # the tests read the pictures back
+find_package(GTest QUIET)
+if(NOT CMAKE_DISABLE_FIND_PACKAGE_Chromium)         # the gallery test opens the gallery in it
+  find_program(TALOVEX_CHROMIUM_PROGRAM NAMES chromium chromium-browser)
+endif()
+
+set(TALOVEX_PREVIEW_NEEDS)
+if(NOT Ansilove_FOUND)
+  list(APPEND TALOVEX_PREVIEW_NEEDS libansilove-dev)
+endif()
+set(TALOVEX_BUILD_PREVIEW ON)
+if(TALOVEX_PREVIEW_NEEDS)
+  set(TALOVEX_BUILD_PREVIEW OFF)
+  talovex_leave_out("talovex-preview" "${TALOVEX_PREVIEW_NEEDS}")
+endif()
+
+# The tests cover the preview too.
+set(TALOVEX_TESTS_NEED ${TALOVEX_PREVIEW_NEEDS})
+if(NOT GTest_FOUND)
+  list(APPEND TALOVEX_TESTS_NEED libgtest-dev)
+endif()
+if(NOT Vterm_FOUND)
+  list(APPEND TALOVEX_TESTS_NEED libvterm-dev)
+endif()
+if(NOT PNG_FOUND)
+  list(APPEND TALOVEX_TESTS_NEED libpng-dev)
+endif()
+set(TALOVEX_BUILD_TESTS ${TALOVEX_TESTS})
+if(TALOVEX_TESTS AND TALOVEX_TESTS_NEED)
+  set(TALOVEX_BUILD_TESTS OFF)
+  talovex_leave_out("the tests" "${TALOVEX_TESTS_NEED}")
+elseif(TALOVEX_TESTS AND NOT TALOVEX_CHROMIUM_PROGRAM)
+  talovex_leave_out("the gallery test" chromium)
+endif()

@@ -1,0 +1,10 @@
+# Warnings are on in every build. They stop the build only under
+# TALOVEX_WERROR, which CI turns on, so that a newer compiler's new warning
+# never breaks a user's or a packager's build.
+option(TALOVEX_WERROR "Treat compiler warnings as errors (CI turns this on)" OFF)
+
+# Designated initializers leave the other members at their defaults on purpose.
+add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wno-missing-field-initializers)
+if(TALOVEX_WERROR)
+  add_compile_options(-Werror)
+endif()

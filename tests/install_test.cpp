@@ -1,0 +1,159 @@
+// The installed tool: cmake --install into a fresh prefix puts the programs,
+// their manual pages, the screen files and the demo board where a sysop finds
+// them, and the installed programs work on a copy of the installed board.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/test_support.hpp"
+
+namespace talovex {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ManPage {
+  const char* file;
+  const char* name;
+  std::vector<std::string> sections;
+};
+
+const std::vector<ManPage> kManPages = {
+    {"talovex.1", "talovex", {"SYNOPSIS", "DESCRIPTION", "COMMANDS", "FILES", "BBS FOLDERS", "EXIT STATUS", "EXAMPLES"}},
+    {"talovex-preview.1", "talovex-preview", {"SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "EXIT STATUS", "EXAMPLES"}},
+};
+
+// Every file below `root`, as paths relative to it.
+std::set<fs::path> FilesBelow(const fs::path& root) {
+  std::set<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (entry.is_regular_file()) files.insert(fs::relative(entry.path(), root));
+  return files;
+}
+
+class InstalledTree : public testing::Test {
+ protected:
+  void SetUp() override {
+    const auto run = test::RunBinary({TALOVEX_CMAKE, "--install", TALOVEX_BUILD_DIR, "--prefix", prefix_.path().string()}, {});
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  }
+
+  fs::path Installed(const fs::path& relative) const { return prefix_.path() / relative; }
+  fs::path DataDir() const { return Installed("share/talovex"); }
+  fs::path ManPath(const ManPage& page) const { return Installed("share/man/man1") / page.file; }
+
+  // A writable copy of the installed demo board, as a sysop makes one.
+  fs::path CopyOfDemo() const {
+    const fs::path copy = work_ / "demo";
+    fs::copy(DataDir() / "demo", copy, fs::copy_options::recursive);
+    return copy;
+  }
+
+  test::TempDir prefix_;
+  test::TempDir work_;
+};
+
+TEST_F(InstalledTree, HoldsTheProgramsTheScreenFilesAndTheDemoBoard) {
+  for (const char* program : {"bin/talovex", "bin/talovex-preview"})
+    EXPECT_TRUE((fs::status(Installed(program)).permissions() & fs::perms::others_exec) != fs::perms::none) << program;
+  for (const ManPage& page : kManPages) EXPECT_TRUE(fs::is_regular_file(ManPath(page))) << page.file;
+
+  const fs::path demo = test::SourceDir() / "demo";
+  for (const char* name : test::kScreenFiles)
+    EXPECT_TRUE(test::ReadFile(DataDir() / name) == test::ReadFile(demo / name)) << name;
+
+  // The board as the program reads it: not the lists the records are made
+  // from, nor what a run in the source tree left in DISPLAY.
+  std::set<fs::path> board;
+  for (const fs::path& file : FilesBelow(demo))
+    if (file.extension() != ".txt" && file.parent_path() != "bbs/DISPLAY") board.insert(file);
+  EXPECT_EQ(FilesBelow(DataDir() / "demo"), board);
+  for (const fs::path& file : board)
+    EXPECT_TRUE(test::ReadFile(DataDir() / "demo" / file) == test::ReadFile(demo / file)) << file;
+  EXPECT_TRUE(fs::is_directory(DataDir() / "demo/bbs/DISPLAY"));
+}
+
+TEST_F(InstalledTree, InstalledProgramsBuildAndCheckACopyOfTheDemoBoard) {
+  const fs::path copy = CopyOfDemo();
+  const auto check = test::RunBinary({Installed("bin/talovex-preview").string(), "--check"}, {.cwd = copy});
+  EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+
+  const auto run = test::RunBinary({Installed("bin/talovex").string(), "/r"}, {.cwd = copy, .stdout_path = "/dev/null"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+
+  // The same display files as the built program makes of the source tree's board.
+  test::TempDir reference;
+  fs::copy(test::SourceDir() / "demo", reference.path(), fs::copy_options::recursive);
+  for (const auto& entry : fs::directory_iterator(reference / "bbs/DISPLAY")) fs::remove(entry.path());
+  ASSERT_EQ(test::RunBinary({test::TalovexBinary(), "/r"}, {.cwd = reference.path(), .stdout_path = "/dev/null"})
+                .exit_code,
+            0);
+  const std::set<fs::path> written = FilesBelow(copy / "bbs/DISPLAY");
+  EXPECT_EQ(written, FilesBelow(reference / "bbs/DISPLAY"));
+  EXPECT_EQ(written.size(), 30u);
+  for (const fs::path& file : written)
+    EXPECT_TRUE(test::ReadFile(copy / "bbs/DISPLAY" / file).starts_with("@MOREON@\r\n")) << file;
+}
+
+// What a reader of the roff source can tell without a formatter: the page's
+// title, its NAME line, its sections, and only man(7) macros.
+std::vector<std::string> RoffProblems(const std::string& source, const ManPage& page) {
+  static const std::set<std::string> kMacros = {"TH", "SH", "SS", "PP", "LP", "P",  "TP", "IP", "RS", "RE", "B",
+                                                "I",  "BR", "BI", "IB", "IR", "RB", "RI", "SM", "SB", "nf", "fi",
+                                                "br", "sp", "EX", "EE", "UR", "UE", "\\\""};
+  std::vector<std::string> problems;
+  std::vector<std::string> lines;
+  std::istringstream in(source);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+
+  std::string title = page.name;
+  for (char& c : title) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (lines.empty() || !lines[0].starts_with(".TH " + title + " 1 ")) problems.push_back("no .TH " + title + " 1 first");
+  std::set<std::string> sections;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (!line.starts_with(".") && !line.starts_with("'")) continue;
+    const std::string macro = line.substr(1, line.find(' ') == std::string::npos ? std::string::npos : line.find(' ') - 1);
+    if (!kMacros.contains(macro)) problems.push_back("line " + std::to_string(i + 1) + ": not a man(7) macro: " + line);
+    if (macro != "SH") continue;
+    std::string section = line.substr(4);
+    if (section.size() >= 2 && section.front() == '"' && section.back() == '"') section = section.substr(1, section.size() - 2);
+    sections.insert(section);
+    if (section == "NAME" && (i + 1 >= lines.size() || !lines[i + 1].starts_with(std::string(page.name) + " \\- ")))
+      problems.push_back("NAME is not followed by \"" + std::string(page.name) + " \\- ...\"");
+  }
+  for (const std::string& section : page.sections)
+    if (!sections.contains(section)) problems.push_back("no section " + section);
+  return problems;
+}
+
+TEST_F(InstalledTree, ManualPagesAreManRoff) {
+  for (const ManPage& page : kManPages) {
+    const std::vector<std::string> problems = RoffProblems(test::ReadFile(ManPath(page)), page);
+    EXPECT_TRUE(problems.empty()) << page.file << ": " << testing::PrintToString(problems);
+  }
+}
+
+TEST_F(InstalledTree, ManualPagesReadWithMan) {
+  const std::string man = test::FindInPath({"man"});
+  if (man.empty()) GTEST_SKIP() << "man is not installed (apt-get install man-db); the roff test checks the pages";
+  for (const ManPage& page : kManPages) {
+    // --warnings: groff's complaints about the page come on standard error.
+    const auto run = test::RunBinary({man, "--warnings", "-l", ManPath(page).string()}, {});
+    EXPECT_EQ(run.exit_code, 0) << page.file << run.err;
+    EXPECT_EQ(run.err, "") << page.file;
+    EXPECT_TRUE(std::regex_search(run.out, std::regex("\nNAME\n +" + std::string(page.name) + " +- "))) << run.out;
+    for (const std::string& section : page.sections)
+      EXPECT_NE(run.out.find("\n" + section + "\n"), std::string::npos) << page.file << ": " << section;
+  }
+}
+
+}  // namespace
+}  // namespace talovex
