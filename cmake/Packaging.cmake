@@ -12,14 +12,19 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 
-# The package's Depends line is read from the binaries by dpkg-shlibdeps.
+# The package's Depends line is read from the programs by dpkg-shlibdeps
+# (Debian: dpkg-dev, with file), with the versions they need; without it,
+# the libraries are named without versions.
 find_program(TALOVEX_DPKG_SHLIBDEPS dpkg-shlibdeps)
 find_program(TALOVEX_FILE_PROGRAM file)
 mark_as_advanced(TALOVEX_DPKG_SHLIBDEPS TALOVEX_FILE_PROGRAM)
 if(TALOVEX_DPKG_SHLIBDEPS AND TALOVEX_FILE_PROGRAM)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  talovex_leave_out("the .deb's Depends line" "dpkg-dev file")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
+  if(TALOVEX_BUILD_PREVIEW)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libansilove1")
+  endif()
 endif()
 
 include(CPack)
