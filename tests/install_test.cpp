@@ -25,8 +25,12 @@ struct ManPage {
 };
 
 const std::vector<ManPage> kManPages = {
-    {"talovex.1", "talovex", {"SYNOPSIS", "DESCRIPTION", "COMMANDS", "FILES", "BBS FOLDERS", "EXIT STATUS", "EXAMPLES"}},
-    {"talovex-preview.1", "talovex-preview", {"SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "EXIT STATUS", "EXAMPLES"}},
+    {"talovex.1",
+     "talovex",
+     {"SYNOPSIS", "DESCRIPTION", "COMMANDS", "FILES", "BBS FOLDERS", "EXIT STATUS", "EXAMPLES"}},
+    {"talovex-preview.1",
+     "talovex-preview",
+     {"SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "EXIT STATUS", "EXAMPLES"}},
 };
 
 // Every file below `root`, as paths relative to it.
@@ -40,7 +44,8 @@ std::set<fs::path> FilesBelow(const fs::path& root) {
 class InstalledTree : public testing::Test {
  protected:
   void SetUp() override {
-    const auto run = test::RunBinary({TALOVEX_CMAKE, "--install", TALOVEX_BUILD_DIR, "--prefix", prefix_.path().string()}, {});
+    const auto run =
+        test::RunBinary({TALOVEX_CMAKE, "--install", TALOVEX_BUILD_DIR, "--prefix", prefix_.path().string()}, {});
     ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   }
 
@@ -84,7 +89,8 @@ TEST_F(InstalledTree, InstalledProgramsBuildAndCheckACopyOfTheDemoBoard) {
   const auto check = test::RunBinary({Installed("bin/talovex-preview").string(), "--check"}, {.cwd = copy});
   EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
 
-  const auto run = test::RunBinary({Installed("bin/talovex").string(), "/r"}, {.cwd = copy, .stdout_path = "/dev/null"});
+  const auto run =
+      test::RunBinary({Installed("bin/talovex").string(), "/r"}, {.cwd = copy, .stdout_path = "/dev/null"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, "");
 
@@ -92,9 +98,9 @@ TEST_F(InstalledTree, InstalledProgramsBuildAndCheckACopyOfTheDemoBoard) {
   test::TempDir reference;
   fs::copy(test::SourceDir() / "demo", reference.path(), fs::copy_options::recursive);
   for (const auto& entry : fs::directory_iterator(reference / "bbs/DISPLAY")) fs::remove(entry.path());
-  ASSERT_EQ(test::RunBinary({test::TalovexBinary(), "/r"}, {.cwd = reference.path(), .stdout_path = "/dev/null"})
-                .exit_code,
-            0);
+  ASSERT_EQ(
+      test::RunBinary({test::TalovexBinary(), "/r"}, {.cwd = reference.path(), .stdout_path = "/dev/null"}).exit_code,
+      0);
   const std::set<fs::path> written = FilesBelow(copy / "bbs/DISPLAY");
   EXPECT_EQ(written, FilesBelow(reference / "bbs/DISPLAY"));
   EXPECT_EQ(written.size(), 30u);
@@ -102,35 +108,45 @@ TEST_F(InstalledTree, InstalledProgramsBuildAndCheckACopyOfTheDemoBoard) {
     EXPECT_TRUE(test::ReadFile(copy / "bbs/DISPLAY" / file).starts_with("@MOREON@\r\n")) << file;
 }
 
+// The request of a control line: "SH" of ".SH NAME".
+std::string MacroOf(const std::string& line) { return line.substr(1, line.find(' ') - 1); }
+
+// The heading of a ".SH" line, without its quotes.
+std::string HeadingOf(const std::string& line) {
+  const std::string heading = line.substr(4);
+  const bool quoted = heading.size() >= 2 && heading.front() == '"' && heading.back() == '"';
+  return quoted ? heading.substr(1, heading.size() - 2) : heading;
+}
+
 // What a reader of the roff source can tell without a formatter: the page's
 // title, its NAME line, its sections, and only man(7) macros.
 std::vector<std::string> RoffProblems(const std::string& source, const ManPage& page) {
-  static const std::set<std::string> kMacros = {"TH", "SH", "SS", "PP", "LP", "P",  "TP", "IP", "RS", "RE", "B",
-                                                "I",  "BR", "BI", "IB", "IR", "RB", "RI", "SM", "SB", "nf", "fi",
-                                                "br", "sp", "EX", "EE", "UR", "UE", "\\\""};
-  std::vector<std::string> problems;
+  static const std::set<std::string> kMacros = {"TH", "SH", "SS", "PP", "LP", "P",  "TP", "IP", "RS",  "RE",
+                                                "B",  "I",  "BR", "BI", "IB", "IR", "RB", "RI", "SM",  "SB",
+                                                "nf", "fi", "br", "sp", "EX", "EE", "UR", "UE", "\\\""};
   std::vector<std::string> lines;
   std::istringstream in(source);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
 
+  std::vector<std::string> problems;
   std::string title = page.name;
   for (char& c : title) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (lines.empty() || !lines[0].starts_with(".TH " + title + " 1 ")) problems.push_back("no .TH " + title + " 1 first");
-  std::set<std::string> sections;
+  if (lines.empty() || !lines[0].starts_with(".TH " + title + " 1 "))
+    problems.push_back("no .TH " + title + " 1 first");
+  const std::string name_line = std::string(page.name) + " \\- ";
+  std::set<std::string> headings;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
-    if (!line.starts_with(".") && !line.starts_with("'")) continue;
-    const std::string macro = line.substr(1, line.find(' ') == std::string::npos ? std::string::npos : line.find(' ') - 1);
-    if (!kMacros.contains(macro)) problems.push_back("line " + std::to_string(i + 1) + ": not a man(7) macro: " + line);
+    if (!lines[i].starts_with(".") && !lines[i].starts_with("'")) continue;
+    const std::string macro = MacroOf(lines[i]);
+    if (!kMacros.contains(macro))
+      problems.push_back("line " + std::to_string(i + 1) + ": not a man(7) macro: " + lines[i]);
     if (macro != "SH") continue;
-    std::string section = line.substr(4);
-    if (section.size() >= 2 && section.front() == '"' && section.back() == '"') section = section.substr(1, section.size() - 2);
-    sections.insert(section);
-    if (section == "NAME" && (i + 1 >= lines.size() || !lines[i + 1].starts_with(std::string(page.name) + " \\- ")))
-      problems.push_back("NAME is not followed by \"" + std::string(page.name) + " \\- ...\"");
+    headings.insert(HeadingOf(lines[i]));
+    if (HeadingOf(lines[i]) == "NAME" && (i + 1 == lines.size() || !lines[i + 1].starts_with(name_line)))
+      problems.push_back("NAME is not followed by \"" + name_line + "...\"");
   }
   for (const std::string& section : page.sections)
-    if (!sections.contains(section)) problems.push_back("no section " + section);
+    if (!headings.contains(section)) problems.push_back("no section " + section);
   return problems;
 }
 
