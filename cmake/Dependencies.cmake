@@ -4,7 +4,7 @@
 # out and the Debian packages that bring it (scripts/install-deps installs
 # them all). To try a build without one of them, hide it with
 # -DCMAKE_DISABLE_FIND_PACKAGE_<Name>=ON, Name one of Ansilove, Vterm, PNG,
-# GTest, Chromium.
+# GTest.
 
 # A C library found by its header and its file, as the target Name::Name.
 function(talovex_find_library name header library)
@@ -44,9 +44,9 @@ talovex_find_library(Ansilove ansilove.h ansilove)  # the preview's pictures
 talovex_find_library(Vterm vterm.h vterm)           # what the terminal tests see
 find_package(PNG QUIET)                             # the tests read the pictures back
 find_package(GTest QUIET)
-if(NOT CMAKE_DISABLE_FIND_PACKAGE_Chromium)         # the gallery test opens the gallery in it
-  find_program(TALOVEX_CHROMIUM_PROGRAM NAMES chromium chromium-browser)
-endif()
+# The gallery test opens the gallery in it; it looks for it again when it runs.
+find_program(TALOVEX_CHROMIUM_PROGRAM NAMES chromium chromium-browser)
+mark_as_advanced(TALOVEX_CHROMIUM_PROGRAM)
 
 set(TALOVEX_PREVIEW_NEEDS)
 if(NOT Ansilove_FOUND)
