@@ -3,13 +3,8 @@
 // program shows it, once with the options of the program's own pictures and
 // once as the file's SAUCE record asks.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <array>
-#include <cstdlib>
-#include <sstream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "console/screen_helpers.hpp"
@@ -24,20 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kDemo = test::SourceDir() / "demo";
-constexpr std::array<const char*, 6> kScreenFiles = {"TALOVEX.ANS", "MENUS.ANS", "MENU1.ANS",
-                                                     "MENU2.ANS",   "MENU3.ANS", "MENU4.ANS"};
-
-// The command found on PATH, as a shell would find it; empty when it is not
-// installed.
-fs::path FindOnPath(std::string_view command) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    const fs::path candidate = fs::path(dir.empty() ? "." : dir) / command;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return {};
-}
+using test::kScreenFiles;
 
 // The screen after the program shows the file on a blank screen.
 test::Pixels TalovexPicture(const fs::path& file) {
@@ -67,7 +49,7 @@ void ExpectSamePicture(const test::Pixels& viewer, const test::Pixels& talovex, 
 }
 
 TEST(ArtInViewers, AnsiloveDrawsEveryScreenFileAsTheProgramShowsIt) {
-  const fs::path ansilove = FindOnPath("ansilove");
+  const std::string ansilove = test::FindInPath({"ansilove"});
   if (ansilove.empty()) GTEST_SKIP() << "the ansilove command is not installed (Debian package ansilove)";
   // 80 columns of the 8x16 code page 437 font, 8 pixels wide, blink as
   // blink: the options of the program's own pictures. Then the file's own
@@ -80,7 +62,7 @@ TEST(ArtInViewers, AnsiloveDrawsEveryScreenFileAsTheProgramShowsIt) {
   for (const char* name : kScreenFiles) {
     const test::Pixels talovex = TalovexPicture(kDemo / name);
     for (const auto& [how, options] : ways) {
-      std::vector<std::string> args = {ansilove.string(), "-q"};
+      std::vector<std::string> args = {ansilove, "-q"};
       args.insert(args.end(), options.begin(), options.end());
       args.insert(args.end(), {"-o", (out / "viewer.png").string(), (kDemo / name).string()});
       const auto run = test::RunBinary(args, {});
