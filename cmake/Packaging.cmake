@@ -1,5 +1,6 @@
 # cpack -G DEB in the build directory makes a Debian package of what
 # cmake --install installs.
+set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME talovex)
 set(CPACK_PACKAGE_CONTACT "TaloVex developers <talovex@localhost>" CACHE STRING "Maintainer of the Debian package")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "colour ANSI menu screens for a TriBBS bulletin board")

@@ -41,7 +41,8 @@ void ExpectSamePicture(const test::Pixels& viewer, const test::Pixels& talovex, 
       for (int y = row * kCellHeight; same && y < (row + 1) * kCellHeight; ++y)
         for (int x = col * kCellWidth; same && x < (col + 1) * kCellWidth; ++x)
           same = (y < viewer.height ? viewer.At(x, y) : 0x000000) == talovex.At(x, y);
-      if (!same) differ.push_back("(" + std::to_string(col + 1) + "," + std::to_string(row + 1) + ")");
+      if (!same)
+        differ.push_back(std::string("(").append(std::to_string(col + 1)) + "," + std::to_string(row + 1) + ")");
     }
   std::string first;
   for (std::size_t i = 0; i < differ.size() && i < 12; ++i) first += " " + differ[i];
