@@ -20,9 +20,9 @@
 
 #include "console/console.hpp"
 #include "menus/composer.hpp"
-#include "platform/stop.hpp"
-#include "shell/program.hpp"
-#include "shell/random.hpp"
+#include "base/stop.hpp"
+#include "run/program.hpp"
+#include "run/random.hpp"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 
 #include "console/screen_helpers.hpp"
 #include "menus/style_layout.hpp"
-#include "platform/dos_text.hpp"
+#include "dos/dos_text.hpp"
 #include "screens/style_chooser.hpp"
 #include "support/program_bench.hpp"
 #include "support/test_support.hpp"

@@ -18,7 +18,7 @@
 #include <sstream>
 #include <string>
 
-#include "shell/entry.hpp"
+#include "app/entry.hpp"
 #include "support/program_bench.hpp"
 #include "support/sha256.hpp"
 #include "support/test_support.hpp"

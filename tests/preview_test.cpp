@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.hpp"
+#include "emu/cp437.hpp"
 #include "preview/display_pages.hpp"
 #include "preview/page_picture.hpp"
 #include "preview/utf8_copy.hpp"

@@ -9,8 +9,8 @@
 #include <chrono>
 #include <string>
 
-#include "platform/cp437.hpp"
-#include "shell/entry.hpp"
+#include "emu/cp437.hpp"
+#include "app/entry.hpp"
 #include "support/pty_session.hpp"
 #include "support/test_support.hpp"
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "platform/memory_host.hpp"
+#include "support/memory_host.hpp"
 #include "support/test_support.hpp"
 
 namespace talovex {

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "platform/stop.hpp"
+#include "base/stop.hpp"
 
 namespace talovex {
 namespace {

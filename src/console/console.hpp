@@ -8,10 +8,10 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/ansi_driver.hpp"
-#include "platform/host.hpp"
-#include "platform/screen.hpp"
-#include "platform/video_bios.hpp"
+#include "emu/ansi_driver.hpp"
+#include "host/host.hpp"
+#include "emu/screen.hpp"
+#include "emu/video_bios.hpp"
 
 namespace talovex {
 

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "console/console.hpp"
-#include "platform/memory_host.hpp"
+#include "support/memory_host.hpp"
 #include "support/test_support.hpp"
 
 namespace talovex {

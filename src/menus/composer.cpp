@@ -6,14 +6,15 @@
 #include <string_view>
 
 #include "capture/capture.hpp"
+#include "menus/all_done.hpp"
 #include "console/screen_helpers.hpp"
 #include "menus/item_source.hpp"
 #include "menus/kind_profile.hpp"
 #include "menus/menu_line.hpp"
 #include "menus/style_layout.hpp"
-#include "platform/display_file.hpp"
-#include "platform/dos_path.hpp"
-#include "platform/stop.hpp"
+#include "dos/display_file.hpp"
+#include "dos/dos_path.hpp"
+#include "base/stop.hpp"
 
 namespace talovex {
 namespace {

@@ -8,8 +8,8 @@
 #include <map>
 #include <vector>
 
-#include "platform/memory_host.hpp"
-#include "platform/stop.hpp"
+#include "support/memory_host.hpp"
+#include "base/stop.hpp"
 #include "support/test_support.hpp"
 
 namespace talovex {

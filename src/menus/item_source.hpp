@@ -8,8 +8,8 @@
 
 #include "menus/kind_profile.hpp"
 #include "menus/menu_item.hpp"
-#include "platform/dos_text.hpp"
-#include "platform/record_file.hpp"
+#include "dos/dos_text.hpp"
+#include "dos/record_file.hpp"
 
 namespace talovex {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "menus/menu_line.hpp"
-#include "platform/dos_text.hpp"
-#include "platform/memory_file.hpp"
+#include "dos/dos_text.hpp"
+#include "support/memory_file.hpp"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "menus/records.hpp"
-#include "platform/memory_file.hpp"
-#include "platform/record_file.hpp"
-#include "platform/stop.hpp"
+#include "support/memory_file.hpp"
+#include "dos/record_file.hpp"
+#include "base/stop.hpp"
 
 namespace {
 

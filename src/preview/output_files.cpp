@@ -7,9 +7,9 @@
 #include <cstring>
 #include <system_error>
 
-#include "platform/display_file.hpp"
-#include "platform/stop.hpp"
-#include "platform/write_all.hpp"
+#include "dos/display_file.hpp"
+#include "base/stop.hpp"
+#include "base/write_all.hpp"
 #include "preview/names.hpp"
 
 namespace talovex {

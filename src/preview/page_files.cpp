@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/cp437.hpp"
-#include "platform/terminal_renderer.hpp"
+#include "emu/cp437.hpp"
+#include "host/terminal_renderer.hpp"
 #include "preview/output_files.hpp"
 #include "preview/page_picture.hpp"
 #include "preview/utf8_copy.hpp"

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "platform/stop.hpp"
+#include "base/stop.hpp"
 
 namespace talovex {
 namespace {

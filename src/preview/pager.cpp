@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "platform/exit_guard.hpp"
-#include "platform/key_decoder.hpp"
-#include "platform/terminal_host.hpp"
+#include "host/signals.hpp"
+#include "host/key_decoder.hpp"
+#include "host/terminal_host.hpp"
 #include "preview/output_files.hpp"
 #include "preview/page_files.hpp"
 
@@ -19,18 +19,6 @@ constexpr std::uint8_t kStatusAttribute = 0x70;  // black on light grey
 constexpr std::uint8_t kCtrlC = 3;
 constexpr std::uint8_t kEscape = 27;
 constexpr std::uint8_t kDelete = 127;
-
-void EndBySignal(int signal_number) {
-  exit_guard::RestoreTerminal();
-  ::_exit(128 + signal_number);
-}
-
-void CatchEndingSignals() {
-  struct sigaction action {};
-  action.sa_handler = EndBySignal;
-  sigfillset(&action.sa_mask);
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal_number, &action, nullptr);
-}
 
 std::string StatusText(const PageFile& file, std::size_t page, std::size_t file_number, std::size_t file_count) {
   std::string text = " " + file.path.filename().string() + "  page " + std::to_string(page + 1) + "/" +
@@ -136,7 +124,7 @@ void ShowInTerminal(const std::vector<PageFile>& files) {
     }
     keys_fd = own_fd;
   }
-  CatchEndingSignals();
+  EndOnSignals(128 + SIGINT);
   std::vector<std::size_t> counts;
   for (const PageFile& file : files) counts.push_back(file.screens.size());
   PagerPosition position(std::move(counts));

@@ -4,14 +4,14 @@
 
 #include <string_view>
 
-#include "platform/dos_path.hpp"
-#include "platform/stop.hpp"
+#include "dos/dos_path.hpp"
+#include "base/stop.hpp"
 #include "preview/gallery.hpp"
 #include "preview/output_files.hpp"
 #include "preview/pager.hpp"
 #include "preview/page_files.hpp"
 #include "preview/source_check.hpp"
-#include "shell/config.hpp"
+#include "run/config.hpp"
 
 namespace talovex {
 namespace {

@@ -12,14 +12,14 @@
 #include "menus/kind_profile.hpp"
 #include "menus/menu_line.hpp"
 #include "menus/style_layout.hpp"
-#include "platform/dos_path.hpp"
-#include "platform/dos_text.hpp"
-#include "platform/record_file.hpp"
-#include "platform/screen.hpp"
+#include "dos/dos_path.hpp"
+#include "dos/dos_text.hpp"
+#include "dos/record_file.hpp"
+#include "emu/screen.hpp"
 #include "preview/display_names.hpp"
 #include "preview/names.hpp"
 #include "preview/output_files.hpp"
-#include "shell/config.hpp"
+#include "run/config.hpp"
 
 namespace talovex {
 namespace {

@@ -4,8 +4,6 @@
 #include <optional>
 
 #include "console/screen_helpers.hpp"
-#include "menus/composer.hpp"
-#include "screens/style_chooser.hpp"
 
 namespace talovex {
 namespace {
@@ -35,7 +33,6 @@ constexpr std::array<MenuChoice, 12> kMenuList = {{
     {kSeparatorItem, std::nullopt},
     {"Quit", std::nullopt},
 }};
-constexpr std::uint8_t kQuitEntry = 12;
 
 constexpr std::size_t kItemLimit = 80;
 
@@ -174,13 +171,18 @@ void ShadeListArea(Console& console, const ChooserStrings& strings, const ListFr
   }
 }
 
+}  // namespace
+
 void StoreMenuList(ChooserStrings& strings) {
   strings.ListItems.clear();
   for (const MenuChoice& choice : kMenuList) strings.ListItems.emplace_back(choice.text.substr(0, kItemLimit));
   strings.ListItemCount = static_cast<std::uint8_t>(kMenuList.size());
 }
 
-}  // namespace
+std::optional<MenuKind> KindOfEntry(std::uint8_t entry) {
+  if (entry < 1 || entry > kMenuList.size()) return std::nullopt;
+  return kMenuList[entry - 1u].kind;
+}
 
 void ShowTitleScreen(Program& program) {
   Console& console = program.console;
@@ -220,21 +222,6 @@ std::uint8_t ChooseFromList(Console& console, ChooserStrings& strings, int left,
   console.Write(chosen);
   strings.LastMenuLine = std::string(kLastMenuPrefix) + chosen;
   return static_cast<std::uint8_t>(entry);
-}
-
-void RunInteractive(Program& program, ChooserStrings& strings) {
-  for (;;) {
-    ShowTitleBar(program.console, strings);
-    StoreMenuList(strings);
-    const std::uint8_t choice = ChooseFromList(program.console, strings, 20, 5, 60, "Choose Menu to Create");
-    if (choice == kQuitEntry) return;
-    if (choice < 1 || choice > kMenuList.size()) continue;
-    const std::optional<MenuKind> kind = kMenuList[choice - 1].kind;
-    if (!kind) continue;
-    // There is no way back from the style chooser: a chosen kind is built.
-    const LayoutStyle style = ChooseStyle(program);
-    ComposeMenu(program, *kind, style);
-  }
 }
 
 }  // namespace talovex

@@ -5,7 +5,7 @@
 
 #include "console/console.hpp"
 #include "menus/menu_kind.hpp"
-#include "shell/program.hpp"
+#include "run/program.hpp"
 
 namespace talovex {
 

@@ -13,9 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "console/console.hpp"
-#include "platform/memory_host.hpp"
-#include "shell/program.hpp"
-#include "shell/random.hpp"
+#include "support/memory_host.hpp"
+#include "run/program.hpp"
+#include "run/random.hpp"
 #include "support/test_support.hpp"
 
 namespace talovex::test {

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "platform/cp437.hpp"
+#include "emu/cp437.hpp"
 #include "support/test_support.hpp"
 
 namespace talovex::test {

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/stop.hpp"
+#include "base/stop.hpp"
 
 namespace talovex::test {
 
