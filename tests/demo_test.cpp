@@ -11,6 +11,7 @@
 #include "console/screen_helpers.hpp"
 #include "menus/style_layout.hpp"
 #include "dos/dos_text.hpp"
+#include "emu/rect.hpp"
 #include "screens/style_chooser.hpp"
 #include "support/program_bench.hpp"
 #include "support/test_support.hpp"
@@ -213,13 +214,13 @@ TEST(DemoArt, TitleScreenLeavesRowTwentyFourForThePrompt) {
   ExpectBlankRun(shown.screen(), 1, 24, 80, 0, "prompt row");
 }
 
-constexpr int kFramePlaces[4][4] = {{9, 2, 40, 12}, {42, 2, 72, 12}, {9, 13, 40, 23}, {42, 13, 72, 23}};
+constexpr Rect kFramePlaces[4] = {{9, 2, 40, 12}, {42, 2, 72, 12}, {9, 13, 40, 23}, {42, 13, 72, 23}};
 
 TEST(DemoArt, StylePictureHasShadeUnderEveryFrameAndKeepsRowTwentyFive) {
   Shown shown("MENUS.ANS");
   const Screen& s = shown.screen();
   for (const auto& place : kFramePlaces) {
-    const int left = place[0], top = place[1], right = place[2], bottom = place[3];
+    const auto [left, top, right, bottom] = place;
     for (int col = left; col <= right; ++col)
       for (const int row : {top, bottom}) {
         EXPECT_EQ(s.At(col - 1, row - 1), (Cell{0xB0, 0x67})) << col << "," << row;

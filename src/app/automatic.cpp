@@ -10,7 +10,7 @@ namespace {
 constexpr int kRandomStyles = 3;
 
 void ShowRandomMenusDone(Console& console) {
-  console.SetColors(7, 0);
+  console.SetColors(kLightGrey, kBlack);
   console.ClearScreen();
   console.WriteLine();
   console.WriteLine();

@@ -7,6 +7,7 @@
 
 #include "emu/ansi_driver.hpp"
 #include "app/entry.hpp"
+#include "menus/records.hpp"
 #include "support/program_bench.hpp"
 
 namespace talovex {
@@ -63,12 +64,8 @@ void WriteSmallBbs(const test::TempDir& dir) {
   test::WriteFile(dir / "bbs" / "NWORK" / "DoorBull.MNU", "header\r\nNews\r\n");
   test::WriteFile(dir / "bbs" / "NWORK" / "Bulletin.MNU", "header\r\nNews\r\n");
   test::WriteFile(dir / "bbs" / "NWORK" / "Question.MNU", "header\r\nNew users,0\r\n");
-  std::string conference(256, '\0');
-  conference.replace(20, 7, "General");
-  test::WriteFile(dir / "bbs" / "MWORK" / "MCONF.DAT", conference);
-  std::string area(512, '\0');
-  area.replace(6, 7, "Uploads");
-  test::WriteFile(dir / "bbs" / "MWORK" / "FAREA.DAT", area);
+  test::WriteFile(dir / "bbs" / "MWORK" / "MCONF.DAT", EncodeRecord(kConferenceRecord, {.Description = "General"}));
+  test::WriteFile(dir / "bbs" / "MWORK" / "FAREA.DAT", EncodeRecord(kFileAreaRecord, {.Description = "Uploads"}));
   std::filesystem::create_directories(dir / "bbs" / "DISPLAY");
 }
 

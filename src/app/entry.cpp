@@ -1,29 +1,36 @@
 #include "app/entry.hpp"
 
-#include "base/stop.hpp"
-#include "app/interactive.hpp"
 #include "app/automatic.hpp"
+#include "app/interactive.hpp"
+#include "base/stop.hpp"
+#include "emu/glyphs.hpp"
 
 namespace talovex {
 namespace {
 
+// Inside the frame 44 columns; a shade column on the right and a shade row
+// below, one column to the right.
+constexpr std::size_t kBannerInside = 44;
+
 std::string BoxRow(std::string_view inside) {
-  std::string row = "\xB3";
+  std::string row(1, glyph::kVertical);
   row.append(inside);
-  row.append(44 - inside.size(), ' ');
-  row.append("\xB3\xB0");
+  row.append(kBannerInside - inside.size(), ' ');
+  row.push_back(glyph::kVertical);
+  row.push_back(glyph::kLightShade);
   return row;
 }
 
 std::array<std::string, 7> MakeBannerBox() {
+  const std::string rule(kBannerInside, glyph::kHorizontal);
   return {
-      "\xDA" + std::string(44, '\xC4') + "\xBF",
+      glyph::kTopLeft + rule + glyph::kTopRight,
       BoxRow(" TALOVEX"),
       BoxRow(""),
       BoxRow(" Colour menu maker for TriBBS, version 1.0"),
       BoxRow(" Linux edition by the TaloVex developers"),
-      "\xC0" + std::string(44, '\xC4') + "\xD9\xB0",
-      " " + std::string(46, '\xB0'),
+      glyph::kBottomLeft + rule + glyph::kBottomRight + glyph::kLightShade,
+      " " + std::string(kBannerInside + 2, glyph::kLightShade),
   };
 }
 
@@ -62,7 +69,7 @@ bool TestAnsiCursor(Console& console) {
 }
 
 void ShowAnsiMissing(Console& console) {
-  console.ClearWindow(0, 0, 24, 79, 0x0F);
+  console.ClearWindow({.left = 0, .top = 0, .right = kColumns - 1, .bottom = kRows - 1}, Attribute(kWhite, kBlack));
   console.WriteLine();
   console.WriteLine("ERROR: This program requires that you have the line DEVICE=ANSI.SYS.");
   console.WriteLine("       in your CONFIG.SYS file located in the root directory of the ");
@@ -75,7 +82,7 @@ void ShowAnsiMissing(Console& console) {
 void OpenConfig(Program& program) {
   if (program.config.Open(program.OwnFile("TALOVEX.CFG"))) return;
   Console& console = program.console;
-  console.SetColors(7, 0);
+  console.SetColors(kLightGrey, kBlack);
   console.ClearScreen();
   console.WriteLine("\a\aERROR: TaloVex can not locate the configuration file that has the");
   console.WriteLine("       list of security levels and name of the BBS, halting program.");
@@ -88,12 +95,12 @@ void OpenConfig(Program& program) {
 }
 
 void ShowHelp(Console& console) {
-  console.SetColors(7, 0);
+  console.SetColors(kLightGrey, kBlack);
   console.ClearScreen();
   console.WriteLine();
   console.WriteLine();
-  console.WriteLine("\xDB TALOVEX HELP");
-  console.WriteLine(std::string(14, '\xDF'));
+  console.WriteLine(glyph::kFullBlock + std::string(" TALOVEX HELP"));
+  console.WriteLine(std::string(14, glyph::kUpperHalfBlock));
   console.WriteLine();
   for (const std::string& row : BannerBox()) console.WriteLine(row);
   console.WriteLine();
@@ -123,7 +130,7 @@ void ShowUnrecognisedParameter(Console& console) {
 }
 
 void NormalExit(Console& console) {
-  console.SetColors(7, 0);
+  console.SetColors(kLightGrey, kBlack);
   console.SetCursorShape(false);
 }
 

@@ -1,5 +1,6 @@
 #include "app/interactive.hpp"
 
+#include "emu/glyphs.hpp"
 #include "menus/composer.hpp"
 #include "screens/style_chooser.hpp"
 
@@ -9,7 +10,7 @@ void StartInteractive(Program& program) {
   ShowTitleScreen(program);
   ChooserStrings strings;
   strings.BlankLine.assign(255, ' ');
-  strings.ShadeLine.assign(240, '\xB0');
+  strings.ShadeLine.assign(240, glyph::kLightShade);
   // Hidden for the rest of the run; each captured page hides it again too.
   program.console.HideCursor();
   RunInteractive(program, strings);

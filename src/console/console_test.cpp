@@ -73,17 +73,17 @@ const BytesCase kBytesCases[] = {
      [](Console& c) {
        c.HideCursor();
        c.SetCursorShape(true);
-       c.ClearWindow(0, 0, 24, 79, 0x0F);
+       c.ClearWindow({.left = 0, .top = 0, .right = 79, .bottom = 24}, 0x0F);
        (void)c.ReadScreenCell();
      },
      ""},
-    {"WriteCenteredEmpty", [](Console& c) { WriteCentered(c, 15, 0, 24, ""); },
+    {"WriteCenteredEmpty", [](Console& c) { WriteCentered(c, {kWhite, kBlack}, 24, ""); },
      "\x1b[0m\x1b[40m\x1b[1;37m\x1b[40m\x1b[24;40H"},
-    {"WriteCenteredCountsEscapes", [](Console& c) { WriteCentered(c, 10, 0, 25, "\x1b[KSaving Screen, Please Wait"); },
+    {"WriteCenteredCountsEscapes", [](Console& c) { WriteCentered(c, {kLightGreen, kBlack}, 25, "\x1b[KSaving Screen, Please Wait"); },
      "\x1b[0m\x1b[40m\x1b[1;32m\x1b[40m\x1b[25;26H\x1b[KSaving Screen, Please Wait"},
-    {"WriteCenteredTooLongStaysPut", [](Console& c) { WriteCentered(c, 7, 0, 3, std::string(80, 'x')); },
+    {"WriteCenteredTooLongStaysPut", [](Console& c) { WriteCentered(c, {kLightGrey, kBlack}, 3, std::string(80, 'x')); },
      "\x1b[0m\x1b[40m\x1b[37m\x1b[40m" + std::string(80, 'x')},
-    {"WriteCenteredRowOffScreen", [](Console& c) { WriteCentered(c, 7, 0, 26, "ab"); },
+    {"WriteCenteredRowOffScreen", [](Console& c) { WriteCentered(c, {kLightGrey, kBlack}, 26, "ab"); },
      "\x1b[0m\x1b[40m\x1b[37m\x1b[40mab"},
 };
 
@@ -103,10 +103,10 @@ TEST(Console, WritesReachTheScreenAtOnce) {
 
 TEST(Console, WriteCenteredPlacesText) {
   Bench bench;
-  WriteCentered(bench.console, 15, 4, 1, "TriBBS Custom Menu Maker");
+  WriteCentered(bench.console, {kWhite, kRed}, 1, "TriBBS Custom Menu Maker");
   EXPECT_EQ(bench.console.screen().RowText(0).substr(27, 24), "TriBBS Custom Menu Maker");
   EXPECT_EQ(bench.console.screen().At(27, 0).attr, 0x4F);
-  WriteCentered(bench.console, 7, 0, 2, std::string(79, 'y'));
+  WriteCentered(bench.console, {kLightGrey, kBlack}, 2, std::string(79, 'y'));
   EXPECT_EQ(bench.console.screen().RowText(1), std::string(79, 'y') + " ");
 }
 
@@ -159,14 +159,14 @@ TEST(Console, KeysTypedWhileWritingStayInTheBuffer) {
   bench.console.Write(std::string(Console::kBreakCheckInterval, 'x'));
   EXPECT_EQ(bench.keys.left(), 0u);
   EXPECT_EQ(bench.console.ReadKeyRaw(), 0);
-  EXPECT_EQ(bench.console.ReadKeyRaw(), 0x48);
+  EXPECT_EQ(bench.console.ReadKeyRaw(), scan::kUp);
   EXPECT_EQ(bench.console.ReadKeyRaw(), 13);
 }
 
 TEST(Console, ExtendedKeysArriveAsTwoCodes) {
   Bench bench(std::string("\0P", 2));
   EXPECT_EQ(bench.console.ReadKeyRaw(), 0);
-  EXPECT_EQ(bench.console.ReadKeyRaw(), 0x50);
+  EXPECT_EQ(bench.console.ReadKeyRaw(), scan::kDown);
 }
 
 // (keys waiting before the call, delays run, keys left)

@@ -6,8 +6,8 @@
 
 namespace talovex {
 
-void WriteCentered(Console& console, std::uint8_t fg, std::uint8_t bg, int row, std::string_view text) {
-  console.SetColors(fg, bg);
+void WriteCentered(Console& console, ColourPair colours, int row, std::string_view text) {
+  console.SetColors(colours);
   const int column = 40 - static_cast<int>(text.size() / 2);
   // Coordinates reach the console as bytes: a column below 1 or a row off
   // the screen is ignored there, and the text goes where the cursor stands.

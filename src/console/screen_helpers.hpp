@@ -10,7 +10,7 @@
 namespace talovex {
 
 // Writes text centred on a row by its length (escape sequences count too).
-void WriteCentered(Console& console, std::uint8_t fg, std::uint8_t bg, int row, std::string_view text);
+void WriteCentered(Console& console, ColourPair colours, int row, std::string_view text);
 // Copies a prepared ANSI screen file to the console; its line ends never
 // reach the screen. A missing file is the I/O error stop.
 void ShowAnsFile(Console& console, const std::filesystem::path& path);

@@ -9,10 +9,10 @@ namespace talovex {
 namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
-
-// ANSI colour numbers (red, green, yellow, blue, ...) to PC colour numbers
-// (blue, green, cyan, red, ...).
-constexpr std::uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+// The mode of ESC[=7h and ESC[=7l, the one the driver keeps.
+constexpr int kLineWrapMode = 7;
+// ESC[6n asks for the cursor position.
+constexpr int kReportCursorPosition = 6;
 
 // Most SGR parameters keep some bits of the attribute and set others; one
 // table row per parameter, no branches on the colour values of art.
@@ -23,13 +23,13 @@ struct SgrMask {
 
 constexpr std::array<SgrMask, 48> kSgrMasks = [] {
   std::array<SgrMask, 48> table{};
-  table[0] = {0x00, kDefaultAttribute};
-  table[1] = {0xFF, 0x08};
-  table[4] = {0xF8, 0x01};  // a colour adapter has no underline; the driver shows it as blue
-  table[5] = {0xFF, 0x80};
-  for (int c = 0; c < 8; ++c) {
-    table[30 + c] = {0xF8, kAnsiToPc[c]};
-    table[40 + c] = {0x8F, static_cast<std::uint8_t>(kAnsiToPc[c] << 4)};
+  table[kSgrReset] = {0x00, kDefaultAttribute};
+  table[kSgrBold] = {0xFF, kBrightBit};
+  table[kSgrUnderline] = {0xF8, kBlue};  // a colour adapter has no underline; the driver shows it as blue
+  table[kSgrBlink] = {0xFF, kBlinkBit};
+  for (std::uint8_t c = 0; c < 8; ++c) {
+    table[kSgrForeground + c] = {0xF8, PcColour(c)};
+    table[kSgrBackground + c] = {0x8F, Attribute(kBlack, PcColour(c))};
   }
   return table;
 }();
@@ -104,8 +104,8 @@ int AnsiDriver::Param(int index, int fallback) const {
 }
 
 inline std::uint8_t AnsiDriver::ApplySgr(std::uint8_t attr, int p) {
-  if (p == 7) return static_cast<std::uint8_t>((attr & 0x88) | ((attr & 0x07) << 4) | ((attr >> 4) & 0x07));
-  if (p == 8) return static_cast<std::uint8_t>((attr & 0xF0) | ((attr >> 4) & 0x07));
+  if (p == kSgrReverse) return static_cast<std::uint8_t>((attr & 0x88) | ((attr & 0x07) << 4) | ((attr >> 4) & 0x07));
+  if (p == kSgrConcealed) return static_cast<std::uint8_t>((attr & 0xF0) | ((attr >> 4) & 0x07));
   if (p >= static_cast<int>(kSgrMasks.size())) return attr;
   return static_cast<std::uint8_t>((attr & kSgrMasks[static_cast<std::size_t>(p)].keep) |
                                    kSgrMasks[static_cast<std::size_t>(p)].set);
@@ -246,20 +246,16 @@ void AnsiDriver::Feed(Screen& screen, std::span<const std::uint8_t> bytes, Drive
   }
 }
 
+// Every byte of a sequence but its digits, which Feed accumulates itself.
 void AnsiDriver::CsiByte(Screen& screen, std::uint8_t b, DriverSink& sink) {
-  if (b >= '0' && b <= '9') {
-    if (param_count_ < kMaxParams) {
-      params_[param_count_] = std::min(params_[param_count_] * 10 + (b - '0'), kMaxParamValue);
-    }
-    param_started_ = true;
-  } else if (b == ';') {
+  if (b == ';') {
     if (param_count_ < kMaxParams && ++param_count_ < kMaxParams) params_[param_count_] = 0;
     param_started_ = true;
   } else if (b >= 0x3A && b <= 0x3F) {
     // '=' and '?' lead the mode sequences; any other such byte, or one in the
     // wrong place, makes a sequence the driver does not know.
     const bool leading = !param_started_ && private_marker_ == 0;
-    private_marker_ = leading && (b == '=' || b == '?') ? b : 0xFF;
+    private_marker_ = leading && (b == '=' || b == '?') ? b : kUnknownSequence;
   } else if (b == '"') {
     // Key reassignment carries strings in quotes: ESC[0;68;"dir";13p.
     quoted_bytes_ = 0;
@@ -272,7 +268,7 @@ void AnsiDriver::CsiByte(Screen& screen, std::uint8_t b, DriverSink& sink) {
     state_ = State::kGround;
   } else if (b >= 0x20 && b <= 0x2F) {
     // Intermediate bytes make a sequence the driver does not know.
-    private_marker_ = 0xFF;
+    private_marker_ = kUnknownSequence;
   } else {
     state_ = State::kGround;
   }
@@ -282,7 +278,7 @@ void AnsiDriver::Dispatch(Screen& screen, std::uint8_t final_byte, DriverSink& s
   if (private_marker_ == '=' || private_marker_ == '?') {
     // Set and reset mode: only line wrap (7) is kept; the video mode numbers
     // would change the adapter's mode, which this screen never does.
-    if ((final_byte == 'h' || final_byte == 'l') && Param(0, 0) == 7) wrap_ = final_byte == 'h';
+    if ((final_byte == 'h' || final_byte == 'l') && Param(0, 0) == kLineWrapMode) wrap_ = final_byte == 'h';
     return;
   }
   if (private_marker_ != 0) return;
@@ -307,7 +303,7 @@ void AnsiDriver::Dispatch(Screen& screen, std::uint8_t final_byte, DriverSink& s
       break;
     case 'm': SelectGraphicRendition(); break;
     case 'n':
-      if (Param(0, 0) == 6) {
+      if (Param(0, 0) == kReportCursorPosition) {
         char report[32];
         std::snprintf(report, sizeof report, "\x1b[%02d;%02dR\r", screen.row + 1, screen.column + 1);
         sink.Reply(report);

@@ -70,6 +70,10 @@ class AnsiDriver {
   int saved_column_ = 0;
   int saved_row_ = 0;
 
+  // A private marker no sequence has: the sequence being read is one the
+  // driver does not know, and it is consumed without effect.
+  static constexpr std::uint8_t kUnknownSequence = 0xFF;
+
   // The sequence being read.
   std::uint8_t private_marker_ = 0;
   int param_count_ = 0;

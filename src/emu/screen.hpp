@@ -8,14 +8,16 @@
 #include <cstdint>
 #include <string>
 
+#include "emu/colour.hpp"
+
 namespace talovex {
 
 inline constexpr int kColumns = 80;
 inline constexpr int kRows = 25;
 inline constexpr int kCells = kColumns * kRows;
 
-// Bits 0-3 foreground, 4-6 background, 7 blink.
-inline constexpr std::uint8_t kDefaultAttribute = 0x07;
+// Light grey on black: the screen at start-up and after an SGR reset.
+inline constexpr std::uint8_t kDefaultAttribute = Attribute(kLightGrey, kBlack);
 
 struct Cell {
   std::uint8_t ch = ' ';

@@ -4,11 +4,11 @@
 
 namespace talovex {
 
-void ClearWindow(Screen& s, int top, int left, int bottom, int right, std::uint8_t attr) {
-  top = std::max(top, 0);
-  left = std::max(left, 0);
-  bottom = std::min(bottom, kRows - 1);
-  right = std::min(right, kColumns - 1);
+void ClearWindow(Screen& s, Rect window, std::uint8_t attr) {
+  const int top = std::max(window.top, 0);
+  const int left = std::max(window.left, 0);
+  const int bottom = std::min(window.bottom, kRows - 1);
+  const int right = std::min(window.right, kColumns - 1);
   for (int r = top; r <= bottom; ++r)
     for (int c = left; c <= right; ++c) s.Put(c, r, Cell{' ', attr});
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "emu/rect.hpp"
 #include "emu/screen.hpp"
 
 namespace talovex {
@@ -18,8 +19,8 @@ inline void SetCursorShape(Screen& s, bool large) { s.shape = large ? kLargeCurs
 inline BiosCursor ReadCursorPosition(const Screen& s) { return {s.row, s.column}; }
 inline Cell ReadScreenCell(const Screen& s) { return s.At(s.column, s.row); }
 
-// Scroll window up with a count of 0: blanks the rectangle (zero-based,
-// inclusive; clipped to the screen) in the given attribute; the cursor stays.
-void ClearWindow(Screen& s, int top, int left, int bottom, int right, std::uint8_t attr);
+// Scroll window up with a count of 0: blanks the window (zero-based; clipped
+// to the screen) in the given attribute; the cursor stays.
+void ClearWindow(Screen& s, Rect window, std::uint8_t attr);
 
 }  // namespace talovex

@@ -5,8 +5,6 @@
 namespace talovex {
 namespace {
 
-constexpr std::uint8_t kEsc = 0x1B;
-constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kLf = 0x0A;
 
 struct KeySequence {
@@ -58,9 +56,9 @@ void KeyDecoder::Expire(Time now) {
   // ESC alone is the Escape key; ESC with only "[" or "O" after it is Escape
   // followed by that key. A longer unfinished sequence is no key at all.
   if (state_ == State::kEscape) {
-    codes_.push_back(kEsc);
+    codes_.push_back(kEscapeKey);
   } else if ((state_ == State::kCsi || state_ == State::kSs3) && parameters_.empty()) {
-    codes_.push_back(kEsc);
+    codes_.push_back(kEscapeKey);
     codes_.push_back(state_ == State::kCsi ? '[' : 'O');
   }
   state_ = State::kGround;
@@ -96,18 +94,18 @@ void KeyDecoder::Ground(std::uint8_t b, Time now) {
   const bool after_cr = last_cr_ && now - *last_cr_ < kEscapeTimeout;
   last_cr_.reset();
   switch (b) {
-    case kEsc:
+    case kEscapeKey:
       state_ = State::kEscape;
       parameters_.clear();
       overlong_ = false;
       break;
-    case kCr:
-      codes_.push_back(kCr);
+    case kEnter:
+      codes_.push_back(kEnter);
       last_cr_ = now;
       break;
     case kLf:
       // Terminals that send LF (or CR LF) for Enter.
-      if (!after_cr) codes_.push_back(kCr);
+      if (!after_cr) codes_.push_back(kEnter);
       break;
     case 0:
       // Ctrl-Space or a telnet CR NUL: a lone 0 would read as the first half
@@ -133,7 +131,7 @@ void KeyDecoder::Sequence(std::uint8_t b, Time now) {
         state_ = State::kSs3;
       } else {
         // Escape, then the key after it (Alt+key arrives this way too).
-        codes_.push_back(kEsc);
+        codes_.push_back(kEscapeKey);
         Abandon(b, now);
       }
       return;

@@ -12,25 +12,9 @@
 #include <string>
 #include <string_view>
 
-namespace talovex {
+#include "emu/keyboard.hpp"
 
-// PC scan codes of the keys the program reads in their two-code form.
-namespace scan {
-inline constexpr std::uint8_t kUp = 0x48;
-inline constexpr std::uint8_t kDown = 0x50;
-inline constexpr std::uint8_t kLeft = 0x4B;
-inline constexpr std::uint8_t kRight = 0x4D;
-inline constexpr std::uint8_t kHome = 0x47;
-inline constexpr std::uint8_t kEnd = 0x4F;
-inline constexpr std::uint8_t kPageUp = 0x49;
-inline constexpr std::uint8_t kPageDown = 0x51;
-inline constexpr std::uint8_t kInsert = 0x52;
-inline constexpr std::uint8_t kDelete = 0x53;
-inline constexpr std::uint8_t kF1 = 0x3B;  // F1..F10 are 0x3B..0x44
-inline constexpr std::uint8_t kF11 = 0x85;
-inline constexpr std::uint8_t kF12 = 0x86;
-inline constexpr std::uint8_t kShiftTab = 0x0F;
-}  // namespace scan
+namespace talovex {
 
 class KeyDecoder {
  public:

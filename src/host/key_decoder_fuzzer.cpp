@@ -8,12 +8,15 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "emu/keyboard.hpp"
 #include "host/key_decoder.hpp"
 
 namespace {
 
+// F1 to Del, in the scan codes' order, and the keys beyond them.
 bool IsScanCode(std::uint8_t code) {
-  return (code >= 0x3B && code <= 0x53) || code == 0x85 || code == 0x86 || code == 0x0F;
+  using namespace talovex::scan;
+  return (code >= kF1 && code <= kDelete) || code == kF11 || code == kF12 || code == kShiftTab;
 }
 
 }  // namespace

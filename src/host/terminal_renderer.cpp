@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "emu/colour.hpp"
 #include "emu/cp437.hpp"
 
 namespace talovex {
 namespace {
 
-// PC colour numbers (blue, green, cyan, red, ...) to ANSI ones (red, green,
-// yellow, blue, ...).
-constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-constexpr std::uint8_t kBlinkBit = 0x80;
+// A terminal's own bright foregrounds (90..97): bold would also thicken the glyphs.
+constexpr int kSgrBrightForeground = 90;
+// Blink off.
+constexpr int kSgrSteady = 25;
 
 struct Glyph {
   char bytes[4];
@@ -47,17 +47,16 @@ void AppendNumber(std::string& out, int n) {
 // A blank without a background colour shows nothing a prompt could cover.
 bool ShowsSomething(const Cell& cell) {
   const bool blank = cell.ch == ' ' || cell.ch == 0 || cell.ch == 0xFF;
-  return !blank || (cell.attr & 0x70) != 0;
+  return !blank || BackgroundOf(cell.attr) != kBlack;
 }
 
 }  // namespace
 
 int ForegroundSgr(std::uint8_t colour) {
-  const int ansi = kPcToAnsi[colour & 7];
-  return (colour & 8) ? 90 + ansi : 30 + ansi;
+  return ((colour & kBrightBit) ? kSgrBrightForeground : kSgrForeground) + AnsiColour(colour);
 }
 
-int BackgroundSgr(std::uint8_t colour) { return 40 + kPcToAnsi[colour & 7]; }
+int BackgroundSgr(std::uint8_t colour) { return kSgrBackground + AnsiColour(colour); }
 
 TerminalRenderer::Look TerminalRenderer::LookOf(const CursorShape& shape) {
   if (!shape.Visible()) return Look::kHidden;
@@ -85,31 +84,35 @@ void TerminalRenderer::MoveTo(std::string& out, int column, int row) {
 
 void TerminalRenderer::SetAttribute(std::string& out, std::uint8_t attr) {
   if (attr_ == attr) return;
-  const std::uint8_t fg = attr & 0x0F;
-  const std::uint8_t bg = (attr >> 4) & 0x07;
+  const std::uint8_t fg = ForegroundOf(attr);
+  const std::uint8_t bg = BackgroundOf(attr);
   const bool blink = (attr & kBlinkBit) != 0;
-  out += "\x1b[";
+  out += kSequenceStart;
   if (!attr_) {
     // Whatever the terminal had before (bold, underline, ...) goes first.
-    out += "0;";
+    AppendNumber(out, kSgrReset);
+    out.push_back(';');
     AppendNumber(out, ForegroundSgr(fg));
     out.push_back(';');
     AppendNumber(out, BackgroundSgr(bg));
-    if (blink) out += ";5";
+    if (blink) {
+      out.push_back(';');
+      AppendNumber(out, kSgrBlink);
+    }
   } else {
     const char* separator = "";
-    if ((*attr_ & 0x0F) != fg) {
+    if (ForegroundOf(*attr_) != fg) {
       AppendNumber(out, ForegroundSgr(fg));
       separator = ";";
     }
-    if (((*attr_ >> 4) & 0x07) != bg) {
+    if (BackgroundOf(*attr_) != bg) {
       out += separator;
       AppendNumber(out, BackgroundSgr(bg));
       separator = ";";
     }
     if (((*attr_ & kBlinkBit) != 0) != blink) {
       out += separator;
-      out += blink ? "5" : "25";
+      AppendNumber(out, blink ? kSgrBlink : kSgrSteady);
     }
   }
   out.push_back('m');

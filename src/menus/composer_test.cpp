@@ -8,8 +8,10 @@
 #include <map>
 #include <vector>
 
-#include "support/memory_host.hpp"
 #include "base/stop.hpp"
+#include "emu/colour.hpp"
+#include "menus/records.hpp"
+#include "support/memory_host.hpp"
 #include "support/test_support.hpp"
 
 namespace talovex {
@@ -20,7 +22,6 @@ namespace fs = std::filesystem;
 // A page of a display file read back into the screen rows 1 to 21 it was
 // captured from; anything but the page's exact form fails the test.
 Screen Decode(std::string_view page) {
-  static constexpr std::uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   Screen screen;
   const auto take = [&page](std::string_view expected) {
     if (!page.starts_with(expected)) {
@@ -38,8 +39,8 @@ Screen Decode(std::string_view page) {
       // ESC [ {0|1} ; 3 fg ; 4 bg m
       if (page.size() > 10 && page.starts_with("\x1b[") && page[3] == ';' && page[4] == '3' && page[6] == ';' &&
           page[7] == '4' && page[9] == 'm') {
-        attr = static_cast<std::uint8_t>((page[2] == '1' ? 8 : 0) | kAnsiToPc[page[5] - '0'] |
-                                         kAnsiToPc[page[8] - '0'] << 4);
+        const std::uint8_t fg = PcColour(static_cast<std::uint8_t>(page[5] - '0'));
+        attr = Attribute(page[2] == '1' ? fg | kBrightBit : fg, PcColour(static_cast<std::uint8_t>(page[8] - '0')));
         page.remove_prefix(10);
       } else if (column == 0) {
         ADD_FAILURE() << "row " << row << " opens without its colours";
@@ -83,24 +84,12 @@ std::vector<std::string> KeyedLines(int count, int level = 0) {
   return lines;
 }
 
-std::string LittleEndian16(int value) {
-  const auto v = static_cast<std::uint16_t>(value);
-  return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+std::string ConferenceRecord(std::string_view name, std::int16_t level) {
+  return EncodeRecord(kConferenceRecord, {.Description = std::string(name), .RequiredLevel = level});
 }
 
-std::string ConferenceRecord(std::string_view name, int level) {
-  std::string record(256, '\0');
-  record.replace(0, 2, LittleEndian16(level));
-  record.replace(20, std::min<std::size_t>(name.size(), 40), name.substr(0, 40));
-  return record;
-}
-
-std::string FileAreaRecord(std::string_view name, int level, int mark) {
-  std::string record(512, '\0');
-  record.replace(0, 2, LittleEndian16(level));
-  record.replace(6, std::min<std::size_t>(name.size(), 40), name.substr(0, 40));
-  record.replace(371, 2, LittleEndian16(mark));
-  return record;
+std::string FileAreaRecord(std::string_view name, std::int16_t level, std::int16_t mark) {
+  return EncodeRecord(kFileAreaRecord, {.Description = std::string(name), .RequiredLevel = level, .AreaMark = mark});
 }
 
 // A BBS in a temporary directory, and a whole program over in-memory hosts.

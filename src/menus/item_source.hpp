@@ -27,7 +27,7 @@ class ItemSource {
   void CloseItemSource();
 
  private:
-  bool is_records() const { return profile_->RecordSize != 0; }
+  bool is_records() const { return profile_->Records != nullptr; }
 
   const KindProfile* profile_ = nullptr;
   std::filesystem::path path_;

@@ -2,72 +2,63 @@
 
 #include <array>
 
-#include "menus/records.hpp"
 
 namespace talovex {
 namespace {
 
-MenuItem ConferenceRecordItem(std::span<const std::uint8_t> record) {
-  return ConferenceItem(record.first<kConferenceRecordSize>());
-}
-
-MenuItem FileAreaRecordItem(std::span<const std::uint8_t> record) {
-  return FileAreaItem(record.first<kFileAreaRecordSize>());
-}
-
 // The texts are the ones the sysops and their callers have always seen,
 // spellings and letter case included.
 constexpr std::array<KindProfile, kAllMenuKinds.size()> kProfiles = {{
-    {.SourcePath = "NWORK\\MAIN.MNU", .RecordSize = 0, .Layout = LineLayout::Keyed, .RecordItem = nullptr,
+    {.Kind = MenuKind::Main, .SourcePath = "NWORK\\MAIN.MNU", .Layout = LineLayout::Keyed, .Records = nullptr,
      .Marker = MarkerKind::Key, .DescriptionOffset = 4,
      .MissingFileLine = "ERROR : The file \"MAIN.MNU\" does not exist in the \"NWORK\" directory, either",
      .BellsFirst = 0, .FirstTitle = "MAIN MENU : ", .LaterTitle = "MAIN MENU : ",
      .FirstStatus = "Generating MAIN MENU for Security Level : ",
      .LaterStatus = "Generating MAIN MENU for Security Level : ", .NameRule = DisplayNameRule::PerLevel,
      .NamePrefix = "DISPLAY\\MAIN", .AllName = "DISPLAY\\MAINALL.ANS", .MarkedAreas = false},
-    {.SourcePath = "NWORK\\Doors.MNU", .RecordSize = 0, .Layout = LineLayout::Door, .RecordItem = nullptr,
+    {.Kind = MenuKind::Doors, .SourcePath = "NWORK\\Doors.MNU", .Layout = LineLayout::Door, .Records = nullptr,
      .Marker = MarkerKind::Number, .DescriptionOffset = 6,
      .MissingFileLine = "ERROR : The file \"Door.MNU\" does not exist in the \"NWORK\" directory, either",
      .BellsFirst = 0, .FirstTitle = "Door MENU : ", .LaterTitle = "Door MENU : ",
      .FirstStatus = "Generating Door MENU for Security Level : ",
      .LaterStatus = "Generating Door MENU for Security Level : ", .NameRule = DisplayNameRule::PerLevel,
      .NamePrefix = "DISPLAY\\Door", .AllName = "DISPLAY\\DoorALL.ANS", .MarkedAreas = false},
-    {.SourcePath = "NWORK\\DoorBull.MNU", .RecordSize = 0, .Layout = LineLayout::Whole, .RecordItem = nullptr,
+    {.Kind = MenuKind::DoorBulletins, .SourcePath = "NWORK\\DoorBull.MNU", .Layout = LineLayout::Whole, .Records = nullptr,
      .Marker = MarkerKind::Number, .DescriptionOffset = 6,
      .MissingFileLine = "ERROR : The file \"DoorBull.MNU\" does not exist in the \"NWORK\" directory, either",
      .BellsFirst = 0, .FirstTitle = "DOOR BULLETINS MENU : ", .LaterTitle = "DOOR BULLETINS MENU : ",
      .FirstStatus = "Generating DoorBull MENU for Security Level : ",
      .LaterStatus = "Generating DoorBull MENU for Security Level : ", .NameRule = DisplayNameRule::Single,
      .NamePrefix = "", .AllName = "DISPLAY\\DoorBull.ANS", .MarkedAreas = false},
-    {.SourcePath = "NWORK\\Sysop.MNU", .RecordSize = 0, .Layout = LineLayout::Keyed, .RecordItem = nullptr,
+    {.Kind = MenuKind::Sysop, .SourcePath = "NWORK\\Sysop.MNU", .Layout = LineLayout::Keyed, .Records = nullptr,
      .Marker = MarkerKind::Key, .DescriptionOffset = 4,
      .MissingFileLine = "ERROR : The Sysop \"Sysop.MNU\" does not exist in the \"NWORK\" directory, either",
      .BellsFirst = 0, .FirstTitle = "SYSOP MENU : ", .LaterTitle = "SYSOP MENU : ",
      .FirstStatus = "Generating Sysop MENU for Security Level : ",
      .LaterStatus = "Generating Sysop Menu for Security Level : ", .NameRule = DisplayNameRule::Single,
      .NamePrefix = "", .AllName = "DISPLAY\\SYSOPALL.ANS", .MarkedAreas = false},
-    {.SourcePath = "NWORK\\Files.MNU", .RecordSize = 0, .Layout = LineLayout::Keyed, .RecordItem = nullptr,
+    {.Kind = MenuKind::Files, .SourcePath = "NWORK\\Files.MNU", .Layout = LineLayout::Keyed, .Records = nullptr,
      .Marker = MarkerKind::Key, .DescriptionOffset = 4,
      .MissingFileLine = "ERROR : The file \"File.MNU\" does not exist in the \"NWORK\" directory, either",
      .BellsFirst = 0, .FirstTitle = "FILE MENU : ", .LaterTitle = "FILE MENU : ",
      .FirstStatus = "Generating File MENU for Security Level : ",
      .LaterStatus = "Generating File MENU for Security Level : ", .NameRule = DisplayNameRule::PerLevel,
      .NamePrefix = "DISPLAY\\FILE", .AllName = "DISPLAY\\FILEALL.ANS", .MarkedAreas = false},
-    {.SourcePath = "NWORK\\Bulletin.MNU", .RecordSize = 0, .Layout = LineLayout::Whole, .RecordItem = nullptr,
+    {.Kind = MenuKind::Bulletins, .SourcePath = "NWORK\\Bulletin.MNU", .Layout = LineLayout::Whole, .Records = nullptr,
      .Marker = MarkerKind::Number, .DescriptionOffset = 6,
      .MissingFileLine = "ERROR : The file \"Bulletin.MNU\" does not exist in the \"NWORK\" directory, either",
      .BellsFirst = 0, .FirstTitle = "BULLETIN MENU : ", .LaterTitle = "BULLETIN MENU : ",
      .FirstStatus = "Generating Bulletin MENU for Security Level : ",
      .LaterStatus = "Generating Bulletin MENU for Security Level : ", .NameRule = DisplayNameRule::Single,
      .NamePrefix = "", .AllName = "DISPLAY\\Bulletin.ANS", .MarkedAreas = false},
-    {.SourcePath = "NWORK\\MESSAGE.MNU", .RecordSize = 0, .Layout = LineLayout::Keyed, .RecordItem = nullptr,
+    {.Kind = MenuKind::Message, .SourcePath = "NWORK\\MESSAGE.MNU", .Layout = LineLayout::Keyed, .Records = nullptr,
      .Marker = MarkerKind::Key, .DescriptionOffset = 4,
      .MissingFileLine = "ERROR : The file \"Message.MNU\" does not exist in the \"NWORK\" directory, either",
      .BellsFirst = 0, .FirstTitle = "MESSAGE MENU : ", .LaterTitle = "Message MENU : ",
      .FirstStatus = "Generating Message MENU for Security Level : ",
      .LaterStatus = "Generating Message MENU for Security Level : ", .NameRule = DisplayNameRule::PerLevel,
      .NamePrefix = "DISPLAY\\MESS", .AllName = "DISPLAY\\MESSALL.ANS", .MarkedAreas = false},
-    {.SourcePath = "NWORK\\Question.MNU", .RecordSize = 0, .Layout = LineLayout::Question, .RecordItem = nullptr,
+    {.Kind = MenuKind::Questionnaire, .SourcePath = "NWORK\\Question.MNU", .Layout = LineLayout::Question, .Records = nullptr,
      .Marker = MarkerKind::Number, .DescriptionOffset = 6,
      .MissingFileLine = "ERROR : The file \"QUESTION.MNU\" does not exist in the \"NWORK\" directory, either",
      .BellsFirst = 3, .FirstTitle = "QUESTIONARE MENU : ", .LaterTitle = "QUESTIONARE MENU : ",
@@ -75,21 +66,22 @@ constexpr std::array<KindProfile, kAllMenuKinds.size()> kProfiles = {{
      .LaterStatus = "Generating Questionare MENU for Security Level : ",
      .NameRule = DisplayNameRule::PerLevelBelow1000, .NamePrefix = "DISPLAY\\Quest",
      .AllName = "DISPLAY\\QuestAll.ANS", .MarkedAreas = false},
-    {.SourcePath = "MWORK\\MCONF.DAT", .RecordSize = kConferenceRecordSize, .Layout = LineLayout::Whole,
-     .RecordItem = ConferenceRecordItem, .Marker = MarkerKind::Number, .DescriptionOffset = 6,
+    {.Kind = MenuKind::ConferenceList, .SourcePath = "MWORK\\MCONF.DAT", .Layout = LineLayout::Whole, .Records = &kConferenceRecord,
+     .Marker = MarkerKind::Number, .DescriptionOffset = 6,
      .MissingFileLine = "ERROR : The file \"MCONF.DAT\" does not exist in the \"MWORK\" directory, either",
      .BellsFirst = 0, .FirstTitle = "CONFERENCE LIST MENU : ", .LaterTitle = "CONFERENCE LIST MENU : ",
      .FirstStatus = "Generating Message Confrence MENU for Security Level : ",
      .LaterStatus = "Generating Conference MENU for Security Level : ", .NameRule = DisplayNameRule::PerLevel,
      .NamePrefix = "DISPLAY\\MSG", .AllName = "DISPLAY\\MSGALL.ANS", .MarkedAreas = false},
-    {.SourcePath = "MWORK\\FAREA.DAT", .RecordSize = kFileAreaRecordSize, .Layout = LineLayout::Whole,
-     .RecordItem = FileAreaRecordItem, .Marker = MarkerKind::Number, .DescriptionOffset = 6,
+    {.Kind = MenuKind::FileAreaList, .SourcePath = "MWORK\\FAREA.DAT", .Layout = LineLayout::Whole, .Records = &kFileAreaRecord,
+     .Marker = MarkerKind::Number, .DescriptionOffset = 6,
      .MissingFileLine = "ERROR : The file \"FAREA.DAT\" does not exist in the \"MWORK\" directory, either",
      .BellsFirst = 0, .FirstTitle = "FILE AREA MENU : ", .LaterTitle = "FILE AREA MENU : ",
      .FirstStatus = "Generating File Area MENU for Security Level : ",
      .LaterStatus = "Generating File Area MENU for Security Level : ", .NameRule = DisplayNameRule::PerLevel,
      .NamePrefix = "DISPLAY\\DIRS", .AllName = "DISPLAY\\DIRSALL.ANS", .MarkedAreas = true},
 }};
+static_assert(RowsInKindOrder(kProfiles));
 
 }  // namespace
 

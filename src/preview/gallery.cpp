@@ -4,6 +4,8 @@
 #include <map>
 #include <tuple>
 
+#include "emu/colour.hpp"
+#include "emu/glyphs.hpp"
 #include "menus/kind_profile.hpp"
 #include "menus/menu_line.hpp"
 #include "preview/display_names.hpp"
@@ -167,8 +169,8 @@ class Sheet {
  public:
   static constexpr int kAcross = 3;
   static constexpr int kWidth = kAcross * kColumns + kAcross + 1;
-  static constexpr Cell kFrame{0xDB, 0x08};  // dark grey
-  static constexpr std::uint8_t kCaption = 0x70;  // black on light grey
+  static constexpr Cell kFrame{static_cast<std::uint8_t>(glyph::kFullBlock), Attribute(kDarkGrey, kBlack)};
+  static constexpr std::uint8_t kCaption = Attribute(kBlack, kLightGrey);
 
   void Page(const Screen& screen, const std::string& caption) {
     if (slot_ == kAcross) slot_ = 0;

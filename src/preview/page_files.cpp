@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "emu/colour.hpp"
 #include "emu/cp437.hpp"
 #include "host/terminal_renderer.hpp"
 #include "preview/output_files.hpp"
@@ -14,17 +15,15 @@
 namespace talovex {
 namespace {
 
-constexpr std::uint8_t kBlinkBit = 0x80;
-constexpr int kSgrBlink = 5;
-
 std::string Stem(const PageFile& file) { return file.path.stem().string(); }
 
 void AppendSgr(std::string& out, std::uint8_t attr) {
-  out += "\x1b[0;";
+  out += kSequenceStart;
+  out += std::to_string(kSgrReset) + ";";
   if (attr & kBlinkBit) out += std::to_string(kSgrBlink) + ";";
-  out += std::to_string(ForegroundSgr(attr & 0x0F));
+  out += std::to_string(ForegroundSgr(ForegroundOf(attr)));
   out += ";";
-  out += std::to_string(BackgroundSgr((attr >> 4) & 0x07));
+  out += std::to_string(BackgroundSgr(BackgroundOf(attr)));
   out += "m";
 }
 

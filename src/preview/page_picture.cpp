@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "base/stop.hpp"
+#include "emu/colour.hpp"
 
 namespace talovex {
 namespace {
 
-constexpr std::uint8_t kBlinkBit = 0x80;
 
 // libansilove owns a context from ansilove_init to ansilove_clean; its input
 // buffer is a mapping, which ansilove_clean unmaps.

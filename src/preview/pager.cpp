@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "host/signals.hpp"
+#include "emu/colour.hpp"
+#include "emu/keyboard.hpp"
 #include "host/key_decoder.hpp"
 #include "host/terminal_host.hpp"
 #include "preview/output_files.hpp"
@@ -15,9 +17,8 @@
 namespace talovex {
 namespace {
 
-constexpr std::uint8_t kStatusAttribute = 0x70;  // black on light grey
-constexpr std::uint8_t kCtrlC = 3;
-constexpr std::uint8_t kEscape = 27;
+constexpr std::uint8_t kStatusAttribute = Attribute(kBlack, kLightGrey);
+// What a terminal's Backspace key sends.
 constexpr std::uint8_t kDelete = 127;
 
 std::string StatusText(const PageFile& file, std::size_t page, std::size_t file_number, std::size_t file_count) {
@@ -56,7 +57,7 @@ PagerCommand CommandForKey(std::uint8_t code, std::optional<std::uint8_t> scan) 
     case 's': return PagerCommand::ToggleStatus;
     case 'q':
     case 'Q':
-    case kEscape:
+    case kEscapeKey:
     case kCtrlC: return PagerCommand::Quit;
     default: return PagerCommand::None;
   }

@@ -9,8 +9,10 @@
 #include <optional>
 #include <span>
 
+#include "base/printable.hpp"
 #include "menus/kind_profile.hpp"
 #include "menus/menu_line.hpp"
+#include "menus/records.hpp"
 #include "menus/style_layout.hpp"
 #include "dos/dos_path.hpp"
 #include "dos/dos_text.hpp"
@@ -46,21 +48,7 @@ struct Entry {
 };
 
 // In quotes, control characters written as \xNN so the report stays readable.
-std::string Quoted(std::string_view text) {
-  std::string shown = "\"";
-  for (const char ch : text) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (byte >= 0x20 && byte != 0x7F) {
-      shown.push_back(ch);
-      continue;
-    }
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    shown += "\\x";
-    shown.push_back(kHex[byte >> 4]);
-    shown.push_back(kHex[byte & 0x0F]);
-  }
-  return shown + "\"";
-}
+std::string Quoted(std::string_view text) { return "\"" + Printable(text) + "\""; }
 
 std::string_view SkipSpaces(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -100,27 +88,6 @@ std::optional<std::string> LevelTextProblem(std::string_view text) {
     if (SkipSpaces(text).front() == '-') exact = -exact;
     if (exact != value)
       return "the level " + Quoted(text) + " is outside -32768 to 32767 and reads as " + std::to_string(value);
-  }
-  return std::nullopt;
-}
-
-// Field n (from 0) of a source line split at commas, as the line splitter
-// takes it; nothing when the line has too few commas for it.
-std::optional<std::string_view> Field(std::string_view rest, int n) {
-  for (int i = 0; i < n; ++i) {
-    const std::size_t comma = rest.find(',');
-    if (comma == std::string_view::npos) return std::nullopt;
-    rest.remove_prefix(comma + 1);
-  }
-  return rest.substr(0, rest.find(','));
-}
-
-std::optional<std::string_view> LevelField(std::string_view line, LineLayout layout) {
-  switch (layout) {
-    case LineLayout::Keyed: return Field(line, 2);
-    case LineLayout::Door: return Field(line.substr(std::min<std::size_t>(2, line.size())), 2);
-    case LineLayout::Question: return Field(line, 1);
-    case LineLayout::Whole: return std::nullopt;
   }
   return std::nullopt;
 }
@@ -324,7 +291,7 @@ class SourceChecker {
     const KindProfile& profile = ProfileOf(kind);
     const fs::path path = BbsPath(profile.SourcePath);
     std::vector<Entry> entries;
-    const bool read = profile.RecordSize == 0 ? ReadTextSource(kind, profile, path, entries)
+    const bool read = profile.Records == nullptr ? ReadTextSource(kind, profile, path, entries)
                                               : ReadRecordSource(kind, profile, path, entries);
     if (!read) return;
     if (profile.Marker == MarkerKind::Key) CheckDuplicateKeys(profile, path, entries);
@@ -367,17 +334,14 @@ class SourceChecker {
       Report(path, where, message);
       return;
     }
-    if (profile.Layout == LineLayout::Keyed) {
-      const std::string_view key = *Field(line, 0);
-      if (key.size() > 1)
-        Report(path, where, "the key " + Quoted(key) + " is longer than one character: only " + Quoted(item.Key) +
-                                " is shown and used");
-    }
+    const MenuLineFields fields = SplitMenuLineFields(line, profile.Layout);
+    if (fields.key.size() > 1)
+      Report(path, where, "the key " + Quoted(fields.key) + " is longer than one character: only " +
+                              Quoted(item.Key) + " is shown and used");
     if (profile.Layout == LineLayout::Whole) return;
-    const std::optional<std::string_view> field = LevelField(line, profile.Layout);
-    if (!field) {
+    if (!fields.level) {
       Report(path, where, "the line has no level field, so " + std::string(kEveryone));
-    } else if (std::optional<std::string> problem = LevelTextProblem(*field)) {
+    } else if (std::optional<std::string> problem = LevelTextProblem(*fields.level)) {
       Report(path, where, *problem);
     }
   }
@@ -404,7 +368,7 @@ class SourceChecker {
 
   bool ReadRecordSource(MenuKind kind, const KindProfile& profile, const fs::path& path, std::vector<Entry>& entries) {
     RecordFile file;
-    if (!file.Open(path, profile.RecordSize)) {
+    if (!file.Open(path, profile.Records->size)) {
       ReportUnreadable(kind, path);
       return false;
     }
@@ -414,14 +378,14 @@ class SourceChecker {
       Report(path, "", "cannot be read (" + error.message() + ")");
       return false;
     }
-    if (const std::uintmax_t rest = size % profile.RecordSize; rest != 0)
+    if (const std::uintmax_t rest = size % profile.Records->size; rest != 0)
       Report(path, "", "is " + std::to_string(size) + " bytes long, not a whole number of " +
-                           std::to_string(profile.RecordSize) + "-byte records: talovex stops with an I/O error at its last " +
+                           std::to_string(profile.Records->size) + "-byte records: talovex stops with an I/O error at its last " +
                            std::to_string(rest) + " bytes");
-    std::vector<std::uint8_t> record(profile.RecordSize);
-    for (std::uintmax_t i = 0; i < size / profile.RecordSize; ++i) {
+    std::vector<std::uint8_t> record(profile.Records->size);
+    for (std::uintmax_t i = 0; i < size / profile.Records->size; ++i) {
       file.Read(record);
-      const MenuItem item = profile.RecordItem(record);
+      const MenuItem item = DecodeRecord(*profile.Records, record);
       const std::string where = "record " + std::to_string(i + 1);
       CheckWidth(kind, profile, path, where, item.Description.size());
       entries.push_back({where, item.Key, item.RequiredLevel, !item.Description.empty()});

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.hpp"
+#include "emu/keyboard.hpp"
 #include "support/memory_host.hpp"
 #include "run/program.hpp"
 #include "run/random.hpp"
@@ -78,11 +79,12 @@ struct ProgramBench {
 };
 
 // Extended keys as the keyboard gives them: 0, then the scan code.
-inline const std::string kDown("\0P", 2);
-inline const std::string kUp("\0H", 2);
-inline const std::string kLeft("\0K", 2);
-inline const std::string kRight("\0M", 2);
-inline const std::string kF1("\0;", 2);
+inline std::string Extended(std::uint8_t scan_code) { return {'\0', static_cast<char>(scan_code)}; }
+inline const std::string kDown = Extended(scan::kDown);
+inline const std::string kUp = Extended(scan::kUp);
+inline const std::string kLeft = Extended(scan::kLeft);
+inline const std::string kRight = Extended(scan::kRight);
+inline const std::string kF1 = Extended(scan::kF1);
 
 inline std::string Repeat(const std::string& keys, int n) {
   std::string all;
