@@ -18,9 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::vector<std::string> kDisplayFiles = {
-    "MAIN10.ANS", "MAINALL.ANS", "Door10.ANS",  "DoorALL.ANS", "DoorBull.ANS", "SYSOPALL.ANS", "FILE10.ANS",
-    "FILEALL.ANS", "Bulletin.ANS", "MESS10.ANS", "MESSALL.ANS", "Quest10.ANS", "MSG10.ANS",    "MSGALL.ANS",
-    "DIRS10.ANS", "DIRSALL.ANS",
+    "MAIN10.ANS", "MAINALL.ANS", "Door10.ANS",   "DoorALL.ANS", "DoorBull.ANS", "SYSOPALL.ANS",
+    "FILE10.ANS", "FILEALL.ANS", "Bulletin.ANS", "MESS10.ANS",  "MESSALL.ANS",  "Quest10.ANS",
+    "MSG10.ANS",  "MSGALL.ANS",  "DIRS10.ANS",   "DIRSALL.ANS",
 };
 
 std::string Record(const RecordLayout& layout, std::string_view name) {

@@ -1,7 +1,7 @@
 #include "app/automatic.hpp"
 
-#include "menus/composer.hpp"
 #include "app/entry.hpp"
+#include "menus/composer.hpp"
 
 namespace talovex {
 namespace {

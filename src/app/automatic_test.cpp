@@ -5,8 +5,8 @@
 #include <array>
 #include <map>
 
-#include "emu/ansi_driver.hpp"
 #include "app/entry.hpp"
+#include "emu/ansi_driver.hpp"
 #include "menus/records.hpp"
 #include "support/program_bench.hpp"
 
@@ -23,8 +23,8 @@ void WriteScreenFiles(const test::TempDir& dir) {
 // The display file each kind writes for the one level "10", in the kinds'
 // order.
 constexpr std::array<const char*, 10> kDisplayNames = {
-    "MAIN10.ANS", "Door10.ANS", "DoorBull.ANS", "SYSOPALL.ANS", "FILE10.ANS",
-    "Bulletin.ANS", "MESS10.ANS", "Quest10.ANS", "MSG10.ANS", "DIRS10.ANS",
+    "MAIN10.ANS",   "Door10.ANS", "DoorBull.ANS", "SYSOPALL.ANS", "FILE10.ANS",
+    "Bulletin.ANS", "MESS10.ANS", "Quest10.ANS",  "MSG10.ANS",    "DIRS10.ANS",
 };
 
 class NullSink : public DriverSink {
@@ -96,7 +96,7 @@ TEST(Automatic, AllTenKindsInOrderInStylesOneToThree) {
     test::ProgramBench bench({}, {"/r"}, seed);
     WriteSmallBbs(bench.dir);
     const RunResult result = RunTalovex(bench.program);
-      ASSERT_EQ(result.exit_code, 0) << result.message;
+    ASSERT_EQ(result.exit_code, 0) << result.message;
     ASSERT_EQ(bench.random.draws.size(), 10u);
     EXPECT_EQ(bench.delays, 0);
     EXPECT_NE(bench.screen().RowText(2).find("RANDOM MENUS DONE!"), std::string::npos);

@@ -12,9 +12,9 @@
 #include "emu/colour.hpp"
 #include "emu/keyboard.hpp"
 #include "emu/rect.hpp"
-#include "host/host.hpp"
 #include "emu/screen.hpp"
 #include "emu/video_bios.hpp"
+#include "host/host.hpp"
 
 namespace talovex {
 

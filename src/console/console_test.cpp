@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/stop.hpp"
 #include "console/screen_helpers.hpp"
 #include "support/memory_host.hpp"
-#include "base/stop.hpp"
 #include "support/test_support.hpp"
 
 namespace talovex {
@@ -36,7 +36,11 @@ TEST_P(ConsoleBytes, ExactOutput) {
 }
 
 const BytesCase kBytesCases[] = {
-    {"SetColorsAfterBrownBackground", [](Console& c) { c.SetBackground(6); c.SetColors(15, 1); },
+    {"SetColorsAfterBrownBackground",
+     [](Console& c) {
+       c.SetBackground(6);
+       c.SetColors(15, 1);
+     },
      "\x1b[43m\x1b[0m\x1b[43m\x1b[1;37m\x1b[44m"},
     {"SetColorsLightGreyOnBlack", [](Console& c) { c.SetColors(7, 0); }, "\x1b[0m\x1b[40m\x1b[37m\x1b[40m"},
     {"ForegroundSixteenNothing", [](Console& c) { c.SetForeground(16); }, ""},
@@ -77,13 +81,25 @@ const BytesCase kBytesCases[] = {
        (void)c.ReadScreenCell();
      },
      ""},
-    {"WriteCenteredEmpty", [](Console& c) { WriteCentered(c, {kWhite, kBlack}, 24, ""); },
+    {"WriteCenteredEmpty",
+     [](Console& c) {
+       WriteCentered(c, {kWhite, kBlack}, 24, "");
+     },
      "\x1b[0m\x1b[40m\x1b[1;37m\x1b[40m\x1b[24;40H"},
-    {"WriteCenteredCountsEscapes", [](Console& c) { WriteCentered(c, {kLightGreen, kBlack}, 25, "\x1b[KSaving Screen, Please Wait"); },
+    {"WriteCenteredCountsEscapes",
+     [](Console& c) {
+       WriteCentered(c, {kLightGreen, kBlack}, 25, "\x1b[KSaving Screen, Please Wait");
+     },
      "\x1b[0m\x1b[40m\x1b[1;32m\x1b[40m\x1b[25;26H\x1b[KSaving Screen, Please Wait"},
-    {"WriteCenteredTooLongStaysPut", [](Console& c) { WriteCentered(c, {kLightGrey, kBlack}, 3, std::string(80, 'x')); },
+    {"WriteCenteredTooLongStaysPut",
+     [](Console& c) {
+       WriteCentered(c, {kLightGrey, kBlack}, 3, std::string(80, 'x'));
+     },
      "\x1b[0m\x1b[40m\x1b[37m\x1b[40m" + std::string(80, 'x')},
-    {"WriteCenteredRowOffScreen", [](Console& c) { WriteCentered(c, {kLightGrey, kBlack}, 26, "ab"); },
+    {"WriteCenteredRowOffScreen",
+     [](Console& c) {
+       WriteCentered(c, {kLightGrey, kBlack}, 26, "ab");
+     },
      "\x1b[0m\x1b[40m\x1b[37m\x1b[40mab"},
 };
 

@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "dos/dos_path.hpp"
 #include "base/exit_guard.hpp"
 #include "base/stop.hpp"
 #include "base/write_all.hpp"
+#include "dos/dos_path.hpp"
 
 namespace talovex {
 namespace {

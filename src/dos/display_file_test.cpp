@@ -1,11 +1,10 @@
 #include "dos/display_file.hpp"
 
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <functional>
@@ -159,8 +158,8 @@ TEST(DisplayFile, MissingDirectoryIsTheIoErrorStopNamingTheFile) {
     FAIL() << "no stop";
   } catch (const ProgramStop& stop) {
     EXPECT_EQ(stop.exit_code(), ENOENT);
-    EXPECT_EQ(stop.message(),
-              "talovex: cannot create " + (dir / "DISPLAY/MAIN10.ANS").string() + ": No such file or directory (error 2)");
+    EXPECT_EQ(stop.message(), "talovex: cannot create " + (dir / "DISPLAY/MAIN10.ANS").string() +
+                                  ": No such file or directory (error 2)");
   }
   EXPECT_FALSE(file.is_open());
   EXPECT_TRUE(fs::is_empty(dir.path()));
@@ -197,8 +196,8 @@ TEST_F(DisplayDirectory, ReadOnlyDirectoryIsRefused) {
   fs::permissions(display, fs::perms(0755));
   ASSERT_NE(stop.exit_code, 100) << "cannot become nobody";
   EXPECT_EQ(stop.exit_code, EACCES);
-  EXPECT_EQ(stop.message, "talovex: cannot create " + (display / "MAIN10.ANS").string() +
-                              ": Permission denied (error 13)");
+  EXPECT_EQ(stop.message,
+            "talovex: cannot create " + (display / "MAIN10.ANS").string() + ": Permission denied (error 13)");
   ExpectOldFileOnly();
 }
 

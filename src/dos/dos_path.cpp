@@ -34,8 +34,7 @@ bool IsDirectory(const fs::path& path) {
 // The entry of `directory` that equals `name` without regard to case; of
 // several, the first in byte order, so the choice never depends on the order
 // the file system lists them in.
-std::optional<std::string> FindIgnoringCase(const fs::path& directory, const std::string& name,
-                                            bool directories_too) {
+std::optional<std::string> FindIgnoringCase(const fs::path& directory, const std::string& name, bool directories_too) {
   DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
   if (dir == nullptr) return std::nullopt;
   std::optional<std::string> found;

@@ -1,8 +1,7 @@
 #include "dos/dos_path.hpp"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 

@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
-#include "dos/read_only_file.hpp"
 #include "base/stop.hpp"
+#include "dos/read_only_file.hpp"
 
 namespace talovex {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <string>
 #include <memory>
+#include <string>
 
 namespace talovex {
 

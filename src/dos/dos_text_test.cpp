@@ -44,8 +44,14 @@ const Case kCases[] = {
     {"TwoLfsAfterCr", "a\r\n\nb", {"a", "\nb"}},
     {"NoFinalLineEnd", "last", {"last"}},
     {"EmptyLinesCount", "\r\n\r\nx\r\n", {"", "", "x"}},
-    {"CtrlZEndsFile", "a\r\nb\x1a" "c\r\nd", {"a", "b"}},
-    {"CtrlZAtLineStart", "a\r\n\x1a" "b", {"a"}},
+    {"CtrlZEndsFile",
+     "a\r\nb\x1a"
+     "c\r\nd",
+     {"a", "b"}},
+    {"CtrlZAtLineStart",
+     "a\r\n\x1a"
+     "b",
+     {"a"}},
     {"Cut255RestSkipped", std::string(300, 'x') + "\r\nnext", {std::string(255, 'x'), "next"}},
     {"Exactly255", std::string(255, 'y') + "\r\n", {std::string(255, 'y')}},
     {"CrLfAcrossBufferEnd", std::string(65535, 'z') + "\r\nq", {std::string(255, 'z'), "q"}},

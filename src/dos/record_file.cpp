@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "dos/read_only_file.hpp"
 #include "base/stop.hpp"
+#include "dos/read_only_file.hpp"
 
 namespace talovex {
 namespace {

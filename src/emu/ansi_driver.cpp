@@ -37,8 +37,8 @@ constexpr std::array<SgrMask, 48> kSgrMasks = [] {
 // The bytes that end a run of glyphs: ESC and the controls the driver acts on.
 constexpr std::array<bool, 256> kEndsPrintRun = [] {
   std::array<bool, 256> table{};
-  for (const std::uint8_t b : {kEsc, std::uint8_t{'\r'}, std::uint8_t{'\n'}, std::uint8_t{'\b'}, std::uint8_t{'\a'},
-                               std::uint8_t{'\t'}})
+  for (const std::uint8_t b :
+       {kEsc, std::uint8_t{'\r'}, std::uint8_t{'\n'}, std::uint8_t{'\b'}, std::uint8_t{'\a'}, std::uint8_t{'\t'}})
     table[b] = true;
   return table;
 }();
@@ -149,7 +149,7 @@ const std::uint8_t* AnsiDriver::PrintRun(Screen& screen, const std::uint8_t* p, 
 }
 
 const std::uint8_t* AnsiDriver::WholeSequence(Screen& screen, const std::uint8_t* p, const std::uint8_t* end,
-                                             DriverSink& sink) {
+                                              DriverSink& sink) {
   // A plain sequence that lies whole in this write is parsed with locals in
   // one go, and a colour change is applied as its parameters go by; anything
   // unusual (a quote, an intermediate, a control, the end of the write) goes

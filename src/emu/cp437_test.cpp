@@ -50,9 +50,9 @@ TEST(Cp437, Utf8OfEveryLength) {
     char32_t point;
     std::string utf8;
   };
-  for (const Row& row : {Row{U'A', "A"}, Row{0xE9, "\xC3\xA9"}, Row{0x2588, "\xE2\x96\x88"},
-                         Row{0x1F600, "\xF0\x9F\x98\x80"}, Row{0xD800, "\xEF\xBF\xBD"},
-                         Row{0x110000, "\xEF\xBF\xBD"}}) {
+  for (const Row& row :
+       {Row{U'A', "A"}, Row{0xE9, "\xC3\xA9"}, Row{0x2588, "\xE2\x96\x88"}, Row{0x1F600, "\xF0\x9F\x98\x80"},
+        Row{0xD800, "\xEF\xBF\xBD"}, Row{0x110000, "\xEF\xBF\xBD"}}) {
     std::string out;
     AppendUtf8(out, row.point);
     EXPECT_EQ(out, row.utf8) << std::hex << static_cast<unsigned>(row.point);

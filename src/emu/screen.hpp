@@ -48,9 +48,7 @@ struct Screen {
   std::bitset<kCells> drawn;
 
   Cell& At(int col, int r) { return cells[static_cast<std::size_t>(r * kColumns + col)]; }
-  const Cell& At(int col, int r) const {
-    return cells[static_cast<std::size_t>(r * kColumns + col)];
-  }
+  const Cell& At(int col, int r) const { return cells[static_cast<std::size_t>(r * kColumns + col)]; }
   void Put(int col, int r, Cell c) {
     At(col, r) = c;
     drawn.set(static_cast<std::size_t>(r * kColumns + col));

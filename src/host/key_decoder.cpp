@@ -15,22 +15,26 @@ struct KeySequence {
 // The xterm, VT220, rxvt and Linux console forms of the keys DOS gives as two
 // codes. Modifiers are folded into the plain key.
 constexpr std::array<KeySequence, 41> kSequences = {{
-    {"[A", scan::kUp},        {"[B", scan::kDown},      {"[C", scan::kRight},    {"[D", scan::kLeft},
-    {"OA", scan::kUp},        {"OB", scan::kDown},      {"OC", scan::kRight},    {"OD", scan::kLeft},
-    {"[H", scan::kHome},      {"[F", scan::kEnd},       {"OH", scan::kHome},     {"OF", scan::kEnd},
-    {"[1~", scan::kHome},     {"[7~", scan::kHome},     {"[4~", scan::kEnd},     {"[8~", scan::kEnd},
-    {"[2~", scan::kInsert},   {"[3~", scan::kDelete},   {"[5~", scan::kPageUp},  {"[6~", scan::kPageDown},
-    {"OP", scan::kF1},        {"OQ", scan::kF1 + 1},    {"OR", scan::kF1 + 2},   {"OS", scan::kF1 + 3},
-    {"[P", scan::kF1},        {"[Q", scan::kF1 + 1},    {"[R", scan::kF1 + 2},   {"[S", scan::kF1 + 3},
-    {"[11~", scan::kF1},      {"[12~", scan::kF1 + 1},  {"[13~", scan::kF1 + 2}, {"[14~", scan::kF1 + 3},
-    {"[15~", scan::kF1 + 4},  {"[17~", scan::kF1 + 5},  {"[18~", scan::kF1 + 6}, {"[19~", scan::kF1 + 7},
-    {"[20~", scan::kF1 + 8},  {"[21~", scan::kF1 + 9},  {"[23~", scan::kF11},    {"[24~", scan::kF12},
+    {"[A", scan::kUp},       {"[B", scan::kDown},     {"[C", scan::kRight},    {"[D", scan::kLeft},
+    {"OA", scan::kUp},       {"OB", scan::kDown},     {"OC", scan::kRight},    {"OD", scan::kLeft},
+    {"[H", scan::kHome},     {"[F", scan::kEnd},      {"OH", scan::kHome},     {"OF", scan::kEnd},
+    {"[1~", scan::kHome},    {"[7~", scan::kHome},    {"[4~", scan::kEnd},     {"[8~", scan::kEnd},
+    {"[2~", scan::kInsert},  {"[3~", scan::kDelete},  {"[5~", scan::kPageUp},  {"[6~", scan::kPageDown},
+    {"OP", scan::kF1},       {"OQ", scan::kF1 + 1},   {"OR", scan::kF1 + 2},   {"OS", scan::kF1 + 3},
+    {"[P", scan::kF1},       {"[Q", scan::kF1 + 1},   {"[R", scan::kF1 + 2},   {"[S", scan::kF1 + 3},
+    {"[11~", scan::kF1},     {"[12~", scan::kF1 + 1}, {"[13~", scan::kF1 + 2}, {"[14~", scan::kF1 + 3},
+    {"[15~", scan::kF1 + 4}, {"[17~", scan::kF1 + 5}, {"[18~", scan::kF1 + 6}, {"[19~", scan::kF1 + 7},
+    {"[20~", scan::kF1 + 8}, {"[21~", scan::kF1 + 9}, {"[23~", scan::kF11},    {"[24~", scan::kF12},
     {"[Z", scan::kShiftTab},
 }};
 
 // The Linux console's F1..F5: ESC "[[" and a letter.
 constexpr std::array<KeySequence, 5> kLinuxFunctionKeys = {{
-    {"[[A", scan::kF1}, {"[[B", scan::kF1 + 1}, {"[[C", scan::kF1 + 2}, {"[[D", scan::kF1 + 3}, {"[[E", scan::kF1 + 4},
+    {"[[A", scan::kF1},
+    {"[[B", scan::kF1 + 1},
+    {"[[C", scan::kF1 + 2},
+    {"[[D", scan::kF1 + 3},
+    {"[[E", scan::kF1 + 4},
 }};
 
 template <std::size_t N>

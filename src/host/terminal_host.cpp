@@ -3,9 +3,8 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <unistd.h>
-
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -25,9 +24,8 @@ constexpr const char* kTerminalName = "the terminal";
 TerminalDisplay::Clock::time_point CoarseNow() {
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  return TerminalDisplay::Clock::time_point(
-      std::chrono::duration_cast<TerminalDisplay::Clock::duration>(std::chrono::seconds(now.tv_sec) +
-                                                                   std::chrono::nanoseconds(now.tv_nsec)));
+  return TerminalDisplay::Clock::time_point(std::chrono::duration_cast<TerminalDisplay::Clock::duration>(
+      std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec)));
 }
 
 }  // namespace

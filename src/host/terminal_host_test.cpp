@@ -30,7 +30,9 @@ class Pty : public ::testing::Test {
     close(terminal);
     close(program);
   }
-  void Type(std::string_view bytes) { ASSERT_EQ(write(terminal, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  void Type(std::string_view bytes) {
+    ASSERT_EQ(write(terminal, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
   std::string Shown() {
     std::string all;
     pollfd p{terminal, POLLIN, 0};

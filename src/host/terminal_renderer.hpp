@@ -61,7 +61,7 @@ class TerminalRenderer {
   int ExitColumn(const Screen& screen, int row) const;
 
   std::array<Cell, kCells> shown_{};
-  std::bitset<kCells> known_;  // cells whose shown_ is what the terminal shows
+  std::bitset<kCells> known_;         // cells whose shown_ is what the terminal shows
   std::optional<std::uint8_t> attr_;  // the terminal's current colours, when known
   // The terminal's cursor when known; none after writing into its last
   // column, where terminals differ.

@@ -71,9 +71,9 @@ TEST(TerminalRenderer, ColoursOfTheSixteenAndBlink) {
     std::uint8_t fg;
     int sgr;
   };
-  for (const Row& row : {Row{0, 30}, Row{1, 34}, Row{2, 32}, Row{3, 36}, Row{4, 31}, Row{5, 35}, Row{6, 33},
-                         Row{7, 37}, Row{8, 90}, Row{9, 94}, Row{10, 92}, Row{11, 96}, Row{12, 91}, Row{13, 95},
-                         Row{14, 93}, Row{15, 97}}) {
+  for (const Row& row :
+       {Row{0, 30}, Row{1, 34}, Row{2, 32}, Row{3, 36}, Row{4, 31}, Row{5, 35}, Row{6, 33}, Row{7, 37}, Row{8, 90},
+        Row{9, 94}, Row{10, 92}, Row{11, 96}, Row{12, 91}, Row{13, 95}, Row{14, 93}, Row{15, 97}}) {
     EXPECT_EQ(ForegroundSgr(row.fg), row.sgr) << int{row.fg};
     if (row.fg < 8) {
       EXPECT_EQ(BackgroundSgr(row.fg), row.sgr + 10) << int{row.fg};
@@ -89,14 +89,16 @@ TEST(TerminalRenderer, ColoursOfTheSixteenAndBlink) {
 
 TEST(TerminalRenderer, EveryCodeIsItsGlyphAndNeverAControl) {
   Painter p;
-  for (int code = 0; code < 256; ++code) p.screen.Put(code % kColumns, code / kColumns, Cell{static_cast<std::uint8_t>(code), 0x07});
+  for (int code = 0; code < 256; ++code)
+    p.screen.Put(code % kColumns, code / kColumns, Cell{static_cast<std::uint8_t>(code), 0x07});
   p.screen.column = 16;
   p.screen.row = 3;
   std::string expected = "\x1b[1;1H\x1b[0;37;40m";
   for (int r = 0; r < 4; ++r) {
     if (r > 0) expected += "\x1b[" + std::to_string(r + 1) + ";1H";  // no trust in the terminal's wrap
     std::string codes;
-    for (int code = r * kColumns; code < std::min(256, (r + 1) * kColumns); ++code) codes.push_back(static_cast<char>(code));
+    for (int code = r * kColumns; code < std::min(256, (r + 1) * kColumns); ++code)
+      codes.push_back(static_cast<char>(code));
     expected += Cp437ToUtf8(codes);
   }
   EXPECT_BYTES(p.Paint(), expected + kNormalCursorShown);

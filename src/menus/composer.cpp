@@ -4,17 +4,17 @@
 #include <string>
 #include <string_view>
 
+#include "base/printable.hpp"
+#include "base/stop.hpp"
 #include "capture/capture.hpp"
-#include "menus/all_done.hpp"
 #include "console/screen_helpers.hpp"
+#include "dos/display_file.hpp"
+#include "dos/dos_path.hpp"
+#include "menus/all_done.hpp"
 #include "menus/item_source.hpp"
 #include "menus/kind_profile.hpp"
 #include "menus/menu_line.hpp"
 #include "menus/style_layout.hpp"
-#include "dos/display_file.hpp"
-#include "dos/dos_path.hpp"
-#include "base/printable.hpp"
-#include "base/stop.hpp"
 
 namespace talovex {
 namespace {
@@ -105,8 +105,8 @@ class MenuComposer {
     if (!name) return {};
     if (name->holds_level_text && !IsFileNamePart(level_text_))
       StopWithMessage(EINVAL, "talovex: cannot create display file for the configuration line \"" +
-                                  Printable(level_text_) + "\": not a file name (error " +
-                                  std::to_string(EINVAL) + ")");
+                                  Printable(level_text_) + "\": not a file name (error " + std::to_string(EINVAL) +
+                                  ")");
     return std::move(name->path);
   }
 
@@ -231,6 +231,8 @@ class MenuComposer {
 
 }  // namespace
 
-void ComposeMenu(Program& program, MenuKind kind, LayoutStyle style) { MenuComposer(program, kind, style).ComposeMenu(); }
+void ComposeMenu(Program& program, MenuKind kind, LayoutStyle style) {
+  MenuComposer(program, kind, style).ComposeMenu();
+}
 
 }  // namespace talovex

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "menus/kind_profile.hpp"
-#include "menus/menu_item.hpp"
 #include "dos/dos_text.hpp"
 #include "dos/record_file.hpp"
+#include "menus/kind_profile.hpp"
+#include "menus/menu_item.hpp"
 
 namespace talovex {
 

@@ -62,7 +62,6 @@ struct DisplayName {
   bool holds_level_text = false;
 };
 // Nothing for the questionnaire's empty level line, which ends its run.
-std::optional<DisplayName> DisplayNameOf(const KindProfile& profile, std::string_view level_text,
-                                         std::int16_t level);
+std::optional<DisplayName> DisplayNameOf(const KindProfile& profile, std::string_view level_text, std::int16_t level);
 
 }  // namespace talovex

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "menus/menu_line.hpp"
 #include "dos/dos_text.hpp"
+#include "menus/menu_line.hpp"
 #include "support/memory_file.hpp"
 
 namespace {

@@ -15,8 +15,8 @@ namespace talovex {
 // between the fields are not read.
 struct RecordLayout {
   std::size_t size;
-  std::size_t level_offset;          // RequiredLevel, signed 16 bits
-  std::size_t name_offset;           // the name, ended by a zero byte when shorter than its field
+  std::size_t level_offset;                // RequiredLevel, signed 16 bits
+  std::size_t name_offset;                 // the name, ended by a zero byte when shorter than its field
   std::optional<std::size_t> mark_offset;  // AreaMark, signed 16 bits, where the record has one
 };
 

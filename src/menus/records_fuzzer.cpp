@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/stop.hpp"
+#include "dos/record_file.hpp"
 #include "menus/records.hpp"
 #include "support/memory_file.hpp"
-#include "dos/record_file.hpp"
-#include "base/stop.hpp"
 
 namespace {
 

@@ -64,8 +64,8 @@ TEST(FileAreaRecord, LevelNameAndMarkFromTheirOffsets) {
     const char* mark;
     std::int16_t value;
   };
-  for (const Row& row : {Row{"\x01\x00", 1}, Row{"\x00\x00", 0}, Row{"\xFF\xFF", -1}, Row{"\x00\x80", -32768},
-                         Row{"\x00\x01", 256}}) {
+  for (const Row& row :
+       {Row{"\x01\x00", 1}, Row{"\x00\x00", 0}, Row{"\xFF\xFF", -1}, Row{"\x00\x80", -32768}, Row{"\x00\x01", 256}}) {
     std::array<std::uint8_t, 512> record{};
     record.fill(0xEE);
     Put(record, 0, "\x85\xFF");  // -123
@@ -100,7 +100,8 @@ TEST(Records, EncodedEntriesDecodeAsTheyWere) {
   }
   // A longer description keeps what its field holds; the bytes outside the
   // fields stay zero.
-  const std::string conference = EncodeRecord(kConferenceRecord, {.Description = std::string(41, 'N'), .RequiredLevel = 0x0102});
+  const std::string conference =
+      EncodeRecord(kConferenceRecord, {.Description = std::string(41, 'N'), .RequiredLevel = 0x0102});
   EXPECT_EQ(conference.substr(0, 2), "\x02\x01");
   EXPECT_EQ(conference.substr(20, 41), std::string(40, 'N') + '\0');
   EXPECT_EQ(conference.find_first_not_of('\0', 60), std::string::npos);

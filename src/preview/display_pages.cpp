@@ -4,8 +4,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "emu/ansi_driver.hpp"
 #include "dos/dos_text.hpp"
+#include "emu/ansi_driver.hpp"
 #include "preview/names.hpp"
 
 namespace talovex {

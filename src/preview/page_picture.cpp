@@ -11,7 +11,6 @@
 namespace talovex {
 namespace {
 
-
 // libansilove owns a context from ansilove_init to ansilove_clean; its input
 // buffer is a mapping, which ansilove_clean unmaps.
 class AnsiloveContext {
@@ -44,8 +43,8 @@ class AnsiloveContext {
  private:
   [[noreturn]] void Fail() {
     const char* reason = ansilove_error(&ctx_);
-    StopWithMessage(1, std::string("talovex-preview: cannot draw the picture: ") +
-                           (reason ? reason : "libansilove failed"));
+    StopWithMessage(
+        1, std::string("talovex-preview: cannot draw the picture: ") + (reason ? reason : "libansilove failed"));
   }
 
   ansilove_ctx ctx_{};

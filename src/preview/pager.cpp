@@ -6,10 +6,10 @@
 
 #include <memory>
 
-#include "host/signals.hpp"
 #include "emu/colour.hpp"
 #include "emu/keyboard.hpp"
 #include "host/key_decoder.hpp"
+#include "host/signals.hpp"
 #include "host/terminal_host.hpp"
 #include "preview/output_files.hpp"
 #include "preview/page_files.hpp"

@@ -10,14 +10,14 @@
 #include <span>
 
 #include "base/printable.hpp"
-#include "menus/kind_profile.hpp"
-#include "menus/menu_line.hpp"
-#include "menus/records.hpp"
-#include "menus/style_layout.hpp"
 #include "dos/dos_path.hpp"
 #include "dos/dos_text.hpp"
 #include "dos/record_file.hpp"
 #include "emu/screen.hpp"
+#include "menus/kind_profile.hpp"
+#include "menus/menu_line.hpp"
+#include "menus/records.hpp"
+#include "menus/style_layout.hpp"
 #include "preview/display_names.hpp"
 #include "preview/names.hpp"
 #include "preview/output_files.hpp"
@@ -103,7 +103,8 @@ std::optional<std::string> DosNameProblem(std::string_view stem) {
   // A separator or a zero byte would lead the name out of DISPLAY: talovex
   // refuses the line and stops there, so that is the problem to name first.
   for (char ch : stem)
-    if (ch == '/' || ch == '\\' || ch == '\0') return "the character " + Quoted(std::string(1, ch)) + ", which stops talovex";
+    if (ch == '/' || ch == '\\' || ch == '\0')
+      return "the character " + Quoted(std::string(1, ch)) + ", which stops talovex";
   for (char ch : stem) {
     if (DosNameCharacter(static_cast<unsigned char>(ch))) continue;
     return ch == ' ' ? std::string("a blank") : "the character " + Quoted(std::string(1, ch));
@@ -176,8 +177,9 @@ class SourceChecker {
     config_path_ = FindExisting(dir_ / "TALOVEX.CFG");
     ConfigFile config;
     if (!config.Open(config_path_)) {
-      Report(config_path_, "", "cannot be read (" + std::string(std::strerror(errno)) +
-                                   "): talovex stops at start-up without its configuration");
+      Report(config_path_, "",
+             "cannot be read (" + std::string(std::strerror(errno)) +
+                 "): talovex stops at start-up without its configuration");
       return false;
     }
     config.RewindConfig();
@@ -194,8 +196,9 @@ class SourceChecker {
     const fs::path home = FromDosPath(config.BbsRoot());
     root_ = FindExisting(home.is_absolute() ? home : dir_ / home);
     if (fs::is_directory(root_)) return true;
-    Report(config_path_, "1", "the BBS home " + Quoted(config.BbsRoot()) + " is no folder here (" +
-                                  Shown(root_) + "): no menu source can be read");
+    Report(config_path_, "1",
+           "the BBS home " + Quoted(config.BbsRoot()) + " is no folder here (" + Shown(root_) +
+               "): no menu source can be read");
     return false;
   }
 
@@ -230,13 +233,13 @@ class SourceChecker {
     if (bad_names.empty()) return;
     std::string names;
     for (const std::string& name : bad_names) names += (names.empty() ? "" : ", ") + name;
-    Report(config_path_, where, "the level line " + Quoted(level.text) + " gives no valid DOS file name (" + reason +
-                                    "): " + names);
+    Report(config_path_, where,
+           "the level line " + Quoted(level.text) + " gives no valid DOS file name (" + reason + "): " + names);
   }
 
   static std::string LevelLineMessage(const Level& level) {
-    std::string message = "the level line " + Quoted(level.text) + " is not a plain number: the menus are built for level " +
-                          std::to_string(level.value);
+    std::string message = "the level line " + Quoted(level.text) +
+                          " is not a plain number: the menus are built for level " + std::to_string(level.value);
     if (!level.text.empty() && level.text.back() == ' ') message += " (it ends in a space)";
     return message;
   }
@@ -292,7 +295,7 @@ class SourceChecker {
     const fs::path path = BbsPath(profile.SourcePath);
     std::vector<Entry> entries;
     const bool read = profile.Records == nullptr ? ReadTextSource(kind, profile, path, entries)
-                                              : ReadRecordSource(kind, profile, path, entries);
+                                                 : ReadRecordSource(kind, profile, path, entries);
     if (!read) return;
     if (profile.Marker == MarkerKind::Key) CheckDuplicateKeys(profile, path, entries);
     CheckEmptyLevels(kind, profile, entries);
@@ -301,8 +304,9 @@ class SourceChecker {
   void ReportUnreadable(MenuKind kind, const fs::path& path) {
     const int error = errno;
     const std::string effect = "the " + KindTitle(kind) + " is not built (talovex shows its error screen and goes on)";
-    Report(path, "", (error == ENOENT ? std::string("missing") : "cannot be read (" + std::string(std::strerror(error)) + ")") +
-                         ": " + effect);
+    Report(path, "",
+           (error == ENOENT ? std::string("missing") : "cannot be read (" + std::string(std::strerror(error)) + ")") +
+               ": " + effect);
   }
 
   bool ReadTextSource(MenuKind kind, const KindProfile& profile, const fs::path& path, std::vector<Entry>& entries) {
@@ -336,8 +340,9 @@ class SourceChecker {
     }
     const MenuLineFields fields = SplitMenuLineFields(line, profile.Layout);
     if (fields.key.size() > 1)
-      Report(path, where, "the key " + Quoted(fields.key) + " is longer than one character: only " +
-                              Quoted(item.Key) + " is shown and used");
+      Report(path, where,
+             "the key " + Quoted(fields.key) + " is longer than one character: only " + Quoted(item.Key) +
+                 " is shown and used");
     if (profile.Layout == LineLayout::Whole) return;
     if (!fields.level) {
       Report(path, where, "the line has no level field, so " + std::string(kEveryone));
@@ -379,9 +384,10 @@ class SourceChecker {
       return false;
     }
     if (const std::uintmax_t rest = size % profile.Records->size; rest != 0)
-      Report(path, "", "is " + std::to_string(size) + " bytes long, not a whole number of " +
-                           std::to_string(profile.Records->size) + "-byte records: talovex stops with an I/O error at its last " +
-                           std::to_string(rest) + " bytes");
+      Report(path, "",
+             "is " + std::to_string(size) + " bytes long, not a whole number of " +
+                 std::to_string(profile.Records->size) + "-byte records: talovex stops with an I/O error at its last " +
+                 std::to_string(rest) + " bytes");
     std::vector<std::uint8_t> record(profile.Records->size);
     for (std::uintmax_t i = 0; i < size / profile.Records->size; ++i) {
       file.Read(record);
@@ -405,8 +411,9 @@ class SourceChecker {
         const std::int16_t both = std::max(first.level, later.level);
         const auto seer = std::ranges::find_if(kept, [both](const Level& level) { return level.value >= both; });
         if (seer == kept.end()) continue;
-        Report(path, later.where, "the key " + Quoted(later.key) + " is already used on line " + first.where +
-                                      ": callers of level " + std::to_string(seer->value) + " see both entries");
+        Report(path, later.where,
+               "the key " + Quoted(later.key) + " is already used on line " + first.where + ": callers of level " +
+                   std::to_string(seer->value) + " see both entries");
         break;
       }
     }
@@ -415,7 +422,8 @@ class SourceChecker {
   void CheckEmptyLevels(MenuKind kind, const KindProfile& profile, const std::vector<Entry>& entries) {
     for (const Level& level : LevelsKept(profile)) {
       const bool any = std::ranges::any_of(entries, [&](const Entry& e) { return e.shown && e.level <= level.value; });
-      if (!any) empty_menus_[level.line].push_back("the " + KindTitle(kind) + " (" + DisplayNameFor(profile, level) + ")");
+      if (!any)
+        empty_menus_[level.line].push_back("the " + KindTitle(kind) + " (" + DisplayNameFor(profile, level) + ")");
     }
   }
 
@@ -428,7 +436,8 @@ class SourceChecker {
         list += (i == 0 ? "" : i + 1 == menus.size() ? " and " : ", ") + menus[i];
       Report(config_path_, std::to_string(line),
              "level " + std::to_string(level->value) + " sees no entry of " + list +
-                 (menus.size() == 1 ? ": its display file shows an empty menu" : ": their display files show empty menus"));
+                 (menus.size() == 1 ? ": its display file shows an empty menu"
+                                    : ": their display files show empty menus"));
     }
   }
 

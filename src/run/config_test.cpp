@@ -43,7 +43,12 @@ const Case kCases[] = {
     {"PosixRoot", "/srv/bbs\r\nB\r\n", "/srv/bbs\\", "B", {}},
     {"EmptyFile", "", "\\", "", {}},
     {"BlankLevelLinesCount", "r\r\nn\r\n10\r\n\r\n20\r\n\r\n", "r\\", "n", {"10", "", "20", ""}},
-    {"CtrlZEndsLevels", "r\r\nn\r\n10\r\n\x1a" "20\r\n", "r\\", "n", {"10"}},
+    {"CtrlZEndsLevels",
+     "r\r\nn\r\n10\r\n\x1a"
+     "20\r\n",
+     "r\\",
+     "n",
+     {"10"}},
     {"LongNameCut", "r\r\n" + std::string(300, 'N') + "\r\n1\r\n", "r\\", std::string(255, 'N'), {"1"}},
 };
 

@@ -4,9 +4,7 @@
 
 namespace talovex {
 
-std::filesystem::path Program::OwnFile(std::string_view name) const {
-  return FindExisting(home / FromDosPath(name));
-}
+std::filesystem::path Program::OwnFile(std::string_view name) const { return FindExisting(home / FromDosPath(name)); }
 
 std::vector<std::string> SplitCommandTail(std::string_view tail) {
   std::vector<std::string> words;

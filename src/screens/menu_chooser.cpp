@@ -16,11 +16,11 @@ constexpr std::string_view kLastMenuPrefix = "Last Menu Developed : ";
 constexpr ColourPair kBackdrop{kLightGrey, kBrown};  // the shade behind everything
 constexpr ColourPair kTitleBar{kWhite, kRed};
 constexpr ColourPair kLastMenu{kWhite, kBrown};
-constexpr ColourPair kPrompt{kWhite, kBlack};       // the title screen's
+constexpr ColourPair kPrompt{kWhite, kBlack};  // the title screen's
 constexpr ColourPair kListFrame{kWhite, kLightGrey};
 constexpr ColourPair kListTitle{kWhite, kBlue};
 constexpr ColourPair kEntry{kBlack, kLightGrey};
-constexpr ColourPair kHighlight{kWhite, kBlue};     // the bar on the chosen entry
+constexpr ColourPair kHighlight{kWhite, kBlue};  // the bar on the chosen entry
 
 // The chooser's list in its order; entries without a kind are the rule and Quit.
 struct MenuChoice {

@@ -21,9 +21,18 @@ const std::string kShade(1, '\xB0');
 // The title bar screen and the chooser, as RunInteractive calls them.
 std::uint8_t ChooseOnce(test::ProgramBench& bench, ChooserStrings& strings) {
   ShowTitleBar(bench.console, strings);
-  strings.ListItems = {"Main Menu",     "Doors Menu",        "Doors Bulletin Menu",  "SysOp Menu",
-                       "Files Menu",    "Bulletin Menu",     "Message Menu",         "Questionaire Menu",
-                       "Conference List Menu", "File Area Directory List", "~", "Quit"};
+  strings.ListItems = {"Main Menu",
+                       "Doors Menu",
+                       "Doors Bulletin Menu",
+                       "SysOp Menu",
+                       "Files Menu",
+                       "Bulletin Menu",
+                       "Message Menu",
+                       "Questionaire Menu",
+                       "Conference List Menu",
+                       "File Area Directory List",
+                       "~",
+                       "Quit"};
   strings.ListItemCount = 12;
   return ChooseFromList(bench.console, strings, 20, 5, 60, "Choose Menu to Create");
 }
@@ -69,10 +78,17 @@ TEST(MenuChooser, ListScreenLayout) {
     int row, column;
     const char* text;
   } entries[] = {
-      {7, 36, "Main Menu"},          {8, 35, "Doors Menu"},    {9, 31, "Doors Bulletin Menu"},
-      {10, 35, "SysOp Menu"},        {11, 35, "Files Menu"},   {12, 34, "Bulletin Menu"},
-      {13, 34, "Message Menu"},      {14, 32, "Questionaire Menu"}, {15, 30, "Conference List Menu"},
-      {16, 28, "File Area Directory List"}, {18, 38, "Quit"},
+      {7, 36, "Main Menu"},
+      {8, 35, "Doors Menu"},
+      {9, 31, "Doors Bulletin Menu"},
+      {10, 35, "SysOp Menu"},
+      {11, 35, "Files Menu"},
+      {12, 34, "Bulletin Menu"},
+      {13, 34, "Message Menu"},
+      {14, 32, "Questionaire Menu"},
+      {15, 30, "Conference List Menu"},
+      {16, 28, "File Area Directory List"},
+      {18, 38, "Quit"},
   };
   for (const auto& e : entries) {
     const std::string text = e.text;
@@ -161,7 +177,11 @@ const KeyCase kKeyCases[] = {
     {"DownOnQuitBeeps", Repeat(kDown, 11), 12, 1},
     {"UpFromQuitOverTheRule", Repeat(kDown, 10) + kUp, 10, 0},
     {"BeepsAtBothEnds", kUp + kUp + Repeat(kDown, 13), 12, 5},
-    {"OtherKeysIgnored", test::kLeft + test::kRight + test::kF1 + "\x1b" "a 5", 1, 0},
+    {"OtherKeysIgnored",
+     test::kLeft + test::kRight + test::kF1 +
+         "\x1b"
+         "a 5",
+     1, 0},
     // The wait ends on a CR as the last code read, even as a scan code.
     {"CrAsScanCodeEnds", kDown + std::string("\0", 1), 2, 0},
 };

@@ -51,7 +51,12 @@ const StyleCase kStyleCases[] = {
     {"UpLeftIsFour", kUp + kLeft, 4},
     {"FourThenLeftIsThree", kRight + kDown + kLeft, 3},
     {"FourThenUpIsTwo", kRight + kDown + kUp, 2},
-    {"OtherKeysIgnored", test::kF1 + "\x1b" "a" + std::string("\0\r", 2), 1},
+    {"OtherKeysIgnored",
+     test::kF1 +
+         "\x1b"
+         "a" +
+         std::string("\0\r", 2),
+     1},
 };
 
 INSTANTIATE_TEST_SUITE_P(StyleChooser, StyleKeys, ::testing::ValuesIn(kStyleCases),
@@ -61,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(StyleChooser, StyleKeys, ::testing::ValuesIn(kStyleCase
 void ExpectFrame(const Screen& s, const Rect& frame) {
   const auto [left, top, right, bottom] = frame;
   const int width = right - left - 1;
-  EXPECT_EQ(Cells(s, left, top, right - left + 1), "\xDA" + std::string(static_cast<std::size_t>(width), '\xC4') + "\xBF");
+  EXPECT_EQ(Cells(s, left, top, right - left + 1),
+            "\xDA" + std::string(static_cast<std::size_t>(width), '\xC4') + "\xBF");
   EXPECT_EQ(Cells(s, left, bottom, right - left + 1),
             "\xC0" + std::string(static_cast<std::size_t>(width), '\xC4') + "\xD9");
   EXPECT_TRUE(AttrRun(s, left, top, right - left + 1, 0x6F));
@@ -87,7 +93,8 @@ void ExpectErased(const Screen& s, const Rect& frame) {
     EXPECT_TRUE(AttrRun(s, left, r, 1, 0x67));
     EXPECT_TRUE(AttrRun(s, right, r, 1, 0x67));
   }
-  EXPECT_EQ(Cells(s, left + 1, top + 1, right - left - 1), std::string(static_cast<std::size_t>(right - left - 1), 'X'));
+  EXPECT_EQ(Cells(s, left + 1, top + 1, right - left - 1),
+            std::string(static_cast<std::size_t>(right - left - 1), 'X'));
 }
 
 TEST(StyleChooser, FramesAtTheFourPlacesAndShadeBehind) {

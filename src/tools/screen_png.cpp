@@ -9,9 +9,9 @@
 #include <fstream>
 #include <string>
 
-#include "emu/ansi_driver.hpp"
-#include "dos/dos_text.hpp"
 #include "base/stop.hpp"
+#include "dos/dos_text.hpp"
+#include "emu/ansi_driver.hpp"
 #include "preview/page_picture.hpp"
 
 namespace {

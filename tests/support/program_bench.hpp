@@ -3,6 +3,8 @@
 // own files in a temporary directory.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
@@ -10,13 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "console/console.hpp"
 #include "emu/keyboard.hpp"
-#include "support/memory_host.hpp"
 #include "run/program.hpp"
 #include "run/random.hpp"
+#include "support/memory_host.hpp"
 #include "support/test_support.hpp"
 
 namespace talovex::test {
@@ -106,9 +106,8 @@ inline ::testing::AssertionResult AttrRun(const Screen& screen, int col, int row
   for (int c = col; c < col + n; ++c) {
     const std::uint8_t at = screen.At(c - 1, row - 1).attr;
     if (at != attr)
-      return ::testing::AssertionFailure() << "column " << c << " row " << row << ": attribute " << std::hex
-                                           << int{at} << ", wanted " << int{attr} << "\n  row: "
-                                           << screen.RowAttributes(row - 1);
+      return ::testing::AssertionFailure() << "column " << c << " row " << row << ": attribute " << std::hex << int{at}
+                                           << ", wanted " << int{attr} << "\n  row: " << screen.RowAttributes(row - 1);
   }
   return ::testing::AssertionSuccess();
 }

@@ -180,14 +180,13 @@ testing::AssertionResult PtySession::WaitUntil(const std::function<bool(const Pt
   for (;;) {
     if (done(*this) && Settled()) return testing::AssertionSuccess();
     if (drained_ && !running()) {
-      return testing::AssertionFailure() << "the program ended (exit code " << exit_code_ << ") without "
-                                         << what << "\n"
+      return testing::AssertionFailure() << "the program ended (exit code " << exit_code_ << ") without " << what
+                                         << "\n"
                                          << ScreenDump();
     }
     const auto left = std::chrono::duration_cast<Duration>(end - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
-      return testing::AssertionFailure() << "timed out after " << timeout.count() << " ms waiting for " << what
-                                         << "\n"
+      return testing::AssertionFailure() << "timed out after " << timeout.count() << " ms waiting for " << what << "\n"
                                          << ScreenDump();
     }
     Pump(std::min(left, Duration(10)));
@@ -195,13 +194,11 @@ testing::AssertionResult PtySession::WaitUntil(const std::function<bool(const Pt
 }
 
 testing::AssertionResult PtySession::WaitForText(std::string_view text, Duration timeout) {
-  return WaitUntil([text](const PtySession& s) { return s.Shows(text); }, "\"" + std::string(text) + "\"",
-                   timeout);
+  return WaitUntil([text](const PtySession& s) { return s.Shows(text); }, "\"" + std::string(text) + "\"", timeout);
 }
 
 testing::AssertionResult PtySession::WaitForExit(Duration timeout) {
-  return WaitUntil([](const PtySession& s) { return s.drained_ && !s.running(); }, "the end of the program",
-                   timeout);
+  return WaitUntil([](const PtySession& s) { return s.drained_ && !s.running(); }, "the end of the program", timeout);
 }
 
 PtySession::CellInfo PtySession::CellAt(int column, int row) const {
@@ -291,8 +288,7 @@ testing::AssertionResult PtySession::TerminalRestored() const {
   if (ShownColour(fg.color, false) != kDefaultColour || ShownColour(bg.color, true) != kDefaultColour ||
       blink.boolean) {
     return testing::AssertionFailure() << "the colours are not reset: foreground " << ShownColour(fg.color, false)
-                                       << ", background " << ShownColour(bg.color, true) << ", blink "
-                                       << blink.boolean;
+                                       << ", background " << ShownColour(bg.color, true) << ", blink " << blink.boolean;
   }
   return testing::AssertionSuccess();
 }

@@ -33,8 +33,7 @@ inline std::string Sha256(std::string_view bytes) {
   for (std::size_t block = 0; block < message.size(); block += 64) {
     std::array<std::uint32_t, 64> w{};
     for (std::size_t i = 0; i < 16; ++i) {
-      for (std::size_t b = 0; b < 4; ++b)
-        w[i] = (w[i] << 8) | static_cast<std::uint8_t>(message[block + 4 * i + b]);
+      for (std::size_t b = 0; b < 4; ++b) w[i] = (w[i] << 8) | static_cast<std::uint8_t>(message[block + 4 * i + b]);
     }
     for (std::size_t i = 16; i < 64; ++i) {
       const std::uint32_t s0 = rotr(w[i - 15], 7) ^ rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);

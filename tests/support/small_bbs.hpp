@@ -36,7 +36,8 @@ inline void WriteSmallBbs(const std::filesystem::path& dir) {
   WriteFile(work / "DoorBull.MNU", "Door bulletins\r\nNew doors this week\r\n");
   WriteFile(work / "Bulletin.MNU", "Bulletins\r\nNews, weather, sports\r\n");
   WriteFile(work / "Question.MNU", "Questions\r\nFavourite colour,10\r\n");
-  WriteFile(dir / "bbs" / "MWORK" / "MCONF.DAT", ConferenceRecord(0, "Main board") + ConferenceRecord(20, "Sysop talk"));
+  WriteFile(dir / "bbs" / "MWORK" / "MCONF.DAT",
+            ConferenceRecord(0, "Main board") + ConferenceRecord(20, "Sysop talk"));
   WriteFile(dir / "bbs" / "MWORK" / "FAREA.DAT", FileAreaRecord(0, "Uploads"));
   std::filesystem::create_directories(dir / "bbs" / "DISPLAY");
 }
