@@ -10,11 +10,14 @@
 
 #include "console/screen_helpers.hpp"
 #include "dos/dos_text.hpp"
+#include "emu/ansi_driver.hpp"
 #include "emu/rect.hpp"
+#include "menus/composer.hpp"
 #include "menus/style_layout.hpp"
 #include "screens/style_chooser.hpp"
 #include "support/program_bench.hpp"
 #include "support/test_support.hpp"
+#include "tools/art_canvas.hpp"
 
 namespace talovex {
 namespace {
@@ -77,13 +80,21 @@ TEST(DemoBoard, RecordToolRefusesBadLines) {
   }
 }
 
-// Every source and the configuration are DOS text: CR LF after every line.
+// A screen file's text: what stands before the Ctrl-Z that ends it for the
+// program (the SAUCE record follows it).
+std::string TextOf(const std::filesystem::path& file) {
+  const std::string bytes = test::ReadFile(file);
+  return bytes.substr(0, bytes.find('\x1a'));
+}
+
+// Every source and the configuration are DOS text: CR LF after every line;
+// so is the text of every screen file.
 TEST(DemoBoard, TextFilesHaveDosLineEnds) {
   std::vector<std::filesystem::path> files = {kDemo / "TALOVEX.CFG"};
   for (const auto& entry : std::filesystem::directory_iterator(kDemo / "bbs" / "NWORK")) files.push_back(entry.path());
   for (const char* name : kScreenFiles) files.push_back(kDemo / name);
   for (const auto& file : files) {
-    const std::string bytes = test::ReadFile(file);
+    const std::string bytes = TextOf(file);
     ASSERT_GE(bytes.size(), 2u) << file;
     EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n") << file;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -97,9 +108,12 @@ TEST(DemoBoard, TextFilesHaveDosLineEnds) {
 // Reads a screen file the way the program shows it and checks that it is
 // only cursor placing, colours, clearing and glyphs, that no line is longer
 // than a DOS line, and that nothing lands on the bottom right cell, where a
-// glyph would scroll the screen.
+// glyph would scroll the screen. It must show the same in any ANSI viewer:
+// no byte below the blank but ESC and the line ends, and no glyph that
+// follows a line end without a cursor placement between them (a viewer
+// moves to the next row at a line end; the program does not).
 void ExpectSafeScreenFile(const std::filesystem::path& file) {
-  const std::string bytes = test::ReadFile(file);
+  const std::string bytes = TextOf(file);
   std::size_t line_start = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] != '\r') continue;
@@ -109,13 +123,18 @@ void ExpectSafeScreenFile(const std::filesystem::path& file) {
   DosTextFile text;
   ASSERT_TRUE(text.Open(file));
   std::string shown;
-  while (!text.AtEnd()) shown += text.ReadLine(DosTextFile::kWholeLine);
+  while (!text.AtEnd()) shown += text.ReadLine(DosTextFile::kWholeLine) + "\n";
   EXPECT_EQ(shown.find('\x1a'), std::string::npos) << file;
 
   int col = 1;
   int row = 1;
+  bool placed = false;  // true from a cursor placement to the next line end
   for (std::size_t i = 0; i < shown.size(); ++i) {
     const auto b = static_cast<unsigned char>(shown[i]);
+    if (b == '\n') {
+      placed = false;
+      continue;
+    }
     if (b == 0x1B) {
       ASSERT_LT(i + 1, shown.size());
       ASSERT_EQ(shown[i + 1], '[') << file << " at " << i;
@@ -137,13 +156,16 @@ void ExpectSafeScreenFile(const std::filesystem::path& file) {
         row = params[0];
         col = params[1];
         ASSERT_TRUE(row >= 1 && row <= kRows && col >= 1 && col <= kColumns) << file;
+        placed = true;
       } else if (final_byte == 'J') {
         row = col = 1;
       }
       i = j;
       continue;
     }
-    ASSERT_FALSE(b == 7 || b == 8 || b == 9 || b == 10 || b == 13) << file << " control byte " << int{b} << " at " << i;
+    ASSERT_GE(b, 0x20) << file << " control byte " << int{b} << " at row " << row << ", column " << col;
+    ASSERT_NE(b, 0x7F) << file << " DEL at row " << row << ", column " << col;
+    ASSERT_TRUE(placed) << file << ": a line end inside row " << row << " before column " << col;
     ASSERT_FALSE(row == kRows && col == kColumns) << file << ": a glyph on the bottom right cell scrolls the screen";
     if (++col > kColumns) {
       col = 1;
@@ -159,10 +181,11 @@ TEST(DemoArt, ScreenFilesAreSafeToShow) {
 // The screen after showing one of the demo's screen files over a screen
 // that has "Menu : Main Menu" on row 25, as the list screen leaves it.
 struct Shown {
-  explicit Shown(const char* name) {
+  explicit Shown(const std::filesystem::path& file) {
     bench.console.Write("\x1b[25;1HMenu : Main Menu");
-    ShowAnsFile(bench.console, kDemo / name);
+    ShowAnsFile(bench.console, file);
   }
+  explicit Shown(const char* name) : Shown(kDemo / name) {}
   const Screen& screen() const { return bench.screen(); }
   test::ProgramBench bench;
 };
@@ -195,6 +218,101 @@ TEST(DemoArt, TemplatesLeaveRoomForTitleItemsAndStatus) {
     for (int row = 1; row <= 21; ++row)
       for (int col = 1; col <= 80; ++col) drawn += s.At(col - 1, row - 1) != Cell{' ', 0x07};
     EXPECT_GT(drawn, 400) << "a page's rows are the art's";
+  }
+}
+
+// Each screen file ends with a Ctrl-Z and the SAUCE record that ANSI
+// editors and archives read. The program stops reading at the Ctrl-Z, so the
+// record changes nothing it shows.
+TEST(DemoArt, ScreenFilesCarryASauceRecordWhereTheProgramNeverReads) {
+  auto number = [](const std::string& bytes, std::size_t at, int size) {
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+      value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return value;
+  };
+  for (const char* name : kScreenFiles) {
+    SCOPED_TRACE(name);
+    const std::string bytes = test::ReadFile(kDemo / name);
+    const std::size_t text_end = bytes.find('\x1a');
+    ASSERT_NE(text_end, std::string::npos);
+    ASSERT_EQ(bytes.size(), text_end + 1 + 128) << "the record follows the Ctrl-Z, with no comment block";
+    const std::string sauce = bytes.substr(text_end + 1);
+    EXPECT_EQ(sauce.substr(0, 7), "SAUCE00");
+    EXPECT_NE(sauce.substr(7, 35), std::string(35, ' ')) << "a title";
+    EXPECT_EQ(sauce.substr(42, 20), "TaloVex" + std::string(13, ' '));
+    EXPECT_EQ(sauce.substr(82, 8).find_first_not_of("0123456789"), std::string::npos) << "a date CCYYMMDD";
+    EXPECT_EQ(number(sauce, 90, 4), text_end) << "the size of the text";
+    EXPECT_EQ(number(sauce, 94, 1), 1u) << "characters";
+    EXPECT_EQ(number(sauce, 95, 1), 1u) << "ANSI";
+    EXPECT_EQ(number(sauce, 96, 2), 80u) << "columns";
+    EXPECT_EQ(number(sauce, 98, 2), std::string_view(name) == "MENUS.ANS" ? 24u : 25u) << "rows";
+    EXPECT_EQ(number(sauce, 104, 1), 0u) << "comment lines";
+    EXPECT_EQ(number(sauce, 105, 1), 0x02u) << "8 pixels wide, blink as blink, no aspect ratio asked for";
+    EXPECT_EQ(sauce.substr(106), std::string("IBM VGA") + std::string(15, '\0'));
+
+    test::TempDir dir;
+    test::WriteFile(dir / "TEXT.ANS", bytes.substr(0, text_end));
+    Shown with_record(kDemo / name);
+    Shown text_alone(dir / "TEXT.ANS");
+    EXPECT_TRUE(with_record.screen().cells == text_alone.screen().cells);
+    EXPECT_EQ(with_record.screen().column, text_alone.screen().column);
+    EXPECT_EQ(with_record.screen().row, text_alone.screen().row);
+  }
+}
+
+// The art writer refuses a glyph that a terminal takes as a control, and a
+// row too long for one line goes on in a line that places the cursor anew.
+TEST(ArtWriter, RefusesControlGlyphsAndPlacesEveryLine) {
+  for (const std::uint8_t glyph : {0x01, 0x07, 0x0D, 0x10, 0x1A, 0x1B, 0x1F, 0x7F}) {
+    art::Canvas canvas;
+    canvas.Put(7, 3, glyph, art::Attr(art::kWhite, art::kBlue));
+    EXPECT_THROW(art::EncodeScreenFile(canvas), std::invalid_argument) << int{glyph};
+  }
+  art::Canvas canvas;
+  for (int col = 1; col <= kColumns; ++col)
+    canvas.Put(col, 5, static_cast<std::uint8_t>(0x80 + col), art::Attr(col % 16, col % 8));
+  test::TempDir dir;
+  test::WriteFile(dir / "ROW.ANS", art::EncodeScreenFile(canvas, {.title = "one long row"}));
+  ExpectSafeScreenFile(dir / "ROW.ANS");
+  EXPECT_TRUE(Shown(dir / "ROW.ANS").screen().cells == canvas.screen().cells);
+}
+
+class NoReplies : public DriverSink {
+  void Reply(std::string_view) override {}
+  void Bell() override {}
+};
+
+// Every row of a page lands one row lower on the caller's screen, behind the
+// line end of its cursor placement, and the page leaves the cursor at the
+// start of the caller's row 21: the BBS's prompt goes on the template's row
+// 20, which holds no art for it to cut through.
+TEST(DemoArt, TemplatesLeaveThePromptRowPlain) {
+  for (LayoutStyle style = 1; style <= 4; ++style) {
+    const std::string name = "MENU" + std::to_string(style) + ".ANS";
+    SCOPED_TRACE(name);
+    const Shown shown(name.c_str());
+    ExpectBlankRun(shown.screen(), 1, 20, 80, 0, "the template's prompt row");
+
+    test::ProgramBench bench({}, {"/r"});
+    test::CopyDemoBoard(bench.dir.path());
+    std::string config = test::ReadFile(bench.dir / "TALOVEX.CFG");
+    config.replace(0, config.find('\r'), (bench.dir / "bbs").string());
+    test::WriteFile(bench.dir / "TALOVEX.CFG", config);
+    bench.OpenConfig();
+    ComposeMenu(bench.program, MenuKind::Main, style);
+    const std::string file = test::ReadFile(test::FindIgnoringCase(bench.dir / "bbs" / "DISPLAY", "MAIN10.ANS"));
+    ASSERT_TRUE(file.starts_with("@MOREON@\r\n"));
+    // The first page, on a caller's screen.
+    Screen caller;
+    AnsiDriver terminal;
+    NoReplies sink;
+    terminal.Feed(caller, std::string_view(file).substr(10, file.find("@MORE@\r\n") - 10), sink);
+    EXPECT_EQ(caller.row, 20);
+    EXPECT_EQ(caller.column, 0);
+    ExpectBlankRun(caller, 1, 21, 80, 0, "the caller's prompt row");
+    for (int col = 0; col < kColumns; ++col)
+      ASSERT_EQ(caller.At(col, 1), shown.screen().At(col, 0)) << "the template's row 1 on the caller's row 2";
   }
 }
 

@@ -124,10 +124,15 @@ struct Encoding {
   // Rows below this one are not written, so whatever the screen shows there
   // stays.
   int last_row = kRows;
+  // The picture's name in its SAUCE record, at most 35 characters.
+  std::string_view title = "TaloVex screen";
 };
 
 // The screen file: every row placed by a cursor sequence, colours only where
-// they change, lines of at most 255 bytes, each ended by CR LF.
+// they change, lines of at most 255 bytes, each ended by CR LF and each
+// starting by placing the cursor, so that no viewer's line end moves what
+// follows. After the text, a Ctrl-Z and the SAUCE record that ANSI editors
+// and archives read; the program stops reading at the Ctrl-Z.
 std::string EncodeScreenFile(const Canvas& canvas, const Encoding& encoding = {});
 
 // ---------------------------------------------------------------------------
@@ -184,9 +189,50 @@ inline std::string SgrChange(std::uint8_t from, std::uint8_t to, bool known) {
   return "\x1b[" + params + "m";
 }
 
-// Bytes that the console or the file reader would take as more than a glyph.
-inline bool IsControlGlyph(std::uint8_t ch) {
-  return ch == 0x07 || ch == 0x08 || ch == 0x09 || ch == 0x0A || ch == 0x0D || ch == 0x1A || ch == 0x1B;
+// Glyphs whose codes a terminal or the program's file reader takes as more
+// than a glyph: everything below the blank (the CP437 pictures of 0x01 to
+// 0x1F are controls elsewhere) and DEL, which terminals drop.
+inline bool IsControlGlyph(std::uint8_t ch) { return ch < 0x20 || ch == 0x7F; }
+
+inline std::string CursorTo(int col, int row) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+}
+
+// The standard 128-byte SAUCE00 record, behind the Ctrl-Z that ends the
+// text: a picture of ANSI characters, 80 columns wide, in the IBM VGA font
+// drawn 8 pixels wide (as the program's own pictures draw it), blink as
+// blink, no comment block.
+inline std::string SauceRecord(std::string_view title, int rows, std::size_t text_size) {
+  // The day the art was drawn; a fixed date keeps the files the same on
+  // every build.
+  constexpr std::string_view kDate = "20261222";
+  constexpr std::uint8_t kCharacterData = 1, kAnsiFile = 1, kEightPixelFont = 0x02;
+  if (title.size() > 35) throw std::invalid_argument("SAUCE title longer than 35 characters: " + std::string(title));
+  auto field = [](std::string_view text, std::size_t size, char pad) {
+    std::string out(text);
+    out.resize(size, pad);
+    return out;
+  };
+  auto little_endian = [](std::uint32_t value, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    return out;
+  };
+  std::string record = "SAUCE00";
+  record += field(title, 35, ' ');
+  record += field("TaloVex", 20, ' ');
+  record += field("", 20, ' ');  // group
+  record += kDate;
+  record += little_endian(static_cast<std::uint32_t>(text_size), 4);
+  record.push_back(static_cast<char>(kCharacterData));
+  record.push_back(static_cast<char>(kAnsiFile));
+  record += little_endian(kColumns, 2);
+  record += little_endian(static_cast<std::uint32_t>(rows), 2);
+  record += little_endian(0, 4);  // TInfo3, TInfo4
+  record.push_back('\0');         // no comment lines
+  record.push_back(static_cast<char>(kEightPixelFont));
+  record += field("IBM VGA", 22, '\0');
+  return record;
 }
 
 inline std::string EncodeScreenFile(const Canvas& canvas, const Encoding& encoding) {
@@ -208,7 +254,8 @@ inline std::string EncodeScreenFile(const Canvas& canvas, const Encoding& encodi
     attr_known = true;
     blank = Cell{' ', corner.attr};
   }
-  for (int row = 1; row <= std::min(encoding.last_row, kRows); ++row) {
+  const int rows = std::min(encoding.last_row, kRows);
+  for (int row = 1; row <= rows; ++row) {
     int last = kColumns;
     if (encoding.clear) {
       // What the clear already shows needs no writing at the end of a row.
@@ -216,26 +263,31 @@ inline std::string EncodeScreenFile(const Canvas& canvas, const Encoding& encodi
     }
     if (row == kRows) last = std::min(last, kColumns - 1);
     if (last < 1) continue;
-    const std::string place = "\x1b[" + std::to_string(row) + ";1H";
-    if (line.size() + place.size() > kLineLimit) end_line();
-    line += place;
+    if (line.size() + CursorTo(1, row).size() > kLineLimit) end_line();
+    line += CursorTo(1, row);
     for (int col = 1; col <= last; ++col) {
       const Cell& cell = canvas.At(col, row);
       if (IsControlGlyph(cell.ch))
-        throw std::invalid_argument("control byte " + std::to_string(cell.ch) + " at column " + std::to_string(col) +
-                                    ", row " + std::to_string(row));
+        throw std::invalid_argument("glyph " + std::to_string(cell.ch) + " at column " + std::to_string(col) +
+                                    ", row " + std::to_string(row) +
+                                    " is a control byte in a terminal: draw it with another glyph");
       std::string piece = SgrChange(attr, cell.attr, attr_known);
       attr = cell.attr;
       attr_known = true;
       piece.push_back(static_cast<char>(cell.ch));
-      if (line.size() + piece.size() > kLineLimit) end_line();
+      // A row too long for one line goes on in the next, placed anew.
+      if (line.size() + piece.size() > kLineLimit) {
+        end_line();
+        line = CursorTo(col, row);
+      }
       line += piece;
     }
     end_line();
   }
   line += "\x1b[0m";
   end_line();
-  return file;
+  const std::size_t text_size = file.size();
+  return file + '\x1a' + SauceRecord(encoding.title, rows, text_size);
 }
 
 }  // namespace talovex::art

@@ -7,9 +7,10 @@
 //                                            main menu page on each template
 //
 // Each template leaves its title bar and its item area in the colours the
-// page is painted in, and row 24 black for the status line; the style picture
-// shows the four styles small, inside the four places of the moving frame,
-// on light grey shade over brown, so erasing the frame leaves it intact.
+// page is painted in, row 20 plain black for the BBS's prompt and row 24
+// black for the status line; the style picture shows the four styles small,
+// inside the four places of the moving frame, on light grey shade over
+// brown, so erasing the frame leaves it intact.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -57,8 +58,25 @@ void DrawBitmap(Canvas& canvas, const Bitmap& bitmap, int x, int y, const std::f
       if (bitmap[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] == '#') canvas.Pixel(x + c, y + r, colour_of(r));
 }
 
+// A picture in colours: each letter of the legend is a pixel of the colour
+// given for it; anything else is empty.
+void DrawPicture(Canvas& canvas, const Bitmap& picture, int x, int y, std::string_view legend,
+                 std::initializer_list<int> colours) {
+  for (int r = 0; r < static_cast<int>(picture.size()); ++r)
+    for (int c = 0; c < static_cast<int>(picture[static_cast<std::size_t>(r)].size()); ++c) {
+      const std::size_t at = legend.find(picture[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
+      if (at != std::string_view::npos) canvas.Pixel(x + c, y + r, std::data(colours)[at]);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Pieces more than one picture uses.
+
+// One step of a shading ramp: a glyph in its colours.
+struct Tone {
+  std::uint8_t ch;
+  std::uint8_t attr;
+};
 
 // A run of shade that thickens towards `to`: light, medium, dark, full.
 void ShadeRamp(Canvas& canvas, int from, int to, int row, int fg) {
@@ -68,45 +86,56 @@ void ShadeRamp(Canvas& canvas, int from, int to, int row, int fg) {
   for (int c = from; c != to + step && i < 4; c += step, ++i) canvas.PutOver(c, row, kRamp[i], fg);
 }
 
-// Fire over rows top..bottom, hottest at the bottom: tongues of heat drawn
-// with shades, red through light red to yellow.
-void Flames(Canvas& canvas, int left, int right, int top, int bottom, int salt) {
-  struct Heat {
-    std::uint8_t ch;
-    std::uint8_t attr;
-  };
-  static constexpr Heat kRamp[] = {
-      {' ', Attr(kBlack, kBlack)},           {kLightShade, Attr(kRed, kBlack)},
-      {kMediumShade, Attr(kRed, kBlack)},    {kDarkShade, Attr(kRed, kBlack)},
-      {kLightShade, Attr(kLightRed, kRed)},  {kMediumShade, Attr(kLightRed, kRed)},
-      {kDarkShade, Attr(kLightRed, kRed)},   {kMediumShade, Attr(kYellow, kRed)},
-      {kDarkShade, Attr(kYellow, kRed)},     {kFullBlock, Attr(kYellow, kRed)},
-  };
-  constexpr int kHottest = static_cast<int>(std::size(kRamp)) - 1;
-  for (int x = left; x <= right; ++x) {
-    // How far the heat reaches up at this column, 0 to 1.
-    const double reach = 0.45 + 0.3 * std::sin(x * 0.33 + salt) + 0.17 * std::sin(x * 0.9 + salt * 3) +
-                         0.12 * (static_cast<double>(Noise(x, salt) % 100) / 100.0 - 0.5);
-    for (int r = top; r <= bottom; ++r) {
-      const int k = bottom - r;  // rows above the bottom one
-      const int heat = static_cast<int>(std::lround(reach * (6 + 2 * k) + 3 - 6 * k));
-      canvas.Put(x, r, kRamp[std::clamp(heat, 0, kHottest)].ch, kRamp[std::clamp(heat, 0, kHottest)].attr);
-    }
+// How high the flames reach at column x, about 0 to 1: tongues of fire of
+// different heights, a few columns wide, with a little flicker.
+double Tongues(int x, int salt) {
+  double reach = 0.15;
+  for (int i = -1; i <= 12; ++i) {
+    const double centre = i * 7.0 + static_cast<double>(Noise(i, 0, salt) % 5);
+    const double width = 2.0 + static_cast<double>(Noise(i, 1, salt) % 3);
+    const double height = 0.45 + static_cast<double>(Noise(i, 2, salt) % 55) / 100.0;
+    const double d = (x - centre) / width;
+    reach = std::max(reach, height * (1.0 - d * d));
   }
+  return reach + 0.08 * (static_cast<double>(Noise(x, 3, salt) % 100) / 100.0 - 0.5);
 }
 
-// Waves over pixel rows top..bottom: light cyan crests over cyan, blue and
-// the deep.
+// Fire over the cells left..right, top..bottom: heat(x, k), where k counts
+// the rows above the bottom one, is 0 (nothing) to 1 (hottest), drawn with
+// shades from red through light red to yellow.
+void Fire(Canvas& canvas, int left, int right, int top, int bottom, const std::function<double(int, int)>& heat) {
+  static constexpr Tone kRamp[] = {
+      {' ', Attr(kBlack, kBlack)},          {kLightShade, Attr(kRed, kBlack)},
+      {kMediumShade, Attr(kRed, kBlack)},   {kDarkShade, Attr(kRed, kBlack)},
+      {kLightShade, Attr(kLightRed, kRed)}, {kMediumShade, Attr(kLightRed, kRed)},
+      {kDarkShade, Attr(kLightRed, kRed)},  {kMediumShade, Attr(kYellow, kRed)},
+      {kDarkShade, Attr(kYellow, kRed)},    {kFullBlock, Attr(kYellow, kRed)},
+  };
+  constexpr int kHottest = static_cast<int>(std::size(kRamp)) - 1;
+  for (int x = left; x <= right; ++x)
+    for (int r = top; r <= bottom; ++r) {
+      const int tone = std::clamp(static_cast<int>(std::lround(heat(x, bottom - r) * kHottest)), 0, kHottest);
+      if (tone > 0) canvas.Put(x, r, kRamp[tone].ch, kRamp[tone].attr);
+    }
+}
+
+// Waves over pixel rows top..bottom: light cyan crests over cyan and blue,
+// the deep below them shaded into the dark.
 void Waves(Canvas& canvas, int left, int right, int top, int bottom, double phase) {
   for (int x = left; x <= right; ++x) {
-    const double crest = top + 2 + 1.3 * std::sin(x * 0.42 + phase) + 0.6 * std::sin(x * 0.19 + phase * 2);
+    const double crest = top + 1.2 + 1.1 * std::sin(x * 0.42 + phase) + 0.5 * std::sin(x * 0.19 + phase * 2);
     for (int y = top; y <= bottom; ++y) {
       if (y < crest) continue;
       const double depth = y - crest;
-      const int colour = depth < 1 ? kLightCyan : depth < 2.5 ? kCyan : kBlue;
+      const int colour = depth < 1 ? kLightCyan : depth < 2 ? kCyan : kBlue;
       canvas.Pixel(x, y, colour);
     }
   }
+  // Whole cells of the deep fade, darker the lower they lie.
+  for (int row = top / 2 + 1; row <= bottom / 2 + 1; ++row)
+    for (int c = left; c <= right; ++c)
+      if (canvas.At(c, row) == Cell{' ', Attr(kBlack, kBlue)})
+        canvas.Put(c, row, row == bottom / 2 + 1 ? kMediumShade : kDarkShade, Attr(kBlue, kBlack));
 }
 
 // Stars on black: mostly faint points, now and then a bright one.
@@ -125,11 +154,34 @@ void Desktop(Canvas& canvas, int left, int top, int right, int bottom) {
   canvas.Fill(left, top, right, bottom, kLightShade, Attr(kLightBlue, kBlue));
 }
 
+// A window's caption bar on one row: blue on the left shading to light blue
+// on the right.
+void CaptionBar(Canvas& canvas, int left, int right, int row) {
+  static constexpr Tone kRamp[] = {
+      {' ', Attr(kWhite, kBlue)},
+      {kLightShade, Attr(kLightBlue, kBlue)},
+      {kMediumShade, Attr(kLightBlue, kBlue)},
+      {kDarkShade, Attr(kLightBlue, kBlue)},
+      {kFullBlock, Attr(kLightBlue, kBlue)},
+  };
+  constexpr int kSteps = static_cast<int>(std::size(kRamp));
+  const int plain = left + (right - left) / 3;  // the left third stays blue
+  for (int c = left; c <= right; ++c) {
+    // Every other column a half step on, so the steps interleave.
+    const double t = c <= plain ? 0.0 : static_cast<double>(c - plain) / (right - plain + 1);
+    const int step = std::min(kSteps - 1, static_cast<int>(t * kSteps + (c % 2 ? 0.25 : -0.25)));
+    canvas.Put(c, row, kRamp[step].ch, kRamp[step].attr);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The templates. Each leaves, in the colours the page is drawn in, the row
 // of its title from the title column on, and its item rows across both
 // columns; rows 22 to 25 are the sysop's only (the page is rows 1 to 21),
-// and row 24 stays black for the status line.
+// and row 24 stays black for the status line. Row 20 holds no art: a page's
+// rows land one row lower on the caller's screen, and the page leaves the
+// cursor at the start of the caller's row 21, where the BBS writes its
+// prompt.
 
 // The cells a style's items may use, for every kind: the item rows of the
 // kind that starts highest to the one that ends lowest.
@@ -157,100 +209,144 @@ void ClearItemArea(Canvas& canvas, LayoutStyle style, int right) {
   canvas.Fill(area.left, area.top, area.right, area.bottom, ' ', Attr(layout.TextFg, layout.TextBg));
 }
 
-// Style 1: neon tubes. A magenta title bar under a thin glow, the items in
-// a double frame of light magenta with light cyan corners.
+// Style 1: neon. A magenta sign edged by bright tubes, light cyan sparks at
+// its ends; the items stand in a double tube of light magenta with light
+// cyan corners, glowing on both sides; below the prompt's row the sign's
+// reflection.
 Canvas NeonTemplate() {
   Canvas canvas;
-  for (int c = 9; c <= 72; ++c) canvas.Put(c, 2, kLowerHalf, Attr(kMagenta, kBlack));
-  TitleBar(canvas, 1, 9, 72);
-  for (int c = 10; c <= 73; ++c) canvas.Put(c, 4, kUpperHalf, Attr(kBlue, kBlack));
-  canvas.Put(73, 3, kFullBlock, Attr(kBlue, kBlack));
-  canvas.Put(73, 2, kLowerHalf, Attr(kBlue, kBlack));
-  ShadeRamp(canvas, 5, 8, 3, kLightMagenta);
-  ShadeRamp(canvas, 77, 74, 3, kLightMagenta);
-  canvas.Put(3, 3, 0xFE, Attr(kLightCyan, kBlack));
-  canvas.Put(78, 3, 0xFE, Attr(kLightCyan, kBlack));
+  constexpr int kLeft = 9, kRight = 72;
+  TitleBar(canvas, 1, kLeft, kRight);
+  for (int c = kLeft; c <= kRight; ++c) {
+    canvas.Put(c, 2, kLowerHalf, Attr(kLightMagenta, kBlack));
+    canvas.Put(c, 4, kUpperHalf, Attr(kLightMagenta, kBlack));
+  }
+  canvas.Put(kLeft - 1, 3, kRightHalf, Attr(kLightMagenta, kBlack));
+  canvas.Put(kRight + 1, 3, kLeftHalf, Attr(kLightMagenta, kBlack));
+  ShadeRamp(canvas, kLeft - 2, kLeft - 3, 3, kMagenta);
+  ShadeRamp(canvas, kRight + 2, kRight + 3, 3, kMagenta);
+  for (const int c : {3, 78}) {
+    canvas.Text(c - 1, 2, "\\\xB3/", Attr(kCyan, kBlack));
+    canvas.Text(c - 1, 3, "\xC4*\xC4", Attr(kLightCyan, kBlack));
+    canvas.Text(c - 1, 4, "/\xB3\\", Attr(kCyan, kBlack));
+    canvas.Put(c, 3, '*', Attr(kWhite, kBlack));
+  }
 
   canvas.Box(2, 5, 79, 19, kDoubleBox, Attr(kLightMagenta, kBlack));
   for (const auto& [c, r] : {std::pair{2, 5}, std::pair{79, 5}, std::pair{2, 19}, std::pair{79, 19}})
     canvas.PutOver(c, r, canvas.At(c, r).ch, kLightCyan);
   ClearItemArea(canvas, 1, 78);
-  for (int r = 6; r <= 18; ++r) canvas.Put(3, r, ' ', Attr(kLightGrey, kBlack));
+  // The tube's glow, on both sides of it.
+  for (int r = 6; r <= 18; ++r)
+    for (const int c : {1, 3, 78, 80}) canvas.Put(c, r, kLightShade, Attr(kMagenta, kBlack));
   canvas.Text(35, 19, "\xB5 \xFE \xFE \xFE \xC6", Attr(kLightMagenta, kBlack));
   canvas.Put(37, 19, 0xFE, Attr(kYellow, kBlack));
   canvas.Put(39, 19, 0xFE, Attr(kLightCyan, kBlack));
   canvas.Put(41, 19, 0xFE, Attr(kLightRed, kBlack));
-  for (int c = 3; c <= 78; ++c) canvas.Put(c, 20, kUpperHalf, Attr(kBlue, kBlack));
-  ShadeRamp(canvas, 2, 5, 20, kMagenta);
-  ShadeRamp(canvas, 79, 76, 20, kMagenta);
+  // The reflection, below the prompt's row.
+  for (int c = 3; c <= 78; ++c) canvas.Put(c, 21, kUpperHalf, Attr(kBlue, kBlack));
+  ShadeRamp(canvas, 2, 5, 21, kMagenta);
+  ShadeRamp(canvas, 79, 76, 21, kMagenta);
   return canvas;
 }
 
-// Style 2: inferno. Flames lick up from a red title bar; the items sit
-// behind a red wall with a light red lintel.
+// Style 2: inferno. Flames lick up from a red title bar and climb the walls
+// the items stand between, from a bed of coals along the bottom.
 Canvas InfernoTemplate() {
   Canvas canvas;
-  Flames(canvas, 3, 78, 1, 2, 3);
+  Fire(canvas, 1, 80, 1, 2, [](int x, int k) { return Tongues(x, 3) - 0.5 * k; });
   TitleBar(canvas, 2, 3, 78);
-  canvas.Put(2, 3, kRightHalf, Attr(kBrown, kBlack));
-  canvas.Put(79, 3, kLeftHalf, Attr(kBrown, kBlack));
-  for (int c = 3; c <= 78; ++c)
-    canvas.Put(c, 4, kUpperHalf, Attr(Noise(c, 4, 9) % 4 == 0 ? kRed : kBrown, kBlack));
+  canvas.Put(2, 3, kRightHalf, Attr(kLightRed, kBlack));
+  canvas.Put(79, 3, kLeftHalf, Attr(kLightRed, kBlack));
+  // The bar's glowing underside, and sparks.
+  for (int c = 2; c <= 79; ++c) {
+    const std::uint32_t n = Noise(c, 4, 9) % 13;
+    canvas.Put(c, 4, kUpperHalf, Attr(n < 2 ? kLightRed : n < 10 ? kRed : kBrown, kBlack));
+    if (n == 12) canvas.Put(c, 5, 0xFA, Attr(kYellow, kBlack));
+    if (n == 11) canvas.Put(c, 5, 0xF9, Attr(kLightRed, kBlack));
+  }
 
   canvas.Box(2, 6, 79, 19, kSingleBox, Attr(kRed, kBlack));
   canvas.Fill(3, 6, 78, 6, 0xCD, Attr(kLightRed, kBlack));
   canvas.Put(2, 6, 0xD5, Attr(kYellow, kBlack));
   canvas.Put(79, 6, 0xB8, Attr(kYellow, kBlack));
-  ClearItemArea(canvas, 2, 78);
-  for (int r = 7; r <= 18; ++r) canvas.Fill(3, r, 4, r, ' ', Attr(kLightGrey, kBlack));
-  // Sparks above the wall, coals below it.
-  for (int c = 3; c <= 78; ++c) {
-    const std::uint32_t n = Noise(c, 5, 4) % 23;
-    if (n == 0) canvas.Put(c, 5, 0xFA, Attr(kYellow, kBlack));
-    if (n == 1) canvas.Put(c, 5, 0xF9, Attr(kLightRed, kBlack));
-    canvas.Put(c, 20, kUpperHalf, Attr(Noise(c, 20, 5) % 3 ? kRed : kBrown, kBlack));
+  // Flames up both walls, from the coals: the wall's own column burns
+  // highest.
+  static constexpr int kWallFlames[3] = {7, 11, 4};  // rows high, from the outside in
+  for (int i = 0; i < 3; ++i) {
+    const double height = kWallFlames[i];
+    const auto heat = [height](int x, int k) {
+      return 0.95 - k / height + 0.1 * (static_cast<double>(Noise(x, k, 8) % 100) / 100.0 - 0.5);
+    };
+    Fire(canvas, 1 + i, 1 + i, 8, 18, heat);
+    Fire(canvas, 80 - i, 80 - i, 8, 18, heat);
   }
+  // The bed of coals.
+  Fire(canvas, 1, 80, 19, 19, [](int x, int) {
+    return 0.55 + 0.15 * std::sin(x * 0.7) + 0.12 * std::sin(x * 0.23 + 1) +
+           0.1 * (static_cast<double>(Noise(x, 19, 5) % 100) / 100.0 - 0.5);
+  });
+  ClearItemArea(canvas, 2, 77);
+  canvas.Fill(4, 7, 4, 18, ' ', Attr(kLightGrey, kBlack));
+  // Embers below the prompt's row.
+  for (int c = 3; c <= 78; ++c) canvas.Put(c, 21, kUpperHalf, Attr(Noise(c, 21, 5) % 3 ? kRed : kBrown, kBlack));
   return canvas;
 }
 
 // Style 3: steel. A raised light grey window on a blue desktop, with its
-// shadow; the items stand on the window's light grey.
+// shadow: a caption bar shading from blue to light cyan with its three
+// buttons, the title on the window's own grey under it and an etched line
+// below; the items stand on the window's light grey.
 Canvas SteelTemplate() {
   Canvas canvas;
-  Desktop(canvas, 1, 1, 80, 21);
-  canvas.Fill(3, 2, 76, 20, ' ', Attr(kBlack, kLightGrey));
+  Desktop(canvas, 1, 1, 80, 19);
+  constexpr int kLeft = 3, kTop = 2, kRight = 76, kBottom = 19;
+  canvas.Fill(kLeft, kTop, kRight, kBottom, ' ', Attr(kBlack, kLightGrey));
   // Raised edges: light from the top left, dark to the bottom right.
-  canvas.Box(3, 2, 76, 20, kSingleBox, Attr(kWhite, kLightGrey));
-  for (int c = 4; c <= 75; ++c) canvas.Put(c, 20, 0xC4, Attr(kDarkGrey, kLightGrey));
-  for (int r = 3; r <= 19; ++r) canvas.Put(76, r, 0xB3, Attr(kDarkGrey, kLightGrey));
-  canvas.Put(76, 2, 0xBF, Attr(kDarkGrey, kLightGrey));
-  canvas.Put(76, 20, 0xD9, Attr(kDarkGrey, kLightGrey));
-  TitleBar(canvas, 3, 10, 68);
-  canvas.Text(5, 3, "[\xFE]", Attr(kDarkGrey, kLightGrey));
-  canvas.Text(71, 3, "\x1F\x1E", Attr(kDarkGrey, kLightGrey));
-  for (int c = 4; c <= 75; ++c) canvas.Put(c, 4, 0xC4, Attr(kDarkGrey, kLightGrey));
-  canvas.Put(3, 4, 0xC3, Attr(kWhite, kLightGrey));
-  canvas.Put(76, 4, 0xB4, Attr(kDarkGrey, kLightGrey));
-  ClearItemArea(canvas, 3, 75);
-  // Its shadow on the desktop.
-  for (int r = 3; r <= 21; ++r) canvas.Fill(77, r, 78, r, ' ', Attr(kBlack, kBlack));
-  canvas.Fill(5, 21, 78, 21, ' ', Attr(kBlack, kBlack));
+  for (int r = kTop; r <= kBottom; ++r) {
+    canvas.Put(kLeft, r, kLeftHalf, Attr(kWhite, kLightGrey));
+    canvas.Put(kRight, r, kRightHalf, Attr(kDarkGrey, kLightGrey));
+  }
+  for (int c = kLeft + 1; c < kRight; ++c) canvas.Put(c, kBottom, kLowerHalf, Attr(kDarkGrey, kLightGrey));
+  canvas.Put(kLeft, kBottom, kLowerHalf, Attr(kDarkGrey, kLightGrey));
+  // The caption bar.
+  CaptionBar(canvas, kLeft + 1, kRight - 1, kTop);
+  canvas.Text(kLeft + 2, kTop, "\xF0", Attr(kWhite, kBlue));
+  int c = kRight - 12;
+  for (const char* button : {"_", "\xFE", "x"}) {
+    canvas.Text(c, kTop, std::string(" ") + button + " ", Attr(kBlack, kLightGrey));
+    c += 4;
+  }
+  TitleBar(canvas, 3, kLeft + 1, kRight - 1);
+  for (int col = kLeft + 1; col < kRight; ++col) canvas.Put(col, 4, 0xC4, Attr(kDarkGrey, kLightGrey));
+  ClearItemArea(canvas, 3, kRight - 1);
+  // The shadow on the desktop, right and below (the prompt's row is black).
+  for (int r = kTop + 1; r <= kBottom; ++r) canvas.Fill(kRight + 1, r, kRight + 2, r, ' ', Attr(kBlack, kBlack));
   return canvas;
 }
 
-// Style 4: ocean. A grey name plate, bubbles rising on the left and the
-// sea along the bottom.
+// Style 4: ocean. A grey name plate over its shadow, a sailing boat on the
+// horizon beside it, bubbles rising on the left, fish, and the sea along
+// the bottom, its waves deepening to the dark.
 Canvas OceanTemplate() {
   Canvas canvas;
-  // The plate over its shadow, one pixel down and two columns right.
-  for (int x = 6; x <= 79; ++x)
+  // The plate over its shadow, one pixel down and two columns right, with
+  // rounded corners.
+  constexpr int kPlateRight = 64;
+  for (int x = 6; x <= kPlateRight + 2; ++x)
     for (int y = 2; y <= 5; ++y) canvas.Pixel(x, y, kBlue);
-  for (int x = 4; x <= 77; ++x)
-    for (int y = 1; y <= 4; ++y) canvas.Pixel(x, y, kLightGrey);
-  TitleBar(canvas, 4, 4, 77);
-  canvas.Put(3, 2, kRightHalf, Attr(kLightGrey, kBlack));
-  canvas.Fill(8, 4, 79, 4, 0xC4, Attr(kCyan, kBlack));
-  canvas.Put(79, 4, 0xB4, Attr(kCyan, kBlack));
+  for (int x = 4; x <= kPlateRight; ++x)
+    for (int y = 1; y <= 4; ++y)
+      if (!((x == 4 || x == kPlateRight) && (y == 1 || y == 4))) canvas.Pixel(x, y, kLightGrey);
+  TitleBar(canvas, 4, 5, kPlateRight - 1);
+  canvas.Fill(8, 4, 80, 4, 0xC4, Attr(kCyan, kBlack));
+  static const Bitmap kBoat = {
+      ".......w.....", "......ww.....", ".....www..r..", "....wwww.rr..", "...wwwww.rrr.",
+      ".......m.....", "bbbbbbbbbbbbb", ".bbbbbbbbbbb.",
+  };
+  DrawPicture(canvas, kBoat, 67, 0, "wrmb", {kWhite, kLightRed, kBrown, kBrown});
+  canvas.Put(66, 4, 0xF7, Attr(kLightCyan, kBlack));
+  canvas.Put(80, 4, 0xF7, Attr(kLightCyan, kBlack));
   ClearItemArea(canvas, 4, 79);
   // Bubbles, smaller as they rise.
   static constexpr struct {
@@ -258,15 +354,15 @@ Canvas OceanTemplate() {
     std::uint8_t ch;
     int fg;
   } kBubbles[] = {
-      {4, 5, 0xFA, kCyan},       {6, 6, 0xF9, kCyan},       {3, 7, 0xF8, kCyan},  {5, 9, 'o', kCyan},
-      {3, 10, 0xFA, kLightCyan}, {6, 11, 'o', kLightCyan},  {4, 12, 0xF8, kCyan}, {2, 13, 'o', kLightCyan},
-      {5, 14, 'O', kLightCyan},  {3, 16, 'O', kCyan},       {6, 17, 0xF9, kCyan},
+      {4, 5, 0xFA, kCyan},       {6, 6, 0xF9, kCyan},      {3, 7, 0xF8, kCyan},  {5, 9, 'o', kCyan},
+      {3, 10, 0xFA, kLightCyan}, {6, 11, 'o', kLightCyan}, {4, 12, 0xF8, kCyan}, {2, 13, 'o', kLightCyan},
+      {5, 14, 'O', kLightCyan},  {3, 16, 'O', kCyan},      {6, 17, 0xF9, kCyan},
   };
   for (const auto& b : kBubbles) canvas.Put(b.col, b.row, b.ch, Attr(b.fg, kBlack));
+  Waves(canvas, 1, 80, 33, 37, 0.4);
+  // Fish over the troughs.
   canvas.Text(62, 17, "><(((\xF8>", Attr(kYellow, kBlack));
-  canvas.Text(23, 18, "<\xF8)><", Attr(kLightMagenta, kBlack));
-  Waves(canvas, 1, 80, 35, 41, 0.4);
-  canvas.Fill(1, 21, 80, 21, ' ', Attr(kBlack, kBlue));
+  canvas.Text(31, 17, "<\xF8)><", Attr(kLightMagenta, kBlack));
   return canvas;
 }
 
@@ -351,15 +447,21 @@ void Label(Canvas& canvas, const Place& p, int style, std::string_view name, std
 void NeonPreview(Canvas& canvas, const Place& p) {
   const int l = p.inner_left(), r = p.inner_right(), t = p.inner_top();
   canvas.Fill(l, t, r, p.inner_bottom(), ' ', Attr(kLightGrey, kBlack));
-  canvas.Fill(l + 3, t, r - 3, t, ' ', Attr(kYellow, kMagenta));
-  ShadeRamp(canvas, l, l + 2, t, kLightMagenta);
-  ShadeRamp(canvas, r, r - 2, t, kLightMagenta);
-  canvas.Text(l + 4, t, "MAIN MENU : ", Attr(kYellow, kMagenta));
-  canvas.Text(l + 16, t, "BBS", Attr(kWhite, kMagenta));
-  canvas.Box(l, t + 1, r, t + 6, kDoubleBox, Attr(kLightMagenta, kBlack));
+  canvas.Fill(l + 3, t + 1, r - 3, t + 1, ' ', Attr(kYellow, kMagenta));
+  for (int c = l + 3; c <= r - 3; ++c) {
+    canvas.Put(c, t, kLowerHalf, Attr(kLightMagenta, kBlack));
+    canvas.Put(c, t + 2, kUpperHalf, Attr(kLightMagenta, kBlack));
+  }
+  canvas.Put(l + 2, t + 1, kRightHalf, Attr(kLightMagenta, kBlack));
+  canvas.Put(r - 2, t + 1, kLeftHalf, Attr(kLightMagenta, kBlack));
+  canvas.Put(l, t + 1, '*', Attr(kWhite, kBlack));
+  canvas.Put(r, t + 1, '*', Attr(kWhite, kBlack));
+  canvas.Text(l + 4, t + 1, "MAIN MENU : ", Attr(kYellow, kMagenta));
+  canvas.Text(l + 16, t + 1, "BBS", Attr(kWhite, kMagenta));
+  canvas.Box(l, t + 3, r, t + 7, kDoubleBox, Attr(kLightMagenta, kBlack));
   for (const int c : {l, r})
-    for (const int row : {t + 1, t + 6}) canvas.PutOver(c, row, canvas.At(c, row).ch, kLightCyan);
-  SampleItems(canvas, l + 1, r - 1, t + 2, 4, Attr(kLightCyan, kBlack), Attr(kYellow, kBlack),
+    for (const int row : {t + 3, t + 7}) canvas.PutOver(c, row, canvas.At(c, row).ch, kLightCyan);
+  SampleItems(canvas, l + 1, r - 1, t + 4, 3, Attr(kLightCyan, kBlack), Attr(kYellow, kBlack),
               Attr(kLightCyan, kBlack), Attr(kLightRed, kBlack), false);
   Label(canvas, p, 1, "Neon", Attr(kWhite, kMagenta));
 }
@@ -367,12 +469,14 @@ void NeonPreview(Canvas& canvas, const Place& p) {
 void InfernoPreview(Canvas& canvas, const Place& p) {
   const int l = p.inner_left(), r = p.inner_right(), t = p.inner_top();
   canvas.Fill(l, t, r, p.inner_bottom(), ' ', Attr(kLightGrey, kBlack));
-  Flames(canvas, l, r, t, t, 7);
+  Fire(canvas, l, r, t, t, [](int x, int) { return Tongues(x * 2, 7) * 0.8; });
   canvas.Fill(l, t + 1, r, t + 1, ' ', Attr(kYellow, kRed));
   canvas.Text(l + 2, t + 1, "MAIN MENU : ", Attr(kYellow, kRed));
   canvas.Text(l + 14, t + 1, "BBS", Attr(kWhite, kRed));
   canvas.Box(l, t + 2, r, t + 7, kSingleBox, Attr(kRed, kBlack));
   canvas.Fill(l + 1, t + 2, r - 1, t + 2, 0xCD, Attr(kLightRed, kBlack));
+  for (const int c : {l, r}) Fire(canvas, c, c, t + 4, t + 6, [](int, int k) { return 0.9 - 0.3 * k; });
+  Fire(canvas, l, r, t + 7, t + 7, [](int x, int) { return 0.55 + 0.15 * std::sin(x * 0.7); });
   SampleItems(canvas, l + 1, r - 1, t + 3, 4, Attr(kWhite, kBlack), Attr(kLightGreen, kBlack), Attr(kWhite, kBlack),
               Attr(kYellow, kBlack), false);
   Label(canvas, p, 2, "Inferno", Attr(kYellow, kRed));
@@ -381,20 +485,24 @@ void InfernoPreview(Canvas& canvas, const Place& p) {
 void SteelPreview(Canvas& canvas, const Place& p) {
   const int l = p.inner_left(), r = p.inner_right(), t = p.inner_top(), b = p.inner_bottom();
   Desktop(canvas, l, t, r, b);
-  canvas.Fill(l + 1, t, r - 2, b - 2, ' ', Attr(kBlack, kLightGrey));
-  canvas.Box(l + 1, t, r - 2, b - 2, kSingleBox, Attr(kWhite, kLightGrey));
-  for (int c = l + 2; c < r - 2; ++c) {
-    canvas.Put(c, b - 2, 0xC4, Attr(kDarkGrey, kLightGrey));
+  const int left = l + 1, right = r - 2, bottom = b - 2;
+  canvas.Fill(left, t, right, bottom, ' ', Attr(kBlack, kLightGrey));
+  for (int row = t; row <= bottom; ++row) {
+    canvas.Put(left, row, kLeftHalf, Attr(kWhite, kLightGrey));
+    canvas.Put(right, row, kRightHalf, Attr(kDarkGrey, kLightGrey));
+  }
+  for (int c = left + 1; c < right; ++c) {
+    canvas.Put(c, bottom, kLowerHalf, Attr(kDarkGrey, kLightGrey));
     canvas.Put(c, t + 2, 0xC4, Attr(kDarkGrey, kLightGrey));
   }
-  for (int row = t + 1; row < b - 2; ++row) canvas.Put(r - 2, row, 0xB3, Attr(kDarkGrey, kLightGrey));
-  canvas.Put(r - 2, t, 0xBF, Attr(kDarkGrey, kLightGrey));
-  canvas.Put(r - 2, b - 2, 0xD9, Attr(kDarkGrey, kLightGrey));
+  canvas.Put(left, bottom, kLowerHalf, Attr(kDarkGrey, kLightGrey));
+  CaptionBar(canvas, left + 1, right - 1, t);
+  canvas.Text(right - 4, t, " x ", Attr(kBlack, kLightGrey));
   canvas.Text(l + 3, t + 1, "MAIN MENU : ", Attr(kDarkGrey, kLightGrey));
   canvas.Text(l + 15, t + 1, "BBS", Attr(kBlack, kLightGrey));
   SampleItems(canvas, l + 2, r - 3, t + 3, 3, Attr(kWhite, kLightGrey), Attr(kDarkGrey, kLightGrey),
               Attr(kWhite, kLightGrey), Attr(kYellow, kLightGrey), false);
-  for (int row = t + 1; row <= b - 1; ++row) canvas.Put(r - 1, row, ' ', Attr(kBlack, kBlack));
+  for (int row = t + 1; row <= bottom; ++row) canvas.Put(r - 1, row, ' ', Attr(kBlack, kBlack));
   canvas.Fill(l + 2, b - 1, r - 1, b - 1, ' ', Attr(kBlack, kBlack));
   Label(canvas, p, 3, "Steel", Attr(kBlack, kLightGrey));
 }
@@ -402,14 +510,13 @@ void SteelPreview(Canvas& canvas, const Place& p) {
 void OceanPreview(Canvas& canvas, const Place& p) {
   const int l = p.inner_left(), r = p.inner_right(), t = p.inner_top(), b = p.inner_bottom();
   canvas.Fill(l, t, r, b, ' ', Attr(kLightGrey, kBlack));
-  canvas.Fill(l + 1, t, r - 1, t, ' ', Attr(kBlack, kLightGrey));
+  canvas.Fill(l + 1, t, r - 7, t, ' ', Attr(kBlack, kLightGrey));
   canvas.Text(l + 2, t, "MAIN MENU : ", Attr(kBlack, kLightGrey));
   canvas.Text(l + 14, t, "BBS", Attr(kYellow, kLightGrey));
-  for (int c = l + 1; c <= r - 1; ++c) canvas.Put(c, t + 1, 0xC4, Attr(kCyan, kBlack));
-  for (int row = t + 1; row <= t + 5; ++row) {
-    canvas.Put(l, row, kFullBlock, Attr(row % 2 ? kCyan : kBlue, kBlack));
-    canvas.Put(l + 1, row, kLightShade, Attr(kCyan, kBlack));
-  }
+  for (int c = l + 1; c <= r; ++c) canvas.Put(c, t + 1, 0xC4, Attr(kCyan, kBlack));
+  static const Bitmap kBoat = {"..w..", ".ww.r", "..m..", "bbbbb"};
+  DrawPicture(canvas, kBoat, r - 5, (t - 1) * 2, "wrmb", {kWhite, kLightRed, kBrown, kBrown});
+  for (int row = t + 2; row <= t + 5; ++row) canvas.Put(l + (row % 2), row, row % 2 ? 'o' : 0xF9, Attr(kCyan, kBlack));
   SampleItems(canvas, l + 2, r, t + 2, 3, Attr(kWhite, kBlack), Attr(kLightCyan, kBlack), Attr(kWhite, kBlack),
               Attr(kYellow, kBlack), false);
   Waves(canvas, l, r, (t + 5 - 1) * 2, (b - 1) * 2 - 1, 1.3);
@@ -426,7 +533,7 @@ Canvas StylePicture() {
   SteelPreview(canvas, kPlaces[2]);
   OceanPreview(canvas, kPlaces[3]);
   canvas.Fill(1, 24, 80, 24, ' ', Attr(kWhite, kBlue));
-  canvas.Centre(1, 80, 24, "\x11 \x10 \x1E \x1F  move the frame     [ENTER]  build in that style",
+  canvas.Centre(1, 80, 24, "[ARROWS]  move the frame     [ENTER]  build in that style",
                 Attr(kWhite, kBlue));
   return canvas;
 }
@@ -440,14 +547,14 @@ struct Picture {
 };
 
 const Picture kPictures[] = {
-    {"TALOVEX.ANS", TitleScreen, {}},
+    {"TALOVEX.ANS", TitleScreen, {.title = "TaloVex title screen"}},
     // Row 25 keeps the list screen's "Menu : " line, so the sysop still sees
     // which menu the style is for.
-    {"MENUS.ANS", StylePicture, {.clear = false, .last_row = 24}},
-    {"MENU1.ANS", NeonTemplate, {}},
-    {"MENU2.ANS", InfernoTemplate, {}},
-    {"MENU3.ANS", SteelTemplate, {}},
-    {"MENU4.ANS", OceanTemplate, {}},
+    {"MENUS.ANS", StylePicture, {.clear = false, .last_row = 24, .title = "TaloVex layout styles"}},
+    {"MENU1.ANS", NeonTemplate, {.title = "TaloVex menu template 1: Neon"}},
+    {"MENU2.ANS", InfernoTemplate, {.title = "TaloVex menu template 2: Inferno"}},
+    {"MENU3.ANS", SteelTemplate, {.title = "TaloVex menu template 3: Steel"}},
+    {"MENU4.ANS", OceanTemplate, {.title = "TaloVex menu template 4: Ocean"}},
 };
 
 // A page as the builder paints it on a template, for judging the art: the
@@ -495,7 +602,8 @@ void WriteAll(const std::filesystem::path& directory) {
 
 void WriteSamples(const std::filesystem::path& directory) {
   for (LayoutStyle style = 1; style <= 4; ++style)
-    WriteFile(directory / ("SAMPLE" + std::to_string(style) + ".ANS"), EncodeScreenFile(SamplePage(style)));
+    WriteFile(directory / ("SAMPLE" + std::to_string(style) + ".ANS"),
+              EncodeScreenFile(SamplePage(style), {.title = "TaloVex sample page"}));
 }
 
 }  // namespace

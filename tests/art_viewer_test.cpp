@@ -1,0 +1,95 @@
+// The demo's screen files open anywhere: the `ansilove` command, an ANSI
+// viewer that knows nothing of TaloVex, draws each of them exactly as the
+// program shows it, once with the options of the program's own pictures and
+// once as the file's SAUCE record asks.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/screen_helpers.hpp"
+#include "preview/page_picture.hpp"
+#include "support/png_pixels.hpp"
+#include "support/program_bench.hpp"
+#include "support/test_support.hpp"
+
+namespace talovex {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kDemo = test::SourceDir() / "demo";
+constexpr std::array<const char*, 6> kScreenFiles = {"TALOVEX.ANS", "MENUS.ANS", "MENU1.ANS",
+                                                     "MENU2.ANS",   "MENU3.ANS", "MENU4.ANS"};
+
+// The command found on PATH, as a shell would find it; empty when it is not
+// installed.
+fs::path FindOnPath(std::string_view command) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const fs::path candidate = fs::path(dir.empty() ? "." : dir) / command;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+// The screen after the program shows the file on a blank screen.
+test::Pixels TalovexPicture(const fs::path& file) {
+  test::ProgramBench bench;
+  ShowAnsFile(bench.console, file);
+  return test::DecodePng(ScreenPng(bench.screen()));
+}
+
+// Compares the viewer's picture with the program's, cell by cell. A viewer
+// draws only the rows the file reaches, so the rows below its picture must
+// be black in the program's too. Names the first cells that differ.
+void ExpectSamePicture(const test::Pixels& viewer, const test::Pixels& talovex, const std::string& what) {
+  ASSERT_EQ(viewer.width, talovex.width) << what;
+  ASSERT_LE(viewer.height, talovex.height) << what;
+  std::vector<std::string> differ;
+  for (int row = 0; row < talovex.height / kCellHeight; ++row)
+    for (int col = 0; col < talovex.width / kCellWidth; ++col) {
+      bool same = true;
+      for (int y = row * kCellHeight; same && y < (row + 1) * kCellHeight; ++y)
+        for (int x = col * kCellWidth; same && x < (col + 1) * kCellWidth; ++x)
+          same = (y < viewer.height ? viewer.At(x, y) : 0x000000) == talovex.At(x, y);
+      if (!same) differ.push_back("(" + std::to_string(col + 1) + "," + std::to_string(row + 1) + ")");
+    }
+  std::string first;
+  for (std::size_t i = 0; i < differ.size() && i < 12; ++i) first += " " + differ[i];
+  EXPECT_TRUE(differ.empty()) << what << ": " << differ.size() << " cells (column,row) differ:" << first;
+}
+
+TEST(ArtInViewers, AnsiloveDrawsEveryScreenFileAsTheProgramShowsIt) {
+  const fs::path ansilove = FindOnPath("ansilove");
+  if (ansilove.empty()) GTEST_SKIP() << "the ansilove command is not installed (Debian package ansilove)";
+  // 80 columns of the 8x16 code page 437 font, 8 pixels wide, blink as
+  // blink: the options of the program's own pictures. Then the file's own
+  // SAUCE record decides.
+  const std::vector<std::pair<std::string, std::vector<std::string>>> ways = {
+      {"ansilove's options", {"-c", "80", "-f", "80x25", "-b", "8"}},
+      {"the file's SAUCE record", {"-S"}},
+  };
+  test::TempDir out;
+  for (const char* name : kScreenFiles) {
+    const test::Pixels talovex = TalovexPicture(kDemo / name);
+    for (const auto& [how, options] : ways) {
+      std::vector<std::string> args = {ansilove.string(), "-q"};
+      args.insert(args.end(), options.begin(), options.end());
+      args.insert(args.end(), {"-o", (out / "viewer.png").string(), (kDemo / name).string()});
+      const auto run = test::RunBinary(args, {});
+      ASSERT_EQ(run.exit_code, 0) << name << ": " << run.err;
+      ExpectSamePicture(test::DecodePng(test::ReadFile(out / "viewer.png")), talovex,
+                        std::string(name) + " with " + how);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace talovex
