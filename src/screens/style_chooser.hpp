@@ -4,15 +4,16 @@
 #include <cstdint>
 
 #include "console/console.hpp"
+#include "emu/colour.hpp"
+#include "emu/rect.hpp"
 #include "menus/menu_kind.hpp"
-#include "shell/program.hpp"
+#include "run/program.hpp"
 
 namespace talovex {
 
-// Draws a single-line frame whose right side stands on column `right`, or
-// erases one by painting its cells with shade.
-void DrawFrame(Console& console, std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom,
-               std::uint8_t fg, std::uint8_t bg, bool draw);
+// Draws a single-line frame on the edges of `frame` (columns and rows from
+// 1), or erases one by painting its cells with shade.
+void DrawFrame(Console& console, const Rect& frame, ColourPair colours, bool draw);
 // Shows MENUS.ANS and returns the style under the frame when Enter is pressed.
 LayoutStyle ChooseStyle(Program& program);
 
