@@ -42,7 +42,9 @@ class Canvas {
 
   bool Inside(int col, int row) const { return col >= 1 && col <= kColumns && row >= 1 && row <= kRows; }
   const Cell& At(int col, int row) const { return screen_.At(col - 1, row - 1); }
-  std::uint8_t Background(int col, int row) const { return Inside(col, row) ? BackgroundOf(At(col, row).attr) : 0; }
+  std::uint8_t Background(int col, int row) const {
+    return Inside(col, row) ? BackgroundOf(At(col, row).attr) : std::uint8_t{kBlack};
+  }
 
   void Put(int col, int row, char ch, std::uint8_t attr) {
     if (Inside(col, row)) screen_.At(col - 1, row - 1) = Cell{static_cast<std::uint8_t>(ch), attr};

@@ -55,7 +55,8 @@ const Bitmap kLetterX = {"##....##", "##....##", ".##..##.", "..####..", "...##.
 void DrawBitmap(Canvas& canvas, const Bitmap& bitmap, int x, int y, const std::function<int(int)>& colour_of) {
   for (int r = 0; r < static_cast<int>(bitmap.size()); ++r)
     for (int c = 0; c < static_cast<int>(bitmap[static_cast<std::size_t>(r)].size()); ++c)
-      if (bitmap[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] == '#') canvas.Pixel(x + c, y + r, colour_of(r));
+      if (bitmap[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] == '#')
+        canvas.Pixel(x + c, y + r, colour_of(r));
 }
 
 // A picture in colours: each letter of the legend is a pixel of the colour
@@ -100,16 +101,21 @@ double Tongues(int x, int salt) {
   return reach + 0.08 * (static_cast<double>(Noise(x, 3, salt) % 100) / 100.0 - 0.5);
 }
 
-// Fire over the cells of `area`: heat(x, k), where k counts
-// the rows above the bottom one, is 0 (nothing) to 1 (hottest), drawn with
-// shades from red through light red to yellow.
+// Fire over the cells of `area`: heat(x, k), where k counts the rows above
+// the bottom one, is 0 (nothing) to 1 (hottest), drawn with shades from red
+// through light red to yellow.
 void Fire(Canvas& canvas, const Rect& area, const std::function<double(int, int)>& heat) {
   static constexpr Tone kRamp[] = {
-      {' ', Attribute(kBlack, kBlack)},          {glyph::kLightShade, Attribute(kRed, kBlack)},
-      {glyph::kMediumShade, Attribute(kRed, kBlack)},   {glyph::kDarkShade, Attribute(kRed, kBlack)},
-      {glyph::kLightShade, Attribute(kLightRed, kRed)}, {glyph::kMediumShade, Attribute(kLightRed, kRed)},
-      {glyph::kDarkShade, Attribute(kLightRed, kRed)},  {glyph::kMediumShade, Attribute(kYellow, kRed)},
-      {glyph::kDarkShade, Attribute(kYellow, kRed)},    {glyph::kFullBlock, Attribute(kYellow, kRed)},
+      {' ', Attribute(kBlack, kBlack)},
+      {glyph::kLightShade, Attribute(kRed, kBlack)},
+      {glyph::kMediumShade, Attribute(kRed, kBlack)},
+      {glyph::kDarkShade, Attribute(kRed, kBlack)},
+      {glyph::kLightShade, Attribute(kLightRed, kRed)},
+      {glyph::kMediumShade, Attribute(kLightRed, kRed)},
+      {glyph::kDarkShade, Attribute(kLightRed, kRed)},
+      {glyph::kMediumShade, Attribute(kYellow, kRed)},
+      {glyph::kDarkShade, Attribute(kYellow, kRed)},
+      {glyph::kFullBlock, Attribute(kYellow, kRed)},
   };
   constexpr int kHottest = static_cast<int>(std::size(kRamp)) - 1;
   for (int x = area.left; x <= area.right; ++x)
@@ -145,16 +151,17 @@ void Stars(Canvas& canvas, const Rect& sky, int salt) {
   for (int r = sky.top; r <= sky.bottom; ++r)
     for (int c = sky.left; c <= sky.right; ++c) {
       const std::uint32_t n = Noise(c, r, salt) % 1000;
-      if (n < 28) canvas.Put(c, r, glyph::kMiddleDot, Attribute(kDarkGrey, kBlack));
-      else if (n < 34) canvas.Put(c, r, glyph::kBullet, Attribute(kLightGrey, kBlack));
-      else if (n < 36) canvas.Put(c, r, '*', Attribute(kWhite, kBlack));
+      if (n < 28)
+        canvas.Put(c, r, glyph::kMiddleDot, Attribute(kDarkGrey, kBlack));
+      else if (n < 34)
+        canvas.Put(c, r, glyph::kBullet, Attribute(kLightGrey, kBlack));
+      else if (n < 36)
+        canvas.Put(c, r, '*', Attribute(kWhite, kBlack));
     }
 }
 
 // Light blue shade on blue: the desktop behind the steel window.
-void Desktop(Canvas& canvas, const Rect& area) {
-  canvas.Fill(area, glyph::kLightShade, Attribute(kLightBlue, kBlue));
-}
+void Desktop(Canvas& canvas, const Rect& area) { canvas.Fill(area, glyph::kLightShade, Attribute(kLightBlue, kBlue)); }
 
 // A window's caption bar on one row: blue on the left shading to light blue
 // on the right.
@@ -289,7 +296,8 @@ Canvas InfernoTemplate() {
   ClearItemArea(canvas, 2, 77);
   canvas.Fill({4, 7, 4, 18}, ' ', Attribute(kLightGrey, kBlack));
   // Embers below the prompt's row.
-  for (int c = 3; c <= 78; ++c) canvas.Put(c, 21, glyph::kUpperHalfBlock, Attribute(Noise(c, 21, 5) % 3 ? kRed : kBrown, kBlack));
+  for (int c = 3; c <= 78; ++c)
+    canvas.Put(c, 21, glyph::kUpperHalfBlock, Attribute(Noise(c, 21, 5) % 3 ? kRed : kBrown, kBlack));
   return canvas;
 }
 
@@ -307,7 +315,8 @@ Canvas SteelTemplate() {
     canvas.Put(kLeft, r, glyph::kLeftHalfBlock, Attribute(kWhite, kLightGrey));
     canvas.Put(kRight, r, glyph::kRightHalfBlock, Attribute(kDarkGrey, kLightGrey));
   }
-  for (int c = kLeft + 1; c < kRight; ++c) canvas.Put(c, kBottom, glyph::kLowerHalfBlock, Attribute(kDarkGrey, kLightGrey));
+  for (int c = kLeft + 1; c < kRight; ++c)
+    canvas.Put(c, kBottom, glyph::kLowerHalfBlock, Attribute(kDarkGrey, kLightGrey));
   canvas.Put(kLeft, kBottom, glyph::kLowerHalfBlock, Attribute(kDarkGrey, kLightGrey));
   // The caption bar.
   CaptionBar(canvas, kLeft + 1, kRight - 1, kTop);
@@ -318,7 +327,8 @@ Canvas SteelTemplate() {
     c += 4;
   }
   TitleBar(canvas, 3, kLeft + 1, kRight - 1);
-  for (int col = kLeft + 1; col < kRight; ++col) canvas.Put(col, 4, glyph::kHorizontal, Attribute(kDarkGrey, kLightGrey));
+  for (int col = kLeft + 1; col < kRight; ++col)
+    canvas.Put(col, 4, glyph::kHorizontal, Attribute(kDarkGrey, kLightGrey));
   ClearItemArea(canvas, 3, kRight - 1);
   // The shadow on the desktop, right and below (the prompt's row is black).
   for (int r = kTop + 1; r <= kBottom; ++r) canvas.Fill({kRight + 1, r, kRight + 2, r}, ' ', Attribute(kBlack, kBlack));
@@ -341,8 +351,8 @@ Canvas OceanTemplate() {
   TitleBar(canvas, 4, 5, kPlateRight - 1);
   canvas.Fill({8, 4, 80, 4}, glyph::kHorizontal, Attribute(kCyan, kBlack));
   static const Bitmap kBoat = {
-      ".......w.....", "......ww.....", ".....www..r..", "....wwww.rr..", "...wwwww.rrr.",
-      ".......m.....", "bbbbbbbbbbbbb", ".bbbbbbbbbbb.",
+      ".......w.....", "......ww.....", ".....www..r..", "....wwww.rr..",
+      "...wwwww.rrr.", ".......m.....", "bbbbbbbbbbbbb", ".bbbbbbbbbbb.",
   };
   DrawPicture(canvas, kBoat, 67, 0, "wrmb", {kWhite, kLightRed, kBrown, kBrown});
   canvas.Put(66, 4, glyph::kAlmostEqual, Attribute(kLightCyan, kBlack));
@@ -354,9 +364,17 @@ Canvas OceanTemplate() {
     char ch;
     Colour fg;
   } kBubbles[] = {
-      {4, 5, glyph::kMiddleDot, kCyan},       {6, 6, glyph::kBullet, kCyan},      {3, 7, glyph::kDegree, kCyan},  {5, 9, 'o', kCyan},
-      {3, 10, glyph::kMiddleDot, kLightCyan}, {6, 11, 'o', kLightCyan}, {4, 12, glyph::kDegree, kCyan}, {2, 13, 'o', kLightCyan},
-      {5, 14, 'O', kLightCyan},  {3, 16, 'O', kCyan},      {6, 17, glyph::kBullet, kCyan},
+      {4, 5, glyph::kMiddleDot, kCyan},
+      {6, 6, glyph::kBullet, kCyan},
+      {3, 7, glyph::kDegree, kCyan},
+      {5, 9, 'o', kCyan},
+      {3, 10, glyph::kMiddleDot, kLightCyan},
+      {6, 11, 'o', kLightCyan},
+      {4, 12, glyph::kDegree, kCyan},
+      {2, 13, 'o', kLightCyan},
+      {5, 14, 'O', kLightCyan},
+      {3, 16, 'O', kCyan},
+      {6, 17, glyph::kBullet, kCyan},
   };
   for (const auto& b : kBubbles) canvas.Put(b.col, b.row, b.ch, Attribute(b.fg, kBlack));
   Waves(canvas, {1, 33, 80, 37}, 0.4);
@@ -377,8 +395,8 @@ Canvas TitleScreen() {
   // The name in big letters over their blue shadow, one pixel down and right;
   // no stars behind them.
   const Bitmap* const letters[] = {&kLetterT, &kLetterA, &kLetterL, &kLetterO, &kLetterV, &kLetterE, &kLetterX};
-  static constexpr Colour kGradient[10] = {kWhite, kWhite, kYellow, kYellow, kYellow,
-                                        kYellow, kLightRed, kLightRed, kRed, kRed};
+  static constexpr Colour kGradient[10] = {kWhite,  kWhite,    kYellow,   kYellow, kYellow,
+                                           kYellow, kLightRed, kLightRed, kRed,    kRed};
   constexpr int kLogoX = 7;
   constexpr int kLogoY = 6;  // pixel rows 6 to 16: screen rows 4 to 9
   canvas.Fill({kLogoX - 1, 4, kLogoX + 69, 9}, ' ', Attribute(kLightGrey, kBlack));
@@ -389,14 +407,15 @@ Canvas TitleScreen() {
 
   canvas.Fill({12, 11, 69, 11}, glyph::kHorizontal, Attribute(kBlue, kBlack));
   canvas.Centre(2, 79, 11, " TriBBS Custom Menu Maker ", Attribute(kYellow, kBlack));
-  canvas.Centre(2, 79, 13, "Colour ANSI menus for every security level of your board",
-                Attribute(kLightCyan, kBlack));
-  canvas.Centre(2, 79, 15, std::string("Ten menus ") + glyph::kMiddleDot + " Four layout styles " + glyph::kMiddleDot +
+  canvas.Centre(2, 79, 13, "Colour ANSI menus for every security level of your board", Attribute(kLightCyan, kBlack));
+  canvas.Centre(2, 79, 15,
+                std::string("Ten menus ") + glyph::kMiddleDot + " Four layout styles " + glyph::kMiddleDot +
                     " As many pages as it takes",
                 Attribute(kLightGrey, kBlack));
   canvas.Fill({24, 17, 57, 19}, ' ', Attribute(kLightGrey, kBlue));
   canvas.Box({24, 17, 57, 19}, kSingleBox, Attribute(kLightBlue, kBlue));
-  canvas.Centre(25, 56, 18, std::string("Version 1.0 ") + glyph::kVertical + " Linux edition", Attribute(kWhite, kBlue));
+  canvas.Centre(25, 56, 18, std::string("Version 1.0 ") + glyph::kVertical + " Linux edition",
+                Attribute(kWhite, kBlue));
   for (int c = 25; c <= 58; ++c) canvas.Put(c, 20, glyph::kUpperHalfBlock, Attribute(kDarkGrey, kBlack));
   canvas.Put(58, 18, glyph::kFullBlock, Attribute(kDarkGrey, kBlack));
   canvas.Put(58, 19, glyph::kFullBlock, Attribute(kDarkGrey, kBlack));
@@ -418,8 +437,8 @@ Rect InsideOf(const Rect& frame) { return {frame.left + 1, frame.top + 1, frame.
 void SampleItems(Canvas& canvas, const Rect& area, std::uint8_t bracket, std::uint8_t key, std::uint8_t text,
                  std::uint8_t highlight, bool numbered) {
   static constexpr const char* kEntries[][2] = {
-      {"M", "Mail"}, {"F", "Files"}, {"B", "News"}, {"D", "Doors"},
-      {"P", "Sysop"}, {"W", "Who"}, {"C", "Chat"}, {"G", "Bye"},
+      {"M", "Mail"},  {"F", "Files"}, {"B", "News"}, {"D", "Doors"},
+      {"P", "Sysop"}, {"W", "Who"},   {"C", "Chat"}, {"G", "Bye"},
   };
   const int half = area.width() / 2;
   const int rows = area.bottom - area.top + 1;
@@ -476,8 +495,8 @@ void InfernoPreview(Canvas& canvas, const Rect& inside) {
   canvas.Fill({l + 1, t + 2, r - 1, t + 2}, glyph::kDoubleHorizontal, Attribute(kLightRed, kBlack));
   for (const int c : {l, r}) Fire(canvas, {c, t + 4, c, t + 6}, [](int, int k) { return 0.9 - 0.3 * k; });
   Fire(canvas, {l, t + 7, r, t + 7}, [](int x, int) { return 0.55 + 0.15 * std::sin(x * 0.7); });
-  SampleItems(canvas, {l + 1, t + 3, r - 1, t + 6}, Attribute(kWhite, kBlack), Attribute(kLightGreen, kBlack), Attribute(kWhite, kBlack),
-              Attribute(kYellow, kBlack), false);
+  SampleItems(canvas, {l + 1, t + 3, r - 1, t + 6}, Attribute(kWhite, kBlack), Attribute(kLightGreen, kBlack),
+              Attribute(kWhite, kBlack), Attribute(kYellow, kBlack), false);
   Label(canvas, inside, 2, "Inferno", Attribute(kYellow, kRed));
 }
 
@@ -515,9 +534,10 @@ void OceanPreview(Canvas& canvas, const Rect& inside) {
   for (int c = l + 1; c <= r; ++c) canvas.Put(c, t + 1, glyph::kHorizontal, Attribute(kCyan, kBlack));
   static const Bitmap kBoat = {"..w..", ".ww.r", "..m..", "bbbbb"};
   DrawPicture(canvas, kBoat, r - 5, (t - 1) * 2, "wrmb", {kWhite, kLightRed, kBrown, kBrown});
-  for (int row = t + 2; row <= t + 5; ++row) canvas.Put(l + (row % 2), row, row % 2 ? 'o' : glyph::kBullet, Attribute(kCyan, kBlack));
-  SampleItems(canvas, {l + 2, t + 2, r, t + 4}, Attribute(kWhite, kBlack), Attribute(kLightCyan, kBlack), Attribute(kWhite, kBlack),
-              Attribute(kYellow, kBlack), false);
+  for (int row = t + 2; row <= t + 5; ++row)
+    canvas.Put(l + (row % 2), row, row % 2 ? 'o' : glyph::kBullet, Attribute(kCyan, kBlack));
+  SampleItems(canvas, {l + 2, t + 2, r, t + 4}, Attribute(kWhite, kBlack), Attribute(kLightCyan, kBlack),
+              Attribute(kWhite, kBlack), Attribute(kYellow, kBlack), false);
   Waves(canvas, {l, (t + 5 - 1) * 2, r, (b - 1) * 2 - 1}, 1.3);
   Label(canvas, inside, 4, "Ocean", Attribute(kLightCyan, kBlue));
 }
@@ -532,8 +552,7 @@ Canvas StylePicture() {
   SteelPreview(canvas, InsideOf(kPlaces[2]));
   OceanPreview(canvas, InsideOf(kPlaces[3]));
   canvas.Fill({1, 24, 80, 24}, ' ', Attribute(kWhite, kBlue));
-  canvas.Centre(1, 80, 24, "[ARROWS]  move the frame     [ENTER]  build in that style",
-                Attribute(kWhite, kBlue));
+  canvas.Centre(1, 80, 24, "[ARROWS]  move the frame     [ENTER]  build in that style", Attribute(kWhite, kBlue));
   return canvas;
 }
 
@@ -560,17 +579,18 @@ const Picture kPictures[] = {
 // title, the BBS name, a main menu's entries and the status line.
 Canvas SamplePage(LayoutStyle style) {
   static constexpr const char* kEntries[][2] = {
-      {"M", "Message Areas"},       {"F", "File Libraries"},   {"B", "Bulletins"},
-      {"D", "Door Games"},          {"N", "New Files Scan"},   {"Q", "Questionnaires"},
-      {"U", "User List"},           {"W", "Who's Online"},     {"C", "Chat with the Sysop"},
-      {"Y", "Your Settings"},       {"T", "Time and Date"},    {"E", "Send a Letter to the Sysop"},
-      {"L", "Last Callers"},        {"V", "Vote on a Topic"},  {"!", "Sysop Utilities"},
+      {"M", "Message Areas"},     {"F", "File Libraries"},  {"B", "Bulletins"},
+      {"D", "Door Games"},        {"N", "New Files Scan"},  {"Q", "Questionnaires"},
+      {"U", "User List"},         {"W", "Who's Online"},    {"C", "Chat with the Sysop"},
+      {"Y", "Your Settings"},     {"T", "Time and Date"},   {"E", "Send a Letter to the Sysop"},
+      {"L", "Last Callers"},      {"V", "Vote on a Topic"}, {"!", "Sysop Utilities"},
       {"G", "Goodbye (Log Off)"},
   };
   Canvas canvas = kPictures[style + 1].paint();
   const StyleLayout layout = LookupStyleLayout(MenuKind::Main, style);
   canvas.Text(layout.TitleColumn, layout.TitleRow, "MAIN MENU : ", Attribute(layout.TitleFg, layout.TitleBg));
-  canvas.Text(layout.TitleColumn + 12, layout.TitleRow, "The Rusty Modem BBS", Attribute(layout.NameFg, layout.TitleBg));
+  canvas.Text(layout.TitleColumn + 12, layout.TitleRow, "The Rusty Modem BBS",
+              Attribute(layout.NameFg, layout.TitleBg));
   int i = 0;
   for (const auto& [key, text] : kEntries) {
     const int col = i % 2 ? layout.RightColumn : layout.LeftColumn;
