@@ -266,12 +266,12 @@ TEST(DemoArt, ScreenFilesCarryASauceRecordWhereTheProgramNeverReads) {
 TEST(ArtWriter, RefusesControlGlyphsAndPlacesEveryLine) {
   for (const std::uint8_t glyph : {0x01, 0x07, 0x0D, 0x10, 0x1A, 0x1B, 0x1F, 0x7F}) {
     art::Canvas canvas;
-    canvas.Put(7, 3, glyph, art::Attr(art::kWhite, art::kBlue));
+    canvas.Put(7, 3, glyph, Attribute(kWhite, kBlue));
     EXPECT_THROW(art::EncodeScreenFile(canvas), std::invalid_argument) << int{glyph};
   }
   art::Canvas canvas;
   for (int col = 1; col <= kColumns; ++col)
-    canvas.Put(col, 5, static_cast<std::uint8_t>(0x80 + col), art::Attr(col % 16, col % 8));
+    canvas.Put(col, 5, static_cast<std::uint8_t>(0x80 + col), Attribute(col % 16, col % 8));
   test::TempDir dir;
   test::WriteFile(dir / "ROW.ANS", art::EncodeScreenFile(canvas, {.title = "one long row"}));
   ExpectSafeScreenFile(dir / "ROW.ANS");
