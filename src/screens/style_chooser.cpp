@@ -1,6 +1,5 @@
 #include "screens/style_chooser.hpp"
 
-#include <array>
 #include <optional>
 
 #include "console/screen_helpers.hpp"
@@ -9,17 +8,6 @@
 
 namespace talovex {
 namespace {
-
-constexpr ColourPair kFrameDrawn{kWhite, kBrown};
-constexpr ColourPair kFrameErased{kLightGrey, kBrown};
-
-// Frame position n is layout style n: a 2x2 grid over MENUS.ANS.
-constexpr std::array<Rect, 4> kStylePositions = {{
-    {.left = 9, .top = 2, .right = 40, .bottom = 12},
-    {.left = 42, .top = 2, .right = 72, .bottom = 12},
-    {.left = 9, .top = 13, .right = 40, .bottom = 23},
-    {.left = 42, .top = 13, .right = 72, .bottom = 23},
-}};
 
 // One edge of the frame moving by `step`; leaving first..last it wraps to the
 // other end. Each edge is tested by itself, so a left edge moves by 33 and a

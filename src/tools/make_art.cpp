@@ -21,12 +21,13 @@
 
 #include "menus/menu_kind.hpp"
 #include "menus/style_layout.hpp"
+#include "screens/style_chooser.hpp"
 #include "tools/art_canvas.hpp"
 
 namespace talovex::art {
 namespace {
 
-constexpr std::uint8_t kShadeOnBrown = Attribute(kLightGrey, kBrown);
+constexpr std::uint8_t kShadeOnBrown = Attribute(kFrameErased.fg, kFrameErased.bg);
 
 // ---------------------------------------------------------------------------
 // Pixel pictures: '#' is a pixel, anything else is empty.
@@ -427,9 +428,6 @@ Canvas TitleScreen() {
 // ---------------------------------------------------------------------------
 // The style picture: the four styles small, inside the frame's four places.
 
-// The frame's own cells in each place; a preview fills what is inside them.
-constexpr Rect kPlaces[4] = {{9, 2, 40, 12}, {42, 2, 72, 12}, {9, 13, 40, 23}, {42, 13, 72, 23}};
-
 Rect InsideOf(const Rect& frame) { return {frame.left + 1, frame.top + 1, frame.right - 1, frame.bottom - 1}; }
 
 // Two sample entries a row in a preview, on the rows of `area`, with one
@@ -547,10 +545,10 @@ Canvas StylePicture() {
   canvas.Fill({1, 1, 80, 24}, glyph::kLightShade, kShadeOnBrown);
   canvas.Fill({1, 1, 80, 1}, ' ', Attribute(kWhite, kRed));
   canvas.Centre(1, 80, 1, "Choose a Layout Style", Attribute(kWhite, kRed));
-  NeonPreview(canvas, InsideOf(kPlaces[0]));
-  InfernoPreview(canvas, InsideOf(kPlaces[1]));
-  SteelPreview(canvas, InsideOf(kPlaces[2]));
-  OceanPreview(canvas, InsideOf(kPlaces[3]));
+  NeonPreview(canvas, InsideOf(kStylePositions[0]));
+  InfernoPreview(canvas, InsideOf(kStylePositions[1]));
+  SteelPreview(canvas, InsideOf(kStylePositions[2]));
+  OceanPreview(canvas, InsideOf(kStylePositions[3]));
   canvas.Fill({1, 24, 80, 24}, ' ', Attribute(kWhite, kBlue));
   canvas.Centre(1, 80, 24, "[ARROWS]  move the frame     [ENTER]  build in that style", Attribute(kWhite, kBlue));
   return canvas;
