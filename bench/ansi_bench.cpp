@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ansi_driver.hpp"
+#include "emu/ansi_driver.hpp"
 
 namespace {
 

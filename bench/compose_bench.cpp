@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "base/stop.hpp"
 #include "console/console.hpp"
 #include "menus/composer.hpp"
-#include "platform/stop.hpp"
-#include "shell/program.hpp"
-#include "shell/random.hpp"
+#include "run/program.hpp"
+#include "run/random.hpp"
 
 namespace fs = std::filesystem;
 
@@ -103,8 +103,8 @@ void BuildBbs(const fs::path& home, const fs::path& root, const Sizes& sizes) {
   Write(home / "TALOVEX.CFG", config);
   for (int style = 1; style <= 4; ++style) Write(home / ("MENU" + std::to_string(style) + ".ANS"), Template(style));
 
-  const char* sources[] = {"MAIN.MNU", "Doors.MNU", "DoorBull.MNU", "Sysop.MNU",
-                           "Files.MNU", "Bulletin.MNU", "MESSAGE.MNU", "Question.MNU"};
+  const char* sources[] = {"MAIN.MNU",  "Doors.MNU",    "DoorBull.MNU", "Sysop.MNU",
+                           "Files.MNU", "Bulletin.MNU", "MESSAGE.MNU",  "Question.MNU"};
   for (const char* name : sources) {
     std::string text = "Menu source header\r\n";
     for (int i = 0; i < sizes.lines; ++i) {
@@ -204,17 +204,18 @@ int main(int argc, char** argv) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   const auto [floor_write, floor_synced] = Floor(dir, written);
-  std::printf("BBS: %d levels, %d conferences, %d file areas, %d lines a menu source\n", sizes.levels,
-              sizes.records, sizes.records, sizes.lines);
+  std::printf("BBS: %d levels, %d conferences, %d file areas, %d lines a menu source\n", sizes.levels, sizes.records,
+              sizes.records, sizes.lines);
   std::printf("pages: %zu in %.3f s: %.0f pages/s\n", display.pages(), elapsed,
               static_cast<double>(display.pages()) / elapsed);
-  std::printf("display files: %.1f MB written: %.1f MB/s; console stream %.1f MB\n",
-              static_cast<double>(written) / 1e6, static_cast<double>(written) / elapsed / 1e6,
-              static_cast<double>(display.bytes()) / 1e6);
-  std::printf("floor (one write of the same bytes): %.3f s, %.3f s with fsync; run/floor %.1fx, %.1fx\n",
-              floor_write, floor_synced, elapsed / floor_write, elapsed / floor_synced);
+  std::printf("display files: %.1f MB written: %.1f MB/s; console stream %.1f MB\n", static_cast<double>(written) / 1e6,
+              static_cast<double>(written) / elapsed / 1e6, static_cast<double>(display.bytes()) / 1e6);
+  std::printf("floor (one write of the same bytes): %.3f s, %.3f s with fsync; run/floor %.1fx, %.1fx\n", floor_write,
+              floor_synced, elapsed / floor_write, elapsed / floor_synced);
   std::printf("peak memory of the run: %ld KiB\n", usage.ru_maxrss);
-  if (!keep) fs::remove_all(dir);
-  else std::printf("kept %s\n", dir.c_str());
+  if (!keep)
+    fs::remove_all(dir);
+  else
+    std::printf("kept %s\n", dir.c_str());
   return 0;
 }

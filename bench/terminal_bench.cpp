@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "console/console.hpp"
-#include "platform/terminal_host.hpp"
+#include "host/terminal_host.hpp"
 
 namespace {
 

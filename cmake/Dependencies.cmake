@@ -55,7 +55,7 @@ endif()
 set(TALOVEX_BUILD_PREVIEW ON)
 if(TALOVEX_PREVIEW_NEEDS)
   set(TALOVEX_BUILD_PREVIEW OFF)
-  talovex_leave_out("talovex-preview" "${TALOVEX_PREVIEW_NEEDS}")
+  talovex_leave_out("talovex-preview and the tools" "${TALOVEX_PREVIEW_NEEDS}")
 endif()
 
 # The tests cover the preview too.

@@ -1,3 +1,3 @@
-#include "shell/entry.hpp"
+#include "app/entry.hpp"
 
 int main(int argc, char** argv) { return talovex::Main(argc, argv); }

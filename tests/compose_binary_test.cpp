@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "menus/records.hpp"
 #include "support/test_support.hpp"
 
 namespace talovex {
@@ -17,15 +18,13 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::vector<std::string> kDisplayFiles = {
-    "MAIN10.ANS", "MAINALL.ANS", "Door10.ANS",  "DoorALL.ANS", "DoorBull.ANS", "SYSOPALL.ANS", "FILE10.ANS",
-    "FILEALL.ANS", "Bulletin.ANS", "MESS10.ANS", "MESSALL.ANS", "Quest10.ANS", "MSG10.ANS",    "MSGALL.ANS",
-    "DIRS10.ANS", "DIRSALL.ANS",
+    "MAIN10.ANS", "MAINALL.ANS", "Door10.ANS",   "DoorALL.ANS", "DoorBull.ANS", "SYSOPALL.ANS",
+    "FILE10.ANS", "FILEALL.ANS", "Bulletin.ANS", "MESS10.ANS",  "MESSALL.ANS",  "Quest10.ANS",
+    "MSG10.ANS",  "MSGALL.ANS",  "DIRS10.ANS",   "DIRSALL.ANS",
 };
 
-std::string Record(std::size_t size, std::size_t name_at, std::string_view name) {
-  std::string record(size, '\0');
-  record.replace(name_at, name.size(), name);
-  return record;
+std::string Record(const RecordLayout& layout, std::string_view name) {
+  return EncodeRecord(layout, {.Description = std::string(name)});
 }
 
 class ComposeBinary : public ::testing::Test {
@@ -41,8 +40,8 @@ class ComposeBinary : public ::testing::Test {
     test::WriteFile(dir / "bbs/NWORK/DoorBull.MNU", "header\r\nNews\r\n");
     test::WriteFile(dir / "bbs/NWORK/Bulletin.MNU", "header\r\nNews\r\n");
     test::WriteFile(dir / "bbs/NWORK/Question.MNU", "header\r\nNew users,0\r\n");
-    test::WriteFile(dir / "bbs/MWORK/MCONF.DAT", Record(256, 20, "General"));
-    test::WriteFile(dir / "bbs/MWORK/FAREA.DAT", Record(512, 6, "Uploads"));
+    test::WriteFile(dir / "bbs/MWORK/MCONF.DAT", Record(kConferenceRecord, "General"));
+    test::WriteFile(dir / "bbs/MWORK/FAREA.DAT", Record(kFileAreaRecord, "Uploads"));
     fs::create_directories(dir / "bbs/DISPLAY");
   }
 
@@ -79,7 +78,7 @@ TEST_F(ComposeBinary, BuildsEveryDisplayFile) {
 TEST_F(ComposeBinary, TruncatedFileAreasStopWithoutTouchingTheirMenu) {
   ASSERT_EQ(Run().exit_code, 0);
   const auto before = Display();
-  test::WriteFile(dir / "bbs/MWORK/FAREA.DAT", Record(512, 6, "Uploads") + std::string(100, '\0'));
+  test::WriteFile(dir / "bbs/MWORK/FAREA.DAT", Record(kFileAreaRecord, "Uploads") + std::string(100, '\0'));
   test::WriteFile(dir / "bbs/NWORK/MAIN.MNU", "header\r\nA,Changed,0\r\n");
   const test::ProcessResult run = Run();
   EXPECT_EQ(run.exit_code, EIO);

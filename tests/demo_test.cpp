@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "console/screen_helpers.hpp"
+#include "dos/dos_text.hpp"
+#include "emu/ansi_driver.hpp"
+#include "emu/rect.hpp"
 #include "menus/composer.hpp"
 #include "menus/style_layout.hpp"
-#include "platform/ansi_driver.hpp"
-#include "platform/dos_text.hpp"
 #include "screens/style_chooser.hpp"
 #include "support/program_bench.hpp"
 #include "support/test_support.hpp"
@@ -65,10 +66,10 @@ TEST(DemoBoard, RecordLayout) {
 
 TEST(DemoBoard, RecordToolRefusesBadLines) {
   test::TempDir dir;
-  for (const auto& [list, complaint] : {std::pair{"10,A name far too long for the forty bytes it has\n", "longer than 40"},
-                                        std::pair{"ten,Main Board\n", "not a number"},
-                                        std::pair{"99999,Main Board\n", "not a number"},
-                                        std::pair{"Main Board\n", "missing"}}) {
+  for (const auto& [list, complaint] :
+       {std::pair{"10,A name far too long for the forty bytes it has\n", "longer than 40"},
+        std::pair{"ten,Main Board\n", "not a number"}, std::pair{"99999,Main Board\n", "not a number"},
+        std::pair{"Main Board\n", "missing"}}) {
     test::WriteFile(dir / "list.txt", list);
     const auto run = test::RunBinary(
         {TALOVEX_MAKE_RECORDS, "conferences", (dir / "list.txt").string(), (dir / "OUT.DAT").string()}, {});
@@ -225,7 +226,8 @@ TEST(DemoArt, TemplatesLeaveRoomForTitleItemsAndStatus) {
 TEST(DemoArt, ScreenFilesCarryASauceRecordWhereTheProgramNeverReads) {
   auto number = [](const std::string& bytes, std::size_t at, int size) {
     std::uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    for (int i = size - 1; i >= 0; --i)
+      value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
     return value;
   };
   for (const char* name : kScreenFiles) {
@@ -263,12 +265,12 @@ TEST(DemoArt, ScreenFilesCarryASauceRecordWhereTheProgramNeverReads) {
 TEST(ArtWriter, RefusesControlGlyphsAndPlacesEveryLine) {
   for (const std::uint8_t glyph : {0x01, 0x07, 0x0D, 0x10, 0x1A, 0x1B, 0x1F, 0x7F}) {
     art::Canvas canvas;
-    canvas.Put(7, 3, glyph, art::Attr(art::kWhite, art::kBlue));
+    canvas.Put(7, 3, glyph, Attribute(kWhite, kBlue));
     EXPECT_THROW(art::EncodeScreenFile(canvas), std::invalid_argument) << int{glyph};
   }
   art::Canvas canvas;
   for (int col = 1; col <= kColumns; ++col)
-    canvas.Put(col, 5, static_cast<std::uint8_t>(0x80 + col), art::Attr(col % 16, col % 8));
+    canvas.Put(col, 5, static_cast<std::uint8_t>(0x80 + col), Attribute(col % 16, col % 8));
   test::TempDir dir;
   test::WriteFile(dir / "ROW.ANS", art::EncodeScreenFile(canvas, {.title = "one long row"}));
   ExpectSafeScreenFile(dir / "ROW.ANS");
@@ -319,7 +321,8 @@ TEST(DemoArt, TheFourStylesLookDifferent) {
   for (std::size_t a = 0; a < pages.size(); ++a)
     for (std::size_t b = a + 1; b < pages.size(); ++b) {
       int differ = 0;
-      for (int i = 0; i < kColumns * 21; ++i) differ += pages[a].cells[static_cast<std::size_t>(i)] != pages[b].cells[static_cast<std::size_t>(i)];
+      for (int i = 0; i < kColumns * 21; ++i)
+        differ += pages[a].cells[static_cast<std::size_t>(i)] != pages[b].cells[static_cast<std::size_t>(i)];
       EXPECT_GT(differ, 600) << "styles " << a + 1 << " and " << b + 1;
     }
 }
@@ -329,13 +332,13 @@ TEST(DemoArt, TitleScreenLeavesRowTwentyFourForThePrompt) {
   ExpectBlankRun(shown.screen(), 1, 24, 80, 0, "prompt row");
 }
 
-constexpr int kFramePlaces[4][4] = {{9, 2, 40, 12}, {42, 2, 72, 12}, {9, 13, 40, 23}, {42, 13, 72, 23}};
+constexpr Rect kFramePlaces[4] = {{9, 2, 40, 12}, {42, 2, 72, 12}, {9, 13, 40, 23}, {42, 13, 72, 23}};
 
 TEST(DemoArt, StylePictureHasShadeUnderEveryFrameAndKeepsRowTwentyFive) {
   Shown shown("MENUS.ANS");
   const Screen& s = shown.screen();
   for (const auto& place : kFramePlaces) {
-    const int left = place[0], top = place[1], right = place[2], bottom = place[3];
+    const auto [left, top, right, bottom] = place;
     for (int col = left; col <= right; ++col)
       for (const int row : {top, bottom}) {
         EXPECT_EQ(s.At(col - 1, row - 1), (Cell{0xB0, 0x67})) << col << "," << row;
@@ -367,11 +370,11 @@ TEST(DemoBoard, AutomaticRunBuildsEveryDisplayFile) {
   // Levels 10, 20, 100 and an empty line: level 0, the ALL files, where the
   // questionnaires end.
   const std::vector<std::string> expected = {
-      "MAIN10.ANS", "MAIN20.ANS", "MAINALL.ANS", "MAIN100.ANS", "Door10.ANS",  "Door20.ANS",  "DoorALL.ANS",
-      "Door100.ANS", "DoorBull.ANS", "SYSOPALL.ANS", "FILE10.ANS", "FILE20.ANS", "FILEALL.ANS", "FILE100.ANS",
-      "Bulletin.ANS", "MESS10.ANS", "MESS20.ANS", "MESSALL.ANS", "MESS100.ANS", "Quest10.ANS", "Quest20.ANS", "Quest100.ANS",
-      "MSG10.ANS",  "MSG20.ANS",  "MSGALL.ANS",  "MSG100.ANS",  "DIRS10.ANS",  "DIRS20.ANS",  "DIRSALL.ANS",
-      "DIRS100.ANS",
+      "MAIN10.ANS",  "MAIN20.ANS",  "MAINALL.ANS",  "MAIN100.ANS",  "Door10.ANS",  "Door20.ANS",
+      "DoorALL.ANS", "Door100.ANS", "DoorBull.ANS", "SYSOPALL.ANS", "FILE10.ANS",  "FILE20.ANS",
+      "FILEALL.ANS", "FILE100.ANS", "Bulletin.ANS", "MESS10.ANS",   "MESS20.ANS",  "MESSALL.ANS",
+      "MESS100.ANS", "Quest10.ANS", "Quest20.ANS",  "Quest100.ANS", "MSG10.ANS",   "MSG20.ANS",
+      "MSGALL.ANS",  "MSG100.ANS",  "DIRS10.ANS",   "DIRS20.ANS",   "DIRSALL.ANS", "DIRS100.ANS",
   };
   for (const std::string& name : expected) {
     const auto file = test::FindIgnoringCase(display, name);

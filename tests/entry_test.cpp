@@ -93,7 +93,9 @@ TEST_F(Entry, TypedAheadKeysAreSwallowed) {
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(test::Visible(run.out), test::Visible(kStartup + HelpScreen() + kLightGreyOnBlack));
   // The drain reads keys like any other read: a Ctrl-C among them ends the run.
-  const auto ctrl_c = Run({"/?"}, "a\x03" "b");
+  const auto ctrl_c = Run({"/?"},
+                          "a\x03"
+                          "b");
   EXPECT_EQ(ctrl_c.exit_code, 255);
   EXPECT_EQ(test::Visible(ctrl_c.out), test::Visible("\x1b[6n"));
 }

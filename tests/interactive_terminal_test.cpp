@@ -216,19 +216,23 @@ TEST_P(CtrlCAtEveryWait, Ends255WithTheTerminalRestored) {
   s.Send(keys::kCtrlC);
   ASSERT_TRUE(s.WaitForExit());
   EXPECT_EQ(s.exit_code(), 255);
-  EXPECT_TRUE(s.TerminalRestored()) << test::Visible(s.output().substr(s.output().size() > 200 ? s.output().size() - 200 : 0));
+  EXPECT_TRUE(s.TerminalRestored()) << test::Visible(
+      s.output().substr(s.output().size() > 200 ? s.output().size() - 200 : 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Waits, CtrlCAtEveryWait,
-    ::testing::Values(
-        CtrlCAt{"TitleScreen", {}, {}, "Press [ENTER] to Continue.", false},
-        CtrlCAt{"List", {}, {keys::kEnter}, "Choose Menu to Create", false},
-        CtrlCAt{"StyleChooser", {}, {keys::kEnter, keys::kEnter}, "Choose a Layout Style", false},
-        CtrlCAt{"AllDone", {}, {keys::kEnter, keys::kEnter, keys::kEnter}, "Screens have Been Built", false},
-        CtrlCAt{"MissingSource", {}, {keys::kEnter, keys::kDown, keys::kEnter, keys::kEnter},
-                "Aborting Creation of Menu", true},
-        CtrlCAt{"AutomaticMissingSource", {"/r"}, {}, "Aborting Creation of Menu", true}),
+    ::testing::Values(CtrlCAt{"TitleScreen", {}, {}, "Press [ENTER] to Continue.", false},
+                      CtrlCAt{"List", {}, {keys::kEnter}, "Choose Menu to Create", false},
+                      CtrlCAt{"StyleChooser", {}, {keys::kEnter, keys::kEnter}, "Choose a Layout Style", false},
+                      CtrlCAt{
+                          "AllDone", {}, {keys::kEnter, keys::kEnter, keys::kEnter}, "Screens have Been Built", false},
+                      CtrlCAt{"MissingSource",
+                              {},
+                              {keys::kEnter, keys::kDown, keys::kEnter, keys::kEnter},
+                              "Aborting Creation of Menu",
+                              true},
+                      CtrlCAt{"AutomaticMissingSource", {"/r"}, {}, "Aborting Creation of Menu", true}),
     [](const ::testing::TestParamInfo<CtrlCAt>& row) { return std::string(row.param.name); });
 
 TEST_F(InteractiveTerminal, AutomaticModeBuildsEverythingAndEndsOnItsOwn) {

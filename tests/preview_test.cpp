@@ -1,9 +1,8 @@
 // talovex-preview end to end: the real binary on display files that the real
 // talovex wrote, pictures read back with libpng, the gallery in a real
 // browser and the pager on a real pseudo-terminal.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.hpp"
+#include "emu/cp437.hpp"
 #include "preview/display_pages.hpp"
 #include "preview/page_picture.hpp"
 #include "preview/utf8_copy.hpp"
@@ -145,7 +144,8 @@ TEST_F(Preview, OnePictureOfEveryPageAsTheScreenShowsIt) {
         const std::uint32_t want = kVga[cell.ch == ' ' ? (cell.attr >> 4) & 7 : cell.attr & 15];
         for (int y = 0; y < kCellHeight; y += 5)
           for (int x = 0; x < kCellWidth; x += 3)
-            ASSERT_EQ(pixels.At(col * kCellWidth + x, row * kCellHeight + y), want) << "column " << col << " row " << row;
+            ASSERT_EQ(pixels.At(col * kCellWidth + x, row * kCellHeight + y), want)
+                << "column " << col << " row " << row;
         ++checked;
       }
     }
@@ -251,8 +251,8 @@ TEST_F(Preview, GalleryInARealBrowser) {
   EXPECT_LT(dom.out.find("<h2>MAIN MENU</h2>"), dom.out.find("<h2>FILE AREA MENU</h2>"));
 
   const fs::path shot = out / "gallery.png";
-  const test::ProcessResult screenshot = RunChromium(
-      chromium, out / "profile-shot", {"--window-size=1400,1000", "--screenshot=" + shot.string(), url});
+  const test::ProcessResult screenshot =
+      RunChromium(chromium, out / "profile-shot", {"--window-size=1400,1000", "--screenshot=" + shot.string(), url});
   ASSERT_EQ(screenshot.exit_code, 0) << screenshot.err;
   const test::Pixels pixels = test::DecodePng(test::ReadFile(shot));
   EXPECT_EQ(pixels.width, 1400);
@@ -273,9 +273,10 @@ TEST_F(Preview, CheckFindsProblemsAndSaysWhere) {
   test::WriteFile(copy / "bbs" / "NWORK" / "Files.MNU", "Files\r\nD,Download,10 \r\n");
   const test::ProcessResult found = Run({"--check", copy.path().string()});
   EXPECT_EQ(found.exit_code, 1);
-  EXPECT_EQ(found.out, "bbs/NWORK/Files.MNU:2: the level \"10 \" ends in a space, so it is no number: it reads as 0 "
-                       "and the entry shows to every caller\ntalovex-preview: 1 problem found in " +
-                           copy.path().string() + "\n");
+  EXPECT_EQ(found.out,
+            "bbs/NWORK/Files.MNU:2: the level \"10 \" ends in a space, so it is no number: it reads as 0 "
+            "and the entry shows to every caller\ntalovex-preview: 1 problem found in " +
+                copy.path().string() + "\n");
 }
 
 TEST_F(Preview, PagerGoesForwardBackToTheNextFileAndQuits) {

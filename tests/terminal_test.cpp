@@ -1,16 +1,14 @@
 // The real binary on a real pseudo-terminal, read through a terminal
 // emulator: what the sysop sees.
+#include <gtest/gtest.h>
 #include <signal.h>
 
 #include <cerrno>
-
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <string>
 
-#include "platform/cp437.hpp"
-#include "shell/entry.hpp"
+#include "app/entry.hpp"
+#include "emu/cp437.hpp"
 #include "support/pty_session.hpp"
 #include "support/test_support.hpp"
 
@@ -55,7 +53,8 @@ TEST_F(Terminal, HelpScreenAsTheTerminalShowsIt) {
 TEST_F(Terminal, UnrecognisedParameterOverWhatTheTerminalShowed) {
   std::string shell;
   for (int r = 1; r <= 25; ++r) {
-    shell += "\x1b[" + std::to_string(r) + ";1H" + "shell output of row " + std::to_string(r) + " .........................";
+    shell +=
+        "\x1b[" + std::to_string(r) + ";1H" + "shell output of row " + std::to_string(r) + " .........................";
   }
   shell += "\x1b[25;1H\x1b[2K$ talovex /x";
   test::PtySession session({test::TalovexBinary(), "/x"}, {.cwd = dir.path(), .shown_before = shell});
@@ -146,7 +145,7 @@ TEST_F(Terminal, IoErrorStopGivesTheTerminalBackBeforeItsMessage) {
 // that wait gives the terminal back.
 struct WaitEnd {
   const char* name;
-  std::string keys;  // typed, or
+  std::string keys;   // typed, or
   int signal_number;  // sent from outside
   int exit_code;
 };

@@ -1,10 +1,12 @@
 #include "capture/capture.hpp"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "console/screen_helpers.hpp"
+#include "emu/colour.hpp"
 
 namespace talovex {
 namespace {
@@ -13,13 +15,28 @@ constexpr int kCapturedRows = 21;
 // A page is at most 18,679 bytes: a colour change at every cell.
 constexpr std::size_t kLargestPage = 18'679;
 
-// Each sets the intensity ("0" also resets everything) and the colour, in
-// the ANSI order of colours, which is not the PC's.
-constexpr std::string_view kForegroundCodes[16] = {
-    "0;30;", "0;34;", "0;32;", "0;36;", "0;31;", "0;35;", "0;33;", "0;37;",
-    "1;30;", "1;34;", "1;32;", "1;36;", "1;31;", "1;35;", "1;33;", "1;37;",
+// Each foreground sets the intensity ("0" also resets everything) and the
+// colour; each background ends the sequence.
+struct ColourCodes {
+  std::array<Sequence, 16> foreground;
+  std::array<Sequence, 8> background;
 };
-constexpr std::string_view kBackgroundCodes[8] = {"40m", "44m", "42m", "46m", "41m", "45m", "43m", "47m"};
+
+constexpr ColourCodes kColourCodes = [] {
+  ColourCodes codes;
+  for (std::uint8_t colour = 0; colour < 16; ++colour) {
+    Sequence& code = codes.foreground[colour];
+    code += IntensityParameter(colour);
+    code += ";";
+    code += ForegroundParameter(colour);
+    code += ";";
+  }
+  for (std::uint8_t colour = 0; colour < 8; ++colour) {
+    codes.background[colour] += BackgroundParameter(colour);
+    codes.background[colour] += "m";
+  }
+  return codes;
+}();
 
 // A blinking cell is written with its colours alone. A blink parameter in
 // front would be cancelled by the "0" of the normal-intensity colours and,
@@ -27,13 +44,13 @@ constexpr std::string_view kBackgroundCodes[8] = {"40m", "44m", "42m", "46m", "4
 // callers see the colours right either way, and every page keeps the same
 // size whatever the blink bits hold.
 void AppendColour(std::string& page, std::uint8_t attr) {
-  page.append("\x1b[");
-  page.append(kForegroundCodes[attr & 0x0F]);
-  page.append(kBackgroundCodes[(attr >> 4) & 0x07]);
+  page.append(kSequenceStart);
+  page.append(kColourCodes.foreground[ForegroundOf(attr)].view());
+  page.append(kColourCodes.background[BackgroundOf(attr)].view());
 }
 
 void AppendRowHeader(std::string& page, int row) {
-  page.append("\x1b[");
+  page.append(kSequenceStart);
   if (row >= 10) page.push_back(static_cast<char>('0' + row / 10));
   page.push_back(static_cast<char>('0' + row % 10));
   page.append(";1H\r\n");
@@ -42,10 +59,11 @@ void AppendRowHeader(std::string& page, int row) {
 }  // namespace
 
 void CaptureScreen(Console& console, DisplayFile& file) {
-  WriteCentered(console, 10, 0, 25, "\x1b[KSaving Screen, Please Wait");
+  WriteCentered(console, {kLightGreen, kBlack}, 25, "\x1b[KSaving Screen, Please Wait");
   std::string page;
   page.reserve(kLargestPage);
-  page.append("\x1b[0m\x1b[2J");
+  page.append(kResetSequence);
+  page.append("\x1b[2J");
   console.SetCursorShape(true);
   for (int row = 1; row <= kCapturedRows; ++row) {
     // No attribute byte equals this, so every row opens with its colours.
@@ -59,7 +77,8 @@ void CaptureScreen(Console& console, DisplayFile& file) {
       previous = cell.attr;
     }
   }
-  page.append("\x1b[21;1H\x1b[0m");
+  page.append("\x1b[21;1H");
+  page.append(kResetSequence);
   file.Write(page);
   console.HideCursor();
   console.MoveCursor(1, 25);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "console/console.hpp"
-#include "platform/display_file.hpp"
+#include "dos/display_file.hpp"
 
 namespace talovex {
 

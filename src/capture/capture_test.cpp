@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "platform/memory_host.hpp"
+#include "support/memory_host.hpp"
 #include "support/test_support.hpp"
 
 namespace talovex {
@@ -52,9 +52,13 @@ TEST(Capture, OneColourPerRowOpensEveryRowAndChangesOnlyWhereTheAttributeDoes) {
   screen.Put(4, 1, Cell{'X', 0x9E});
   const std::string row = "\x1b[1;33;44m" + std::string(80, 'a');
   const std::string blink_row =
-      "\x1b[1;33;44m" "aaaa" "\x1b[1;33;44m" "X" "\x1b[1;33;44m" + std::string(75, 'a');
-  EXPECT_EQ(test::Visible(bench.Capture()),
-            test::Visible(Page([&](int r) { return r == 2 ? blink_row : row; })));
+      "\x1b[1;33;44m"
+      "aaaa"
+      "\x1b[1;33;44m"
+      "X"
+      "\x1b[1;33;44m" +
+      std::string(75, 'a');
+  EXPECT_EQ(test::Visible(bench.Capture()), test::Visible(Page([&](int r) { return r == 2 ? blink_row : row; })));
 }
 
 TEST(Capture, ControlCodesInCellsAreWrittenAsSingleBytes) {

@@ -5,23 +5,34 @@
 #include <array>
 #include <string>
 
-#include "platform/stop.hpp"
+#include "base/stop.hpp"
 
 namespace talovex {
 namespace {
 
-constexpr std::string_view kForegroundSequences[16] = {
-    "\x1b[30m",   "\x1b[34m",   "\x1b[32m",   "\x1b[36m",   "\x1b[31m",   "\x1b[35m",
-    "\x1b[33m",   "\x1b[37m",   "\x1b[1;30m", "\x1b[1;34m", "\x1b[1;32m", "\x1b[1;36m",
-    "\x1b[1;31m", "\x1b[1;35m", "\x1b[1;33m", "\x1b[1;37m",
-};
+// SetForeground's sequences: the bright half of the colours with the bold
+// attribute in front.
+constexpr std::array<Sequence, 16> kForegroundSequences = [] {
+  std::array<Sequence, 16> table{};
+  for (std::uint8_t colour = 0; colour < 16; ++colour) {
+    Sequence& sequence = table[colour];
+    sequence += kSequenceStart;
+    if (colour & kBrightBit) sequence += "1;";
+    sequence += ForegroundParameter(colour);
+    sequence += "m";
+  }
+  return table;
+}();
 
-constexpr std::string_view kBackgroundSequences[8] = {
-    "\x1b[40m", "\x1b[44m", "\x1b[42m", "\x1b[46m", "\x1b[41m", "\x1b[45m", "\x1b[43m", "\x1b[47m",
-};
-
-// PC colour numbers to ANSI ones (the same swap both ways).
-constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr std::array<Sequence, 8> kBackgroundSequences = [] {
+  std::array<Sequence, 8> table{};
+  for (std::uint8_t colour = 0; colour < 8; ++colour) {
+    table[colour] += kSequenceStart;
+    table[colour] += BackgroundParameter(colour);
+    table[colour] += "m";
+  }
+  return table;
+}();
 
 // Every cursor position's sequence, made once: the capture moves the cursor
 // to each of 1,680 cells a page.
@@ -86,9 +97,9 @@ void Console::WriteLine(std::string_view text) {
   Write("\r\n");
 }
 
-void Console::WriteRepeated(std::uint8_t ch, int count) {
+void Console::WriteRepeated(char ch, int count) {
   if (count <= 0) return;
-  Write(std::string(static_cast<std::size_t>(count), static_cast<char>(ch)));
+  Write(std::string(static_cast<std::size_t>(count), ch));
 }
 
 void Console::Reply(std::string_view keys) { typeahead_.insert(typeahead_.end(), keys.begin(), keys.end()); }
@@ -130,25 +141,25 @@ class Console::ColourWrite {
 };
 
 void Console::AddForeground(ColourWrite& out, std::uint8_t colour) {
-  if (colour > 15 && (colour < 128 || colour > 143)) return;
-  out.Add("\x1b[0m", 0);
+  if (colour > 15 && (colour < kBlinking || colour > kBlinking + 15)) return;
+  out.Add(kResetSequence, kSgrReset);
   AddBackground(out, last_background_);
-  if (colour >= 128) {
-    out.Add("\x1b[5m", 5);
-    colour = static_cast<std::uint8_t>(colour - 128);
+  if (colour >= kBlinking) {
+    out.Add(kBlinkSequence, kSgrBlink);
+    colour = static_cast<std::uint8_t>(colour - kBlinking);
   }
-  const int ansi = 30 + kPcToAnsi[colour & 7];
-  if (colour >= 8) {
-    out.Add(kForegroundSequences[colour], 1, ansi);
+  const int parameter = kSgrForeground + AnsiColour(colour);
+  if (colour & kBrightBit) {
+    out.Add(kForegroundSequences[colour].view(), kSgrBold, parameter);
   } else {
-    out.Add(kForegroundSequences[colour], ansi);
+    out.Add(kForegroundSequences[colour].view(), parameter);
   }
 }
 
 void Console::AddBackground(ColourWrite& out, std::uint8_t colour) {
   if (colour > 7) return;
   last_background_ = colour;
-  out.Add(kBackgroundSequences[colour], 40 + kPcToAnsi[colour]);
+  out.Add(kBackgroundSequences[colour].view(), kSgrBackground + AnsiColour(colour));
 }
 
 void Console::WriteColours(const ColourWrite& out) {
@@ -231,8 +242,8 @@ void Console::SetCursorShape(bool large) {
   display_.Changed(screen_);
 }
 
-void Console::ClearWindow(int top, int left, int bottom, int right, std::uint8_t attr) {
-  talovex::ClearWindow(screen_, top, left, bottom, right, attr);
+void Console::ClearWindow(Rect window, std::uint8_t attr) {
+  talovex::ClearWindow(screen_, window, attr);
   display_.Changed(screen_);
 }
 

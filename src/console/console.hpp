@@ -8,16 +8,18 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/ansi_driver.hpp"
-#include "platform/host.hpp"
-#include "platform/screen.hpp"
-#include "platform/video_bios.hpp"
+#include "emu/ansi_driver.hpp"
+#include "emu/colour.hpp"
+#include "emu/keyboard.hpp"
+#include "emu/rect.hpp"
+#include "emu/screen.hpp"
+#include "emu/video_bios.hpp"
+#include "host/host.hpp"
 
 namespace talovex {
 
-inline constexpr std::uint8_t kCtrlC = 3;
-inline constexpr std::uint8_t kEnter = 13;
-inline constexpr std::uint8_t kBel = 7;
+// A foreground colour plus this blinks: 128..143 are the colours 0..15, blinking.
+inline constexpr std::uint8_t kBlinking = 128;
 
 class Console : private DriverSink {
  public:
@@ -39,13 +41,15 @@ class Console : private DriverSink {
 
   // Console output: text and sequences, as they stand.
   void Write(std::string_view bytes);
+  void Write(char ch) { Write(std::string_view(&ch, 1)); }
   void WriteLine(std::string_view text = {});  // text, then CR LF
-  void WriteRepeated(std::uint8_t ch, int count);
+  void WriteRepeated(char ch, int count);
 
   void InitConsole();
   void SetForeground(std::uint8_t colour);
   void SetBackground(std::uint8_t colour);
   void SetColors(std::uint8_t fg, std::uint8_t bg);
+  void SetColors(ColourPair colours) { SetColors(colours.fg, colours.bg); }
   void MoveCursor(std::uint8_t col, std::uint8_t row);
   void ClearScreen();
   std::uint8_t ReadKeyRaw();
@@ -57,7 +61,7 @@ class Console : private DriverSink {
   void SetCursorShape(bool large);
   BiosCursor ReadCursorPosition() const { return talovex::ReadCursorPosition(screen_); }
   Cell ReadScreenCell() const { return talovex::ReadScreenCell(screen_); }
-  void ClearWindow(int top, int left, int bottom, int right, std::uint8_t attr);
+  void ClearWindow(Rect window, std::uint8_t attr);  // zero-based, as the BIOS counts
 
   // Shows everything written so far; the entry calls it before the program ends.
   void Present() { display_.Present(screen_); }

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "console/console.hpp"
-#include "platform/memory_host.hpp"
+#include "support/memory_host.hpp"
 #include "support/test_support.hpp"
 
 namespace talovex {
@@ -68,11 +68,32 @@ TEST(ConsoleDirect, SequenceLeftOpenByFreeTextIsContinued) {
     const char* name;
     std::function<void(Console&)> run;
   } cases[] = {
-      {"open CSI then cursor", [](Console& c) { c.Write("\x1b["); c.MoveCursor(5, 5); }},
-      {"open parameters then colours", [](Console& c) { c.Write("\x1b[1;"); c.SetColors(14, 1); }},
-      {"lone ESC then cursor", [](Console& c) { c.Write("\x1b"); c.MoveCursor(20, 3); }},
-      {"open quote then colours", [](Console& c) { c.Write("\x1b[0;\"ab"); c.SetColors(12, 4); }},
-      {"text wrapping at the end of a row", [](Console& c) { c.MoveCursor(79, 2); c.Write("abc"); c.SetColors(10, 2); }},
+      {"open CSI then cursor",
+       [](Console& c) {
+         c.Write("\x1b[");
+         c.MoveCursor(5, 5);
+       }},
+      {"open parameters then colours",
+       [](Console& c) {
+         c.Write("\x1b[1;");
+         c.SetColors(14, 1);
+       }},
+      {"lone ESC then cursor",
+       [](Console& c) {
+         c.Write("\x1b");
+         c.MoveCursor(20, 3);
+       }},
+      {"open quote then colours",
+       [](Console& c) {
+         c.Write("\x1b[0;\"ab");
+         c.SetColors(12, 4);
+       }},
+      {"text wrapping at the end of a row",
+       [](Console& c) {
+         c.MoveCursor(79, 2);
+         c.Write("abc");
+         c.SetColors(10, 2);
+       }},
   };
   for (const auto& c : cases) ExpectSameAsDriver(c.run, c.name);
 }

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/stop.hpp"
 #include "console/screen_helpers.hpp"
-#include "platform/memory_host.hpp"
-#include "platform/stop.hpp"
+#include "support/memory_host.hpp"
 #include "support/test_support.hpp"
 
 namespace talovex {
@@ -36,7 +36,11 @@ TEST_P(ConsoleBytes, ExactOutput) {
 }
 
 const BytesCase kBytesCases[] = {
-    {"SetColorsAfterBrownBackground", [](Console& c) { c.SetBackground(6); c.SetColors(15, 1); },
+    {"SetColorsAfterBrownBackground",
+     [](Console& c) {
+       c.SetBackground(6);
+       c.SetColors(15, 1);
+     },
      "\x1b[43m\x1b[0m\x1b[43m\x1b[1;37m\x1b[44m"},
     {"SetColorsLightGreyOnBlack", [](Console& c) { c.SetColors(7, 0); }, "\x1b[0m\x1b[40m\x1b[37m\x1b[40m"},
     {"ForegroundSixteenNothing", [](Console& c) { c.SetForeground(16); }, ""},
@@ -73,17 +77,29 @@ const BytesCase kBytesCases[] = {
      [](Console& c) {
        c.HideCursor();
        c.SetCursorShape(true);
-       c.ClearWindow(0, 0, 24, 79, 0x0F);
+       c.ClearWindow({.left = 0, .top = 0, .right = 79, .bottom = 24}, 0x0F);
        (void)c.ReadScreenCell();
      },
      ""},
-    {"WriteCenteredEmpty", [](Console& c) { WriteCentered(c, 15, 0, 24, ""); },
+    {"WriteCenteredEmpty",
+     [](Console& c) {
+       WriteCentered(c, {kWhite, kBlack}, 24, "");
+     },
      "\x1b[0m\x1b[40m\x1b[1;37m\x1b[40m\x1b[24;40H"},
-    {"WriteCenteredCountsEscapes", [](Console& c) { WriteCentered(c, 10, 0, 25, "\x1b[KSaving Screen, Please Wait"); },
+    {"WriteCenteredCountsEscapes",
+     [](Console& c) {
+       WriteCentered(c, {kLightGreen, kBlack}, 25, "\x1b[KSaving Screen, Please Wait");
+     },
      "\x1b[0m\x1b[40m\x1b[1;32m\x1b[40m\x1b[25;26H\x1b[KSaving Screen, Please Wait"},
-    {"WriteCenteredTooLongStaysPut", [](Console& c) { WriteCentered(c, 7, 0, 3, std::string(80, 'x')); },
+    {"WriteCenteredTooLongStaysPut",
+     [](Console& c) {
+       WriteCentered(c, {kLightGrey, kBlack}, 3, std::string(80, 'x'));
+     },
      "\x1b[0m\x1b[40m\x1b[37m\x1b[40m" + std::string(80, 'x')},
-    {"WriteCenteredRowOffScreen", [](Console& c) { WriteCentered(c, 7, 0, 26, "ab"); },
+    {"WriteCenteredRowOffScreen",
+     [](Console& c) {
+       WriteCentered(c, {kLightGrey, kBlack}, 26, "ab");
+     },
      "\x1b[0m\x1b[40m\x1b[37m\x1b[40mab"},
 };
 
@@ -103,10 +119,10 @@ TEST(Console, WritesReachTheScreenAtOnce) {
 
 TEST(Console, WriteCenteredPlacesText) {
   Bench bench;
-  WriteCentered(bench.console, 15, 4, 1, "TriBBS Custom Menu Maker");
+  WriteCentered(bench.console, {kWhite, kRed}, 1, "TriBBS Custom Menu Maker");
   EXPECT_EQ(bench.console.screen().RowText(0).substr(27, 24), "TriBBS Custom Menu Maker");
   EXPECT_EQ(bench.console.screen().At(27, 0).attr, 0x4F);
-  WriteCentered(bench.console, 7, 0, 2, std::string(79, 'y'));
+  WriteCentered(bench.console, {kLightGrey, kBlack}, 2, std::string(79, 'y'));
   EXPECT_EQ(bench.console.screen().RowText(1), std::string(79, 'y') + " ");
 }
 
@@ -159,14 +175,14 @@ TEST(Console, KeysTypedWhileWritingStayInTheBuffer) {
   bench.console.Write(std::string(Console::kBreakCheckInterval, 'x'));
   EXPECT_EQ(bench.keys.left(), 0u);
   EXPECT_EQ(bench.console.ReadKeyRaw(), 0);
-  EXPECT_EQ(bench.console.ReadKeyRaw(), 0x48);
+  EXPECT_EQ(bench.console.ReadKeyRaw(), scan::kUp);
   EXPECT_EQ(bench.console.ReadKeyRaw(), 13);
 }
 
 TEST(Console, ExtendedKeysArriveAsTwoCodes) {
   Bench bench(std::string("\0P", 2));
   EXPECT_EQ(bench.console.ReadKeyRaw(), 0);
-  EXPECT_EQ(bench.console.ReadKeyRaw(), 0x50);
+  EXPECT_EQ(bench.console.ReadKeyRaw(), scan::kDown);
 }
 
 // (keys waiting before the call, delays run, keys left)
@@ -219,56 +235,6 @@ TEST(Console, ShowAnsFileMissingIsIoErrorStop) {
   } catch (const ProgramStop& stop) {
     EXPECT_EQ(stop.exit_code(), ENOENT);
   }
-}
-
-TEST(Console, ShowAllDoneBoxAndEnterOnly) {
-  Bench bench("xy\r");
-  ShowAllDone(bench.console, false);
-  const Screen& s = bench.console.screen();
-  EXPECT_EQ(s.RowText(9).substr(23, 33), " \xDA" + std::string(29, '\xC4') + "\xBF ");
-  EXPECT_EQ(s.RowText(10).substr(23, 33), " \xB3           All Done          \xB3 ");
-  EXPECT_EQ(s.RowText(11).substr(23, 33), " \xB3   Screens have Been Built   \xB3 ");
-  EXPECT_EQ(s.RowText(13).substr(36, 7), "  OK  \xDC");
-  EXPECT_EQ(s.At(36, 13).attr, 0x4F);
-  EXPECT_EQ(s.At(42, 13).attr, 0x18);
-  EXPECT_EQ(s.RowText(14).substr(36, 7), " " + std::string(6, '\xDF'));
-  EXPECT_EQ(s.At(37, 14).attr, 0x18);
-  EXPECT_EQ(s.RowText(15).substr(23, 33), " \xC0" + std::string(29, '\xC4') + "\xD9 ");
-  EXPECT_EQ(s.column, 43);  // column 44, row 14
-  EXPECT_EQ(s.row, 13);
-  EXPECT_EQ(bench.keys.left(), 0u);
-}
-
-// Every colour sequence carries the background set just before it.
-TEST(Console, ShowAllDoneExactBytes) {
-  Bench bench("\r");
-  ShowAllDone(bench.console, false);
-  const std::string e = "\x1b[";
-  const std::string rule(29, '\xC4'), side = "\xB3";
-  const std::string rows[7] = {
-      " \xDA" + rule + "\xBF ",
-      " " + side + "           All Done          " + side + " ",
-      " " + side + "   Screens have Been Built   " + side + " ",
-      " " + side + std::string(29, ' ') + side + " ",
-      " " + side + std::string(29, ' ') + side + " ",
-      " " + side + std::string(29, ' ') + side + " ",
-      " \xC0" + rule + "\xD9 ",
-  };
-  std::string want;
-  for (int i = 0; i < 7; ++i) {
-    want += e + "0m" + e + (i == 0 ? "40m" : "44m") + e + "1;37m" + e + "44m";
-    want += e + std::to_string(10 + i) + ";24H" + rows[i];
-  }
-  want += e + "0m" + e + "44m" + e + "1;37m" + e + "41m" + e + "14;37H  OK  ";
-  want += e + "0m" + e + "41m" + e + "1;30m" + e + "44m" + e + "15;37H " + std::string(6, '\xDF');
-  want += e + "14;43H" + e + "0m" + e + "44m" + e + "1;30m" + e + "44m" + "\xDC";
-  EXPECT_EQ(test::Visible(bench.display.bytes()), test::Visible(want));
-}
-
-TEST(Console, ShowAllDoneWithParametersDoesNothing) {
-  Bench bench;
-  ShowAllDone(bench.console, true);
-  EXPECT_EQ(bench.display.bytes(), "");
 }
 
 }  // namespace

@@ -1,19 +1,20 @@
 #include "menus/composer.hpp"
 
 #include <cerrno>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "base/printable.hpp"
+#include "base/stop.hpp"
 #include "capture/capture.hpp"
 #include "console/screen_helpers.hpp"
+#include "dos/display_file.hpp"
+#include "dos/dos_path.hpp"
+#include "menus/all_done.hpp"
 #include "menus/item_source.hpp"
 #include "menus/kind_profile.hpp"
 #include "menus/menu_line.hpp"
 #include "menus/style_layout.hpp"
-#include "platform/display_file.hpp"
-#include "platform/dos_path.hpp"
-#include "platform/stop.hpp"
 
 namespace talovex {
 namespace {
@@ -25,22 +26,6 @@ constexpr std::string_view kMore = "@MORE@\r\n";
 // separator (or a NUL, which ends a name here) would name a file elsewhere.
 bool IsFileNamePart(std::string_view text) {
   return text.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
-}
-
-// The configuration line as it can be shown in a message.
-std::string Printable(std::string_view text) {
-  std::string shown;
-  for (const char ch : text) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (byte < 0x20 || byte == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      shown.append(escaped);
-    } else {
-      shown.push_back(ch);
-    }
-  }
-  return shown;
 }
 
 class MenuComposer {
@@ -100,7 +85,7 @@ class MenuComposer {
     console_.Write(title);
     console_.SetColors(layout_.NameFg, layout_.TitleBg);
     console_.Write(program_.config.BbsName());
-    WriteCentered(console_, 15, 0, 24, status);
+    WriteCentered(console_, {kWhite, kBlack}, 24, status);
     console_.Write(std::to_string(security_level_));
   }
 
@@ -120,8 +105,8 @@ class MenuComposer {
     if (!name) return {};
     if (name->holds_level_text && !IsFileNamePart(level_text_))
       StopWithMessage(EINVAL, "talovex: cannot create display file for the configuration line \"" +
-                                  Printable(level_text_) + "\": not a file name (error " +
-                                  std::to_string(EINVAL) + ")");
+                                  Printable(level_text_) + "\": not a file name (error " + std::to_string(EINVAL) +
+                                  ")");
     return std::move(name->path);
   }
 
@@ -212,7 +197,7 @@ class MenuComposer {
   }
 
   void MissingSourceScreen() {
-    console_.SetColors(15, 0);
+    console_.SetColors(kWhite, kBlack);
     console_.ClearScreen();
     if (profile_.BellsFirst > 0) console_.Write(std::string(static_cast<std::size_t>(profile_.BellsFirst), '\a'));
     console_.WriteLine(profile_.MissingFileLine);
@@ -246,6 +231,8 @@ class MenuComposer {
 
 }  // namespace
 
-void ComposeMenu(Program& program, MenuKind kind, LayoutStyle style) { MenuComposer(program, kind, style).ComposeMenu(); }
+void ComposeMenu(Program& program, MenuKind kind, LayoutStyle style) {
+  MenuComposer(program, kind, style).ComposeMenu();
+}
 
 }  // namespace talovex

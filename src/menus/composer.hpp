@@ -2,7 +2,7 @@
 #pragma once
 
 #include "menus/menu_kind.hpp"
-#include "shell/program.hpp"
+#include "run/program.hpp"
 
 namespace talovex {
 

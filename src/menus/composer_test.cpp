@@ -8,8 +8,10 @@
 #include <map>
 #include <vector>
 
-#include "platform/memory_host.hpp"
-#include "platform/stop.hpp"
+#include "base/stop.hpp"
+#include "emu/colour.hpp"
+#include "menus/records.hpp"
+#include "support/memory_host.hpp"
 #include "support/test_support.hpp"
 
 namespace talovex {
@@ -20,7 +22,6 @@ namespace fs = std::filesystem;
 // A page of a display file read back into the screen rows 1 to 21 it was
 // captured from; anything but the page's exact form fails the test.
 Screen Decode(std::string_view page) {
-  static constexpr std::uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   Screen screen;
   const auto take = [&page](std::string_view expected) {
     if (!page.starts_with(expected)) {
@@ -38,8 +39,8 @@ Screen Decode(std::string_view page) {
       // ESC [ {0|1} ; 3 fg ; 4 bg m
       if (page.size() > 10 && page.starts_with("\x1b[") && page[3] == ';' && page[4] == '3' && page[6] == ';' &&
           page[7] == '4' && page[9] == 'm') {
-        attr = static_cast<std::uint8_t>((page[2] == '1' ? 8 : 0) | kAnsiToPc[page[5] - '0'] |
-                                         kAnsiToPc[page[8] - '0'] << 4);
+        const std::uint8_t fg = PcColour(static_cast<std::uint8_t>(page[5] - '0'));
+        attr = Attribute(page[2] == '1' ? fg | kBrightBit : fg, PcColour(static_cast<std::uint8_t>(page[8] - '0')));
         page.remove_prefix(10);
       } else if (column == 0) {
         ADD_FAILURE() << "row " << row << " opens without its colours";
@@ -83,32 +84,21 @@ std::vector<std::string> KeyedLines(int count, int level = 0) {
   return lines;
 }
 
-std::string LittleEndian16(int value) {
-  const auto v = static_cast<std::uint16_t>(value);
-  return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+std::string ConferenceRecord(std::string_view name, std::int16_t level) {
+  return EncodeRecord(kConferenceRecord, {.Description = std::string(name), .RequiredLevel = level});
 }
 
-std::string ConferenceRecord(std::string_view name, int level) {
-  std::string record(256, '\0');
-  record.replace(0, 2, LittleEndian16(level));
-  record.replace(20, std::min<std::size_t>(name.size(), 40), name.substr(0, 40));
-  return record;
-}
-
-std::string FileAreaRecord(std::string_view name, int level, int mark) {
-  std::string record(512, '\0');
-  record.replace(0, 2, LittleEndian16(level));
-  record.replace(6, std::min<std::size_t>(name.size(), 40), name.substr(0, 40));
-  record.replace(371, 2, LittleEndian16(mark));
-  return record;
+std::string FileAreaRecord(std::string_view name, std::int16_t level, std::int16_t mark) {
+  return EncodeRecord(kFileAreaRecord, {.Description = std::string(name), .RequiredLevel = level, .AreaMark = mark});
 }
 
 // A BBS in a temporary directory, and a whole program over in-memory hosts.
 class Bbs {
  public:
   explicit Bbs(bool automatic = true, std::string_view keys = {})
-      : keys_(keys), program(console, random_, automatic ? std::vector<std::string>{"/r"} : std::vector<std::string>{},
-                             dir_ / "home") {
+      : keys_(keys),
+        program(console, random_, automatic ? std::vector<std::string>{"/r"} : std::vector<std::string>{},
+                dir_ / "home") {
     for (int style = 1; style <= 4; ++style)
       test::WriteFile(Home("MENU" + std::to_string(style) + ".ANS"),
                       "\x1b[0m\x1b[2J\x1b[1;1HMENU" + std::to_string(style));
@@ -169,7 +159,8 @@ class Bbs {
   std::map<std::string, std::string> DisplayDirectory() const {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(Root("DISPLAY")))
-      if (entry.is_regular_file()) files[entry.path().lexically_relative(Root()).string()] = test::ReadFile(entry.path());
+      if (entry.is_regular_file())
+        files[entry.path().lexically_relative(Root()).string()] = test::ReadFile(entry.path());
     return files;
   }
 
@@ -373,20 +364,19 @@ TEST(Composer, EveryKindsTitleStatusAndFile) {
   const Row rows[] = {
       {MenuKind::Main, "MAIN.MNU", "MAIN MENU : ", "Generating MAIN MENU for Security Level : ", "MAIN7.ANS"},
       {MenuKind::Doors, "Doors.MNU", "Door MENU : ", "Generating Door MENU for Security Level : ", "Door7.ANS"},
-      {MenuKind::DoorBulletins, "DoorBull.MNU", "DOOR BULLETINS MENU : ",
-       "Generating DoorBull MENU for Security Level : ", "DoorBull.ANS"},
+      {MenuKind::DoorBulletins, "DoorBull.MNU",
+       "DOOR BULLETINS MENU : ", "Generating DoorBull MENU for Security Level : ", "DoorBull.ANS"},
       {MenuKind::Sysop, "Sysop.MNU", "SYSOP MENU : ", "Generating Sysop MENU for Security Level : ", "SYSOPALL.ANS"},
       {MenuKind::Files, "Files.MNU", "FILE MENU : ", "Generating File MENU for Security Level : ", "FILE7.ANS"},
-      {MenuKind::Bulletins, "Bulletin.MNU", "BULLETIN MENU : ", "Generating Bulletin MENU for Security Level : ",
-       "Bulletin.ANS"},
-      {MenuKind::Message, "MESSAGE.MNU", "MESSAGE MENU : ", "Generating Message MENU for Security Level : ",
-       "MESS7.ANS"},
-      {MenuKind::Questionnaire, "Question.MNU", "QUESTIONARE MENU : ",
-       "Generating Questionare MENU for Security Level : ", "Quest7.ANS"},
-      {MenuKind::ConferenceList, "", "CONFERENCE LIST MENU : ",
-       "Generating Message Confrence MENU for Security Level : ", "MSG7.ANS"},
-      {MenuKind::FileAreaList, "", "FILE AREA MENU : ", "Generating File Area MENU for Security Level : ",
-       "DIRS7.ANS"},
+      {MenuKind::Bulletins, "Bulletin.MNU",
+       "BULLETIN MENU : ", "Generating Bulletin MENU for Security Level : ", "Bulletin.ANS"},
+      {MenuKind::Message, "MESSAGE.MNU",
+       "MESSAGE MENU : ", "Generating Message MENU for Security Level : ", "MESS7.ANS"},
+      {MenuKind::Questionnaire, "Question.MNU",
+       "QUESTIONARE MENU : ", "Generating Questionare MENU for Security Level : ", "Quest7.ANS"},
+      {MenuKind::ConferenceList, "",
+       "CONFERENCE LIST MENU : ", "Generating Message Confrence MENU for Security Level : ", "MSG7.ANS"},
+      {MenuKind::FileAreaList, "", "FILE AREA MENU : ", "Generating File Area MENU for Security Level : ", "DIRS7.ANS"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.file);
@@ -432,8 +422,7 @@ TEST(Composer, ConferenceNamesAreNotClippedAndNumberedAmongTheDrawn) {
   Bbs bbs;
   bbs.Config({"5"});
   bbs.Data("MCONF.DAT", ConferenceRecord(std::string(41, 'N'), 0) + ConferenceRecord("Second", -1) +
-                            ConferenceRecord("Too high", 10) + ConferenceRecord("", 0) +
-                            ConferenceRecord("Third", 5));
+                            ConferenceRecord("Too high", 10) + ConferenceRecord("", 0) + ConferenceRecord("Third", 5));
   bbs.Compose(MenuKind::ConferenceList);
   const Screen page = bbs.Pages("MSG5.ANS")[0];
   // 40 characters over columns 10 to 49, then the right item over them.
@@ -461,8 +450,8 @@ TEST(Composer, FileAreaColours) {
   EXPECT_EQ(AttrAt(pages[0], 46, 7), 0x0C);   // "Sysop" before the mark
   EXPECT_EQ(AttrAt(pages[0], 46, 18), 0x0D);  // [26]
   EXPECT_EQ(TextAt(pages[1], 4, 6, 20), "[27]  Opens page two");
-  EXPECT_EQ(AttrAt(pages[1], 10, 6), 0x0B);   // the entry that broke the page: mark not looked at
-  EXPECT_EQ(AttrAt(pages[1], 46, 6), 0x0D);   // the next one in the normal course
+  EXPECT_EQ(AttrAt(pages[1], 10, 6), 0x0B);  // the entry that broke the page: mark not looked at
+  EXPECT_EQ(AttrAt(pages[1], 46, 6), 0x0D);  // the next one in the normal course
   EXPECT_EQ(StatusLine(bbs.console.screen()), "Generating File Area MENU for Security Level : 10");
 }
 
@@ -524,12 +513,12 @@ TEST(Composer, MissingSourceShowsItsScreenAndWritesNothing) {
       {MenuKind::Files, "ERROR : The file \"File.MNU\" does not exist in the \"NWORK\" directory, either", 0, ""},
       {MenuKind::Questionnaire, "ERROR : The file \"QUESTION.MNU\" does not exist in the \"NWORK\" directory, either",
        3, ""},
-      {MenuKind::ConferenceList, "ERROR : The file \"MCONF.DAT\" does not exist in the \"MWORK\" directory, either",
-       0, ""},
+      {MenuKind::ConferenceList, "ERROR : The file \"MCONF.DAT\" does not exist in the \"MWORK\" directory, either", 0,
+       ""},
       {MenuKind::Main, "ERROR : The file \"MAIN.MNU\" does not exist in the \"NWORK\" directory, either", 0,
        "NWORK/MAIN.MNU"},
-      {MenuKind::FileAreaList, "ERROR : The file \"FAREA.DAT\" does not exist in the \"MWORK\" directory, either",
-       0, "MWORK/FAREA.DAT"},
+      {MenuKind::FileAreaList, "ERROR : The file \"FAREA.DAT\" does not exist in the \"MWORK\" directory, either", 0,
+       "MWORK/FAREA.DAT"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.line);
@@ -611,8 +600,10 @@ TEST_F(ComposerFault, TruncatedConferenceFile) {
 
 TEST_F(ComposerFault, LevelLinesThatAreNotNames) {
   fs::create_directories(bbs.Root("DISPLAY/MAIN"));
-  for (const std::string& line :
-       {std::string("../x"), std::string("/../../x"), std::string("a\\b"), std::string("1\0" "2", 3)}) {
+  for (const std::string& line : {std::string("../x"), std::string("/../../x"), std::string("a\\b"),
+                                  std::string("1\0"
+                                              "2",
+                                              3)}) {
     SCOPED_TRACE(test::Visible(line));
     bbs.Config({line, "10"});
     const ProgramStop stop = bbs.ComposeStops(MenuKind::Main);

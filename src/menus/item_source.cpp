@@ -1,6 +1,7 @@
 #include "menus/item_source.hpp"
 
 #include "menus/menu_line.hpp"
+#include "menus/records.hpp"
 
 namespace talovex {
 
@@ -8,8 +9,8 @@ bool ItemSource::OpenItemSource(const KindProfile& profile, const std::filesyste
   profile_ = &profile;
   path_ = path;
   if (!is_records()) return text_.Open(path);
-  record_.assign(profile.RecordSize, 0);
-  return records_.Open(path, profile.RecordSize);
+  record_.assign(profile.Records->size, 0);
+  return records_.Open(path, profile.Records->size);
 }
 
 void ItemSource::SkipSourceHeader() {
@@ -21,7 +22,7 @@ bool ItemSource::AtSourceEnd() { return is_records() ? records_.AtEnd() : text_.
 MenuItem ItemSource::ReadItem() {
   if (!is_records()) return SplitMenuLine(text_.ReadLine(), profile_->Layout);
   records_.Read(record_);
-  return profile_->RecordItem(record_);
+  return DecodeRecord(*profile_->Records, record_);
 }
 
 void ItemSource::RewindSource() {

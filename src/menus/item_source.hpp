@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <vector>
 
+#include "dos/dos_text.hpp"
+#include "dos/record_file.hpp"
 #include "menus/kind_profile.hpp"
 #include "menus/menu_item.hpp"
-#include "platform/dos_text.hpp"
-#include "platform/record_file.hpp"
 
 namespace talovex {
 
@@ -27,7 +27,7 @@ class ItemSource {
   void CloseItemSource();
 
  private:
-  bool is_records() const { return profile_->RecordSize != 0; }
+  bool is_records() const { return profile_->Records != nullptr; }
 
   const KindProfile* profile_ = nullptr;
   std::filesystem::path path_;

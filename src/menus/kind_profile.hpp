@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <span>
 #include <string_view>
 
 #include "menus/menu_item.hpp"
 #include "menus/menu_kind.hpp"
 #include "menus/menu_line.hpp"
+#include "menus/records.hpp"
 
 namespace talovex {
 
@@ -28,14 +28,13 @@ enum class DisplayNameRule : std::uint8_t {
 };
 
 struct KindProfile {
+  MenuKind Kind;
   // Relative to the BBS home, in DOS form.
   std::string_view SourcePath;
-  // 0 for a menu source text file; else the size of the data file's records.
-  std::size_t RecordSize;
   // Menu source text files: how a line splits into an entry.
   LineLayout Layout;
-  // Record files: the entry one record makes.
-  MenuItem (*RecordItem)(std::span<const std::uint8_t> record);
+  // Record files: where a record's fields stand; none for a menu source.
+  const RecordLayout* Records;
   MarkerKind Marker;
   // Columns from the opening bracket to the description.
   int DescriptionOffset;
@@ -63,7 +62,6 @@ struct DisplayName {
   bool holds_level_text = false;
 };
 // Nothing for the questionnaire's empty level line, which ends its run.
-std::optional<DisplayName> DisplayNameOf(const KindProfile& profile, std::string_view level_text,
-                                         std::int16_t level);
+std::optional<DisplayName> DisplayNameOf(const KindProfile& profile, std::string_view level_text, std::int16_t level);
 
 }  // namespace talovex

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
+#include <string>
 
 namespace talovex {
 namespace {
@@ -12,24 +14,35 @@ constexpr std::size_t kDescriptionLimit = 80;
 enum class Field : std::uint8_t { Key, Description, Level, Dropped };
 
 struct LayoutRow {
+  LineLayout layout;
   std::size_t dropped_first;  // characters removed before the first field
   std::size_t field_count;
   std::array<Field, 3> fields;
 };
 
-// Indexed by LineLayout. Whole is not split: the line is the Description.
-constexpr LayoutRow kLayouts[] = {
-    {0, 3, {Field::Key, Field::Description, Field::Level}},          // Keyed
-    {2, 3, {Field::Description, Field::Dropped, Field::Level}},      // Door
-    {0, 2, {Field::Description, Field::Level, Field::Dropped}},      // Question
-    {0, 0, {Field::Dropped, Field::Dropped, Field::Dropped}},        // Whole
-};
+// Whole is not split: the line is the Description.
+constexpr std::array<LayoutRow, 4> kLayouts = {{
+    {LineLayout::Keyed, 0, 3, {Field::Key, Field::Description, Field::Level}},
+    {LineLayout::Door, 2, 3, {Field::Description, Field::Dropped, Field::Level}},
+    {LineLayout::Question, 0, 2, {Field::Description, Field::Level, Field::Dropped}},
+    {LineLayout::Whole, 0, 0, {Field::Dropped, Field::Dropped, Field::Dropped}},
+}};
 
-// The text up to the first comma; the rest loses it and the comma.
-std::string_view TakeField(std::string_view& rest) {
-  const std::size_t comma = rest.find(',');
-  const std::string_view field = rest.substr(0, comma);
-  rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+// The table is read by position: row n must be layout n.
+constexpr bool RowsInLayoutOrder() {
+  for (std::size_t i = 0; i < kLayouts.size(); ++i)
+    if (static_cast<std::size_t>(kLayouts[i].layout) != i) return false;
+  return true;
+}
+static_assert(RowsInLayoutOrder());
+
+// The text up to the first comma; the rest loses it and the comma. Once no
+// comma is left there are no more fields.
+std::optional<std::string_view> TakeField(std::optional<std::string_view>& rest) {
+  if (!rest) return std::nullopt;
+  const std::size_t comma = rest->find(',');
+  const std::string_view field = rest->substr(0, comma);
+  rest = comma == std::string_view::npos ? std::nullopt : std::optional(rest->substr(comma + 1));
   return field;
 }
 
@@ -43,30 +56,32 @@ int DigitValue(char ch, bool hex) {
 
 }  // namespace
 
-MenuItem SplitMenuLine(std::string_view line, LineLayout layout) {
-  MenuItem item;
+MenuLineFields SplitMenuLineFields(std::string_view line, LineLayout layout) {
+  MenuLineFields fields;
   if (layout == LineLayout::Whole) {
-    item.Description = std::string(line.substr(0, kDescriptionLimit));
-    return item;
+    fields.description = line;
+    return fields;
   }
   const LayoutRow& row = kLayouts[static_cast<std::size_t>(layout)];
-  std::string_view rest = line.substr(std::min(row.dropped_first, line.size()));
+  std::optional<std::string_view> rest = line.substr(std::min(row.dropped_first, line.size()));
   for (std::size_t n = 0; n < row.field_count; ++n) {
-    const std::string_view field = TakeField(rest);
+    const std::optional<std::string_view> field = TakeField(rest);
     switch (row.fields[n]) {
-      case Field::Key:
-        item.Key = std::string(field.substr(0, kKeyLimit));
-        break;
-      case Field::Description:
-        item.Description = std::string(field.substr(0, kDescriptionLimit));
-        break;
-      case Field::Level:
-        item.RequiredLevel = ParseLevelNumber(field);
-        break;
-      case Field::Dropped:
-        break;
+      case Field::Key: fields.key = field.value_or(std::string_view{}); break;
+      case Field::Description: fields.description = field.value_or(std::string_view{}); break;
+      case Field::Level: fields.level = field; break;
+      case Field::Dropped: break;
     }
   }
+  return fields;
+}
+
+MenuItem SplitMenuLine(std::string_view line, LineLayout layout) {
+  const MenuLineFields fields = SplitMenuLineFields(line, layout);
+  MenuItem item;
+  item.Key = std::string(fields.key.substr(0, kKeyLimit));
+  item.Description = std::string(fields.description.substr(0, kDescriptionLimit));
+  item.RequiredLevel = fields.level ? ParseLevelNumber(*fields.level) : 0;
   return item;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "menus/menu_item.hpp"
@@ -15,6 +16,18 @@ enum class LineLayout : std::uint8_t {
   Whole,     // the whole line is the description; level 0
 };
 
+// A line cut at its commas into the fields its layout reads, as they stand:
+// not yet cut to their lengths nor read as numbers.
+struct MenuLineFields {
+  std::string_view key;          // empty where the layout has none
+  std::string_view description;  // the whole line for Whole
+  // Absent where the layout has no level or the line too few commas for it
+  // (the entry's level is then 0).
+  std::optional<std::string_view> level;
+};
+
+MenuLineFields SplitMenuLineFields(std::string_view line, LineLayout layout);
+// The entry a line gives: its fields cut to their lengths, its level read.
 MenuItem SplitMenuLine(std::string_view line, LineLayout layout);
 // Decimal or $hexadecimal, optional sign, leading blanks; anything else is 0.
 // The low 16 bits of the value, as a signed number.

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "dos/dos_text.hpp"
 #include "menus/menu_line.hpp"
-#include "platform/dos_text.hpp"
-#include "platform/memory_file.hpp"
+#include "support/memory_file.hpp"
 
 namespace {
 

@@ -5,43 +5,40 @@
 namespace talovex {
 namespace {
 
-constexpr std::size_t kNameLimit = 40;
-
-// Conference record: level at 0, name at 20. File area record: level at 0,
-// name at 6, area mark at 371. Integers are little-endian.
-constexpr std::size_t kLevelOffset = 0;
-constexpr std::size_t kConferenceNameOffset = 20;
-constexpr std::size_t kFileAreaNameOffset = 6;
-constexpr std::size_t kAreaMarkOffset = 371;
-
 std::int16_t SignedWordAt(std::span<const std::uint8_t> record, std::size_t offset) {
   const auto word = static_cast<std::uint16_t>(record[offset] | (record[offset + 1] << 8));
   return static_cast<std::int16_t>(word);
 }
 
-MenuItem RecordItem(std::span<const std::uint8_t> record, std::size_t name_offset) {
-  MenuItem item;
-  item.Description = RecordName(record.subspan(name_offset, kNameLimit));
-  item.RequiredLevel = SignedWordAt(record, kLevelOffset);
-  return item;
+void PutSignedWord(std::string& record, std::size_t offset, std::int16_t value) {
+  const auto word = static_cast<std::uint16_t>(value);
+  record[offset] = static_cast<char>(word & 0xFF);
+  record[offset + 1] = static_cast<char>(word >> 8);
 }
 
 }  // namespace
 
 std::string RecordName(std::span<const std::uint8_t> field) {
-  const std::span<const std::uint8_t> name = field.first(std::min(field.size(), kNameLimit));
+  const std::span<const std::uint8_t> name = field.first(std::min(field.size(), kRecordNameLimit));
   const auto end = std::find(name.begin(), name.end(), std::uint8_t{0});
   return std::string(name.begin(), end);
 }
 
-MenuItem ConferenceItem(std::span<const std::uint8_t, kConferenceRecordSize> record) {
-  return RecordItem(record, kConferenceNameOffset);
+MenuItem DecodeRecord(const RecordLayout& layout, std::span<const std::uint8_t> record) {
+  MenuItem item;
+  item.Description = RecordName(record.subspan(layout.name_offset, kRecordNameLimit));
+  item.RequiredLevel = SignedWordAt(record, layout.level_offset);
+  if (layout.mark_offset) item.AreaMark = SignedWordAt(record, *layout.mark_offset);
+  return item;
 }
 
-MenuItem FileAreaItem(std::span<const std::uint8_t, kFileAreaRecordSize> record) {
-  MenuItem item = RecordItem(record, kFileAreaNameOffset);
-  item.AreaMark = SignedWordAt(record, kAreaMarkOffset);
-  return item;
+std::string EncodeRecord(const RecordLayout& layout, const MenuItem& item) {
+  std::string record(layout.size, '\0');
+  PutSignedWord(record, layout.level_offset, item.RequiredLevel);
+  if (layout.mark_offset) PutSignedWord(record, *layout.mark_offset, item.AreaMark);
+  const std::string_view name = std::string_view(item.Description).substr(0, kRecordNameLimit);
+  record.replace(layout.name_offset, name.size(), name);
+  return record;
 }
 
 }  // namespace talovex

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/stop.hpp"
+#include "dos/record_file.hpp"
 #include "menus/records.hpp"
-#include "platform/memory_file.hpp"
-#include "platform/record_file.hpp"
-#include "platform/stop.hpp"
+#include "support/memory_file.hpp"
 
 namespace {
 
@@ -17,24 +17,17 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-template <std::size_t Size>
-void CheckItems(const std::filesystem::path& path, std::size_t file_size) {
+void CheckItems(const talovex::RecordLayout& layout, const std::filesystem::path& path, std::size_t file_size) {
   talovex::RecordFile file;
-  Check(file.Open(path, Size));
-  std::vector<std::uint8_t> record(Size);
+  Check(file.Open(path, layout.size));
+  std::vector<std::uint8_t> record(layout.size);
   for (int pass = 0; pass < 2; ++pass) {
     std::size_t count = 0;
     bool truncated = false;
     try {
       while (!file.AtEnd()) {
         file.Read(record);
-        const std::span<const std::uint8_t, Size> whole(record.data(), Size);
-        talovex::MenuItem item;
-        if constexpr (Size == talovex::kConferenceRecordSize) {
-          item = talovex::ConferenceItem(whole);
-        } else {
-          item = talovex::FileAreaItem(whole);
-        }
+        const talovex::MenuItem item = talovex::DecodeRecord(layout, record);
         Check(item.Description.size() <= 40 && item.Description.find('\0') == std::string::npos && item.Key.empty());
         ++count;
       }
@@ -42,7 +35,7 @@ void CheckItems(const std::filesystem::path& path, std::size_t file_size) {
       Check(stop.exit_code() == EIO && stop.message().find("truncated") != std::string::npos);
       truncated = true;
     }
-    Check(truncated == (file_size % Size != 0) && count == file_size / Size);
+    Check(truncated == (file_size % layout.size != 0) && count == file_size / layout.size);
     file.Rewind();
   }
 }
@@ -52,7 +45,7 @@ void CheckItems(const std::filesystem::path& path, std::size_t file_size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static talovex::MemoryFile source;
   source.Assign({data, size});
-  CheckItems<talovex::kConferenceRecordSize>(source.path(), size);
-  CheckItems<talovex::kFileAreaRecordSize>(source.path(), size);
+  CheckItems(talovex::kConferenceRecord, source.path(), size);
+  CheckItems(talovex::kFileAreaRecord, source.path(), size);
   return 0;
 }

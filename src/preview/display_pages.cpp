@@ -4,8 +4,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/ansi_driver.hpp"
-#include "platform/dos_text.hpp"
+#include "dos/dos_text.hpp"
+#include "emu/ansi_driver.hpp"
 #include "preview/names.hpp"
 
 namespace talovex {

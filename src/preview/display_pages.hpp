@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/screen.hpp"
+#include "emu/screen.hpp"
 
 namespace talovex {
 

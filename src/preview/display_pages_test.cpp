@@ -22,19 +22,17 @@ TEST_P(SplitPagesTest, SplitsAtTheMoreCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, SplitPagesTest,
-    ::testing::Values(
-        SplitCase{"OnePage", "@MOREON@\r\nA", {"A"}},
-        SplitCase{"TwoPages", "@MOREON@\r\nA\x1b[21;1H\x1b[0m@MORE@\r\nB", {"A\x1b[21;1H\x1b[0m", "B"}},
-        SplitCase{"ThreePages", "@MOREON@\r\nA@MORE@\r\nB@MORE@\r\nC", {"A", "B", "C"}},
-        // Without its line end a code is dropped alone.
-        SplitCase{"CodesWithoutLineEnds", "@MOREON@A@MORE@B", {"A", "B"}},
-        SplitCase{"NoCodes", "plain art\r\n", {"plain art\r\n"}},
-        SplitCase{"Empty", "", {""}},
-        // The BBS acts on the code wherever it stands; the caller sees none of it.
-        SplitCase{"MoreOnAnywhere", "A@MOREON@\r\nB@MORE@\r\nC@MOREON@D", {"AB", "CD"}},
-        SplitCase{"OtherCodesStay", "@MOREON@\r\n@USER@ @PAUSE@", {"@USER@ @PAUSE@"}},
-        SplitCase{"LowerCaseIsNoCode", "a@more@\r\nb", {"a@more@\r\nb"}},
-        SplitCase{"MoreAtTheEnd", "A@MORE@\r\n", {"A", ""}}),
+    ::testing::Values(SplitCase{"OnePage", "@MOREON@\r\nA", {"A"}},
+                      SplitCase{"TwoPages", "@MOREON@\r\nA\x1b[21;1H\x1b[0m@MORE@\r\nB", {"A\x1b[21;1H\x1b[0m", "B"}},
+                      SplitCase{"ThreePages", "@MOREON@\r\nA@MORE@\r\nB@MORE@\r\nC", {"A", "B", "C"}},
+                      // Without its line end a code is dropped alone.
+                      SplitCase{"CodesWithoutLineEnds", "@MOREON@A@MORE@B", {"A", "B"}},
+                      SplitCase{"NoCodes", "plain art\r\n", {"plain art\r\n"}}, SplitCase{"Empty", "", {""}},
+                      // The BBS acts on the code wherever it stands; the caller sees none of it.
+                      SplitCase{"MoreOnAnywhere", "A@MOREON@\r\nB@MORE@\r\nC@MOREON@D", {"AB", "CD"}},
+                      SplitCase{"OtherCodesStay", "@MOREON@\r\n@USER@ @PAUSE@", {"@USER@ @PAUSE@"}},
+                      SplitCase{"LowerCaseIsNoCode", "a@more@\r\nb", {"a@more@\r\nb"}},
+                      SplitCase{"MoreAtTheEnd", "A@MORE@\r\n", {"A", ""}}),
     [](const auto& param_info) { return param_info.param.name; });
 
 TEST(PaintPagesTest, EachPageOnTheScreenThePageBeforeLeft) {

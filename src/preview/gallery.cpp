@@ -4,6 +4,8 @@
 #include <map>
 #include <tuple>
 
+#include "emu/colour.hpp"
+#include "emu/glyphs.hpp"
 #include "menus/kind_profile.hpp"
 #include "menus/menu_line.hpp"
 #include "preview/display_names.hpp"
@@ -77,8 +79,7 @@ std::string Base64(std::string_view bytes) {
     std::uint32_t group = 0;
     for (std::size_t k = 0; k < 3; ++k)
       group = (group << 8) | (k < left ? static_cast<std::uint8_t>(bytes[i + k]) : 0u);
-    for (std::size_t k = 0; k < 4; ++k)
-      out.push_back(k <= left ? kDigits[(group >> (18 - 6 * k)) & 0x3F] : '=');
+    for (std::size_t k = 0; k < 4; ++k) out.push_back(k <= left ? kDigits[(group >> (18 - 6 * k)) & 0x3F] : '=');
   }
   return out;
 }
@@ -171,8 +172,8 @@ class Sheet {
  public:
   static constexpr int kAcross = 3;
   static constexpr int kWidth = kAcross * kColumns + kAcross + 1;
-  static constexpr Cell kFrame{0xDB, 0x08};  // dark grey
-  static constexpr std::uint8_t kCaption = 0x70;  // black on light grey
+  static constexpr Cell kFrame{static_cast<std::uint8_t>(glyph::kFullBlock), Attribute(kDarkGrey, kBlack)};
+  static constexpr std::uint8_t kCaption = Attribute(kBlack, kLightGrey);
 
   void Page(const Screen& screen, const std::string& caption) {
     if (slot_ == kAcross) slot_ = 0;
@@ -201,7 +202,8 @@ class Sheet {
 
   void Text(int col, int row, int width, std::string text, std::uint8_t attr) {
     text.resize(static_cast<std::size_t>(width), ' ');
-    for (int i = 0; i < width; ++i) At(col + i, row) = {static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]), attr};
+    for (int i = 0; i < width; ++i)
+      At(col + i, row) = {static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]), attr};
   }
 
   std::vector<Cell> cells_;
@@ -219,8 +221,8 @@ std::string GalleryHtml(const std::vector<PageFile>& files, const std::string& t
   html += kStyle;
   html += kHeadScript;
   html += "</head>\n<body>\n<h1>" + EscapeHtml(title) + "</h1>\n";
-  html += "<p>" + Plural(files.size(), "display file", "display files") + ", " + Plural(pages, "page", "pages") +
-          "</p>\n";
+  html +=
+      "<p>" + Plural(files.size(), "display file", "display files") + ", " + Plural(pages, "page", "pages") + "</p>\n";
   html += "<p id=\"status\" data-expected=\"" + std::to_string(pages) + "\">pages not counted yet</p>\n";
   for (const Group& group : GalleryGroups(files)) {
     html += "<section class=\"kind\">\n<h2>" + EscapeHtml(group.heading) + "</h2>\n<div class=\"files\">\n";

@@ -8,8 +8,8 @@ namespace talovex {
 
 // The program's own screen files, in its current directory: the title
 // screen, the style chooser's picture and the four templates.
-inline constexpr std::array<std::string_view, 6> kProgramScreenFiles = {
-    "TALOVEX.ANS", "MENUS.ANS", "MENU1.ANS", "MENU2.ANS", "MENU3.ANS", "MENU4.ANS"};
+inline constexpr std::array<std::string_view, 6> kProgramScreenFiles = {"TALOVEX.ANS", "MENUS.ANS", "MENU1.ANS",
+                                                                        "MENU2.ANS",   "MENU3.ANS", "MENU4.ANS"};
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 bool EndsWithIgnoringCase(std::string_view text, std::string_view end);

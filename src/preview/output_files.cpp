@@ -7,9 +7,9 @@
 #include <cstring>
 #include <system_error>
 
-#include "platform/display_file.hpp"
-#include "platform/stop.hpp"
-#include "platform/write_all.hpp"
+#include "base/stop.hpp"
+#include "base/write_all.hpp"
+#include "dos/display_file.hpp"
 #include "preview/names.hpp"
 
 namespace talovex {
@@ -28,7 +28,9 @@ void MakeOutputDirectory(const std::filesystem::path& dir) {
   if (!std::filesystem::is_directory(dir, error)) IoErrorStop("create the directory", dir.string(), ENOTDIR);
 }
 
-void WriteAll(int fd, std::string_view bytes, std::string_view what) { WriteAllOrStop(fd, bytes.data(), bytes.size(), what); }
+void WriteAll(int fd, std::string_view bytes, std::string_view what) {
+  WriteAllOrStop(fd, bytes.data(), bytes.size(), what);
+}
 
 namespace {
 

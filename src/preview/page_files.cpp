@@ -5,8 +5,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/cp437.hpp"
-#include "platform/terminal_renderer.hpp"
+#include "emu/colour.hpp"
+#include "emu/cp437.hpp"
+#include "host/terminal_renderer.hpp"
 #include "preview/output_files.hpp"
 #include "preview/page_picture.hpp"
 #include "preview/utf8_copy.hpp"
@@ -14,17 +15,15 @@
 namespace talovex {
 namespace {
 
-constexpr std::uint8_t kBlinkBit = 0x80;
-constexpr int kSgrBlink = 5;
-
 std::string Stem(const PageFile& file) { return file.path.stem().string(); }
 
 void AppendSgr(std::string& out, std::uint8_t attr) {
-  out += "\x1b[0;";
+  out += kSequenceStart;
+  out += std::to_string(kSgrReset) + ";";
   if (attr & kBlinkBit) out += std::to_string(kSgrBlink) + ";";
-  out += std::to_string(ForegroundSgr(attr & 0x0F));
+  out += std::to_string(ForegroundSgr(ForegroundOf(attr)));
   out += ";";
-  out += std::to_string(BackgroundSgr((attr >> 4) & 0x07));
+  out += std::to_string(BackgroundSgr(BackgroundOf(attr)));
   out += "m";
 }
 

@@ -5,12 +5,11 @@
 
 #include <cstring>
 
-#include "platform/stop.hpp"
+#include "base/stop.hpp"
+#include "emu/colour.hpp"
 
 namespace talovex {
 namespace {
-
-constexpr std::uint8_t kBlinkBit = 0x80;
 
 // libansilove owns a context from ansilove_init to ansilove_clean; its input
 // buffer is a mapping, which ansilove_clean unmaps.
@@ -44,8 +43,8 @@ class AnsiloveContext {
  private:
   [[noreturn]] void Fail() {
     const char* reason = ansilove_error(&ctx_);
-    StopWithMessage(1, std::string("talovex-preview: cannot draw the picture: ") +
-                           (reason ? reason : "libansilove failed"));
+    StopWithMessage(
+        1, std::string("talovex-preview: cannot draw the picture: ") + (reason ? reason : "libansilove failed"));
   }
 
   ansilove_ctx ctx_{};

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "platform/screen.hpp"
+#include "emu/screen.hpp"
 
 namespace talovex {
 

@@ -6,35 +6,24 @@
 
 #include <memory>
 
-#include "platform/exit_guard.hpp"
-#include "platform/key_decoder.hpp"
-#include "platform/terminal_host.hpp"
+#include "emu/colour.hpp"
+#include "emu/keyboard.hpp"
+#include "host/key_decoder.hpp"
+#include "host/signals.hpp"
+#include "host/terminal_host.hpp"
 #include "preview/output_files.hpp"
 #include "preview/page_files.hpp"
 
 namespace talovex {
 namespace {
 
-constexpr std::uint8_t kStatusAttribute = 0x70;  // black on light grey
-constexpr std::uint8_t kCtrlC = 3;
-constexpr std::uint8_t kEscape = 27;
+constexpr std::uint8_t kStatusAttribute = Attribute(kBlack, kLightGrey);
+// What a terminal's Backspace key sends.
 constexpr std::uint8_t kDelete = 127;
 
-void EndBySignal(int signal_number) {
-  exit_guard::RestoreTerminal();
-  ::_exit(128 + signal_number);
-}
-
-void CatchEndingSignals() {
-  struct sigaction action {};
-  action.sa_handler = EndBySignal;
-  sigfillset(&action.sa_mask);
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal_number, &action, nullptr);
-}
-
 std::string StatusText(const PageFile& file, std::size_t page, std::size_t file_number, std::size_t file_count) {
-  std::string text = std::string(" ").append(file.path.filename().string()) + "  page " +
-                     std::to_string(page + 1) + "/" + std::to_string(file.screens.size());
+  std::string text = std::string(" ").append(file.path.filename().string()) + "  page " + std::to_string(page + 1) +
+                     "/" + std::to_string(file.screens.size());
   if (file_count > 1) text += "  file " + std::to_string(file_number + 1) + "/" + std::to_string(file_count);
   text += "   Space next  Bksp back  n/p file  q quit";
   text.resize(kColumns, ' ');
@@ -68,7 +57,7 @@ PagerCommand CommandForKey(std::uint8_t code, std::optional<std::uint8_t> scan) 
     case 's': return PagerCommand::ToggleStatus;
     case 'q':
     case 'Q':
-    case kEscape:
+    case kEscapeKey:
     case kCtrlC: return PagerCommand::Quit;
     default: return PagerCommand::None;
   }
@@ -136,7 +125,7 @@ void ShowInTerminal(const std::vector<PageFile>& files) {
     }
     keys_fd = own_fd;
   }
-  CatchEndingSignals();
+  EndOnSignals(128 + SIGINT);
   std::vector<std::size_t> counts;
   for (const PageFile& file : files) counts.push_back(file.screens.size());
   PagerPosition position(std::move(counts));

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/key_decoder.hpp"
+#include "host/key_decoder.hpp"
 
 namespace talovex {
 namespace {

@@ -4,14 +4,14 @@
 
 #include <string_view>
 
-#include "platform/dos_path.hpp"
-#include "platform/stop.hpp"
+#include "base/stop.hpp"
+#include "dos/dos_path.hpp"
 #include "preview/gallery.hpp"
 #include "preview/output_files.hpp"
-#include "preview/pager.hpp"
 #include "preview/page_files.hpp"
+#include "preview/pager.hpp"
 #include "preview/source_check.hpp"
-#include "shell/config.hpp"
+#include "run/config.hpp"
 
 namespace talovex {
 namespace {
@@ -49,7 +49,9 @@ constexpr std::string_view kHelp =
     "Exit status: 0 if all is well, 1 if --check found problems or a file could\n"
     "not be read or written, 2 for a wrong command line.\n";
 
-void Print(int fd, std::string_view text) { WriteAll(fd, text, fd == STDOUT_FILENO ? "standard output" : "standard error"); }
+void Print(int fd, std::string_view text) {
+  WriteAll(fd, text, fd == STDOUT_FILENO ? "standard output" : "standard error");
+}
 
 int UsageError(std::string_view message) {
   std::string text(kProgram);

@@ -9,17 +9,19 @@
 #include <optional>
 #include <span>
 
+#include "base/printable.hpp"
+#include "dos/dos_path.hpp"
+#include "dos/dos_text.hpp"
+#include "dos/record_file.hpp"
+#include "emu/screen.hpp"
 #include "menus/kind_profile.hpp"
 #include "menus/menu_line.hpp"
+#include "menus/records.hpp"
 #include "menus/style_layout.hpp"
-#include "platform/dos_path.hpp"
-#include "platform/dos_text.hpp"
-#include "platform/record_file.hpp"
-#include "platform/screen.hpp"
 #include "preview/display_names.hpp"
 #include "preview/names.hpp"
 #include "preview/output_files.hpp"
-#include "shell/config.hpp"
+#include "run/config.hpp"
 
 namespace talovex {
 namespace {
@@ -46,21 +48,7 @@ struct Entry {
 };
 
 // In quotes, control characters written as \xNN so the report stays readable.
-std::string Quoted(std::string_view text) {
-  std::string shown = "\"";
-  for (const char ch : text) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (byte >= 0x20 && byte != 0x7F) {
-      shown.push_back(ch);
-      continue;
-    }
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    shown += "\\x";
-    shown.push_back(kHex[byte >> 4]);
-    shown.push_back(kHex[byte & 0x0F]);
-  }
-  return shown + "\"";
-}
+std::string Quoted(std::string_view text) { return "\"" + Printable(text) + "\""; }
 
 std::string_view SkipSpaces(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -104,27 +92,6 @@ std::optional<std::string> LevelTextProblem(std::string_view text) {
   return std::nullopt;
 }
 
-// Field n (from 0) of a source line split at commas, as the line splitter
-// takes it; nothing when the line has too few commas for it.
-std::optional<std::string_view> Field(std::string_view rest, int n) {
-  for (int i = 0; i < n; ++i) {
-    const std::size_t comma = rest.find(',');
-    if (comma == std::string_view::npos) return std::nullopt;
-    rest.remove_prefix(comma + 1);
-  }
-  return rest.substr(0, rest.find(','));
-}
-
-std::optional<std::string_view> LevelField(std::string_view line, LineLayout layout) {
-  switch (layout) {
-    case LineLayout::Keyed: return Field(line, 2);
-    case LineLayout::Door: return Field(line.substr(std::min<std::size_t>(2, line.size())), 2);
-    case LineLayout::Question: return Field(line, 1);
-    case LineLayout::Whole: return std::nullopt;
-  }
-  return std::nullopt;
-}
-
 char UpperKey(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
 
 // The characters DOS refuses in a file name.
@@ -136,7 +103,8 @@ std::optional<std::string> DosNameProblem(std::string_view stem) {
   // A separator or a zero byte would lead the name out of DISPLAY: talovex
   // refuses the line and stops there, so that is the problem to name first.
   for (char ch : stem)
-    if (ch == '/' || ch == '\\' || ch == '\0') return "the character " + Quoted(std::string(1, ch)) + ", which stops talovex";
+    if (ch == '/' || ch == '\\' || ch == '\0')
+      return "the character " + Quoted(std::string(1, ch)) + ", which stops talovex";
   for (char ch : stem) {
     if (DosNameCharacter(static_cast<unsigned char>(ch))) continue;
     return ch == ' ' ? std::string("a blank") : "the character " + Quoted(std::string(1, ch));
@@ -209,8 +177,9 @@ class SourceChecker {
     config_path_ = FindExisting(dir_ / "TALOVEX.CFG");
     ConfigFile config;
     if (!config.Open(config_path_)) {
-      Report(config_path_, "", "cannot be read (" + std::string(std::strerror(errno)) +
-                                   "): talovex stops at start-up without its configuration");
+      Report(config_path_, "",
+             "cannot be read (" + std::string(std::strerror(errno)) +
+                 "): talovex stops at start-up without its configuration");
       return false;
     }
     config.RewindConfig();
@@ -227,8 +196,9 @@ class SourceChecker {
     const fs::path home = FromDosPath(config.BbsRoot());
     root_ = FindExisting(home.is_absolute() ? home : dir_ / home);
     if (fs::is_directory(root_)) return true;
-    Report(config_path_, "1", "the BBS home " + Quoted(config.BbsRoot()) + " is no folder here (" +
-                                  Shown(root_) + "): no menu source can be read");
+    Report(config_path_, "1",
+           "the BBS home " + Quoted(config.BbsRoot()) + " is no folder here (" + Shown(root_) +
+               "): no menu source can be read");
     return false;
   }
 
@@ -263,13 +233,13 @@ class SourceChecker {
     if (bad_names.empty()) return;
     std::string names;
     for (const std::string& name : bad_names) names += (names.empty() ? "" : ", ") + name;
-    Report(config_path_, where, "the level line " + Quoted(level.text) + " gives no valid DOS file name (" + reason +
-                                    "): " + names);
+    Report(config_path_, where,
+           "the level line " + Quoted(level.text) + " gives no valid DOS file name (" + reason + "): " + names);
   }
 
   static std::string LevelLineMessage(const Level& level) {
-    std::string message = "the level line " + Quoted(level.text) + " is not a plain number: the menus are built for level " +
-                          std::to_string(level.value);
+    std::string message = "the level line " + Quoted(level.text) +
+                          " is not a plain number: the menus are built for level " + std::to_string(level.value);
     if (!level.text.empty() && level.text.back() == ' ') message += " (it ends in a space)";
     return message;
   }
@@ -324,8 +294,8 @@ class SourceChecker {
     const KindProfile& profile = ProfileOf(kind);
     const fs::path path = BbsPath(profile.SourcePath);
     std::vector<Entry> entries;
-    const bool read = profile.RecordSize == 0 ? ReadTextSource(kind, profile, path, entries)
-                                              : ReadRecordSource(kind, profile, path, entries);
+    const bool read = profile.Records == nullptr ? ReadTextSource(kind, profile, path, entries)
+                                                 : ReadRecordSource(kind, profile, path, entries);
     if (!read) return;
     if (profile.Marker == MarkerKind::Key) CheckDuplicateKeys(profile, path, entries);
     CheckEmptyLevels(kind, profile, entries);
@@ -334,8 +304,9 @@ class SourceChecker {
   void ReportUnreadable(MenuKind kind, const fs::path& path) {
     const int error = errno;
     const std::string effect = "the " + KindTitle(kind) + " is not built (talovex shows its error screen and goes on)";
-    Report(path, "", (error == ENOENT ? std::string("missing") : "cannot be read (" + std::string(std::strerror(error)) + ")") +
-                         ": " + effect);
+    Report(path, "",
+           (error == ENOENT ? std::string("missing") : "cannot be read (" + std::string(std::strerror(error)) + ")") +
+               ": " + effect);
   }
 
   bool ReadTextSource(MenuKind kind, const KindProfile& profile, const fs::path& path, std::vector<Entry>& entries) {
@@ -367,17 +338,15 @@ class SourceChecker {
       Report(path, where, message);
       return;
     }
-    if (profile.Layout == LineLayout::Keyed) {
-      const std::string_view key = *Field(line, 0);
-      if (key.size() > 1)
-        Report(path, where, "the key " + Quoted(key) + " is longer than one character: only " + Quoted(item.Key) +
-                                " is shown and used");
-    }
+    const MenuLineFields fields = SplitMenuLineFields(line, profile.Layout);
+    if (fields.key.size() > 1)
+      Report(path, where,
+             "the key " + Quoted(fields.key) + " is longer than one character: only " + Quoted(item.Key) +
+                 " is shown and used");
     if (profile.Layout == LineLayout::Whole) return;
-    const std::optional<std::string_view> field = LevelField(line, profile.Layout);
-    if (!field) {
+    if (!fields.level) {
       Report(path, where, "the line has no level field, so " + std::string(kEveryone));
-    } else if (std::optional<std::string> problem = LevelTextProblem(*field)) {
+    } else if (std::optional<std::string> problem = LevelTextProblem(*fields.level)) {
       Report(path, where, *problem);
     }
   }
@@ -404,7 +373,7 @@ class SourceChecker {
 
   bool ReadRecordSource(MenuKind kind, const KindProfile& profile, const fs::path& path, std::vector<Entry>& entries) {
     RecordFile file;
-    if (!file.Open(path, profile.RecordSize)) {
+    if (!file.Open(path, profile.Records->size)) {
       ReportUnreadable(kind, path);
       return false;
     }
@@ -414,14 +383,15 @@ class SourceChecker {
       Report(path, "", "cannot be read (" + error.message() + ")");
       return false;
     }
-    if (const std::uintmax_t rest = size % profile.RecordSize; rest != 0)
-      Report(path, "", "is " + std::to_string(size) + " bytes long, not a whole number of " +
-                           std::to_string(profile.RecordSize) + "-byte records: talovex stops with an I/O error at its last " +
-                           std::to_string(rest) + " bytes");
-    std::vector<std::uint8_t> record(profile.RecordSize);
-    for (std::uintmax_t i = 0; i < size / profile.RecordSize; ++i) {
+    if (const std::uintmax_t rest = size % profile.Records->size; rest != 0)
+      Report(path, "",
+             "is " + std::to_string(size) + " bytes long, not a whole number of " +
+                 std::to_string(profile.Records->size) + "-byte records: talovex stops with an I/O error at its last " +
+                 std::to_string(rest) + " bytes");
+    std::vector<std::uint8_t> record(profile.Records->size);
+    for (std::uintmax_t i = 0; i < size / profile.Records->size; ++i) {
       file.Read(record);
-      const MenuItem item = profile.RecordItem(record);
+      const MenuItem item = DecodeRecord(*profile.Records, record);
       const std::string where = "record " + std::to_string(i + 1);
       CheckWidth(kind, profile, path, where, item.Description.size());
       entries.push_back({where, item.Key, item.RequiredLevel, !item.Description.empty()});
@@ -441,8 +411,9 @@ class SourceChecker {
         const std::int16_t both = std::max(first.level, later.level);
         const auto seer = std::ranges::find_if(kept, [both](const Level& level) { return level.value >= both; });
         if (seer == kept.end()) continue;
-        Report(path, later.where, "the key " + Quoted(later.key) + " is already used on line " + first.where +
-                                      ": callers of level " + std::to_string(seer->value) + " see both entries");
+        Report(path, later.where,
+               "the key " + Quoted(later.key) + " is already used on line " + first.where + ": callers of level " +
+                   std::to_string(seer->value) + " see both entries");
         break;
       }
     }
@@ -451,7 +422,8 @@ class SourceChecker {
   void CheckEmptyLevels(MenuKind kind, const KindProfile& profile, const std::vector<Entry>& entries) {
     for (const Level& level : LevelsKept(profile)) {
       const bool any = std::ranges::any_of(entries, [&](const Entry& e) { return e.shown && e.level <= level.value; });
-      if (!any) empty_menus_[level.line].push_back("the " + KindTitle(kind) + " (" + DisplayNameFor(profile, level) + ")");
+      if (!any)
+        empty_menus_[level.line].push_back("the " + KindTitle(kind) + " (" + DisplayNameFor(profile, level) + ")");
     }
   }
 
@@ -464,7 +436,8 @@ class SourceChecker {
         list += (i == 0 ? "" : i + 1 == menus.size() ? " and " : ", ") + menus[i];
       Report(config_path_, std::to_string(line),
              "level " + std::to_string(level->value) + " sees no entry of " + list +
-                 (menus.size() == 1 ? ": its display file shows an empty menu" : ": their display files show empty menus"));
+                 (menus.size() == 1 ? ": its display file shows an empty menu"
+                                    : ": their display files show empty menus"));
     }
   }
 

@@ -10,7 +10,7 @@
 namespace talovex {
 
 struct Finding {
-  std::string file;  // as shown: relative to the checked folder when inside it
+  std::string file;   // as shown: relative to the checked folder when inside it
   std::string where;  // "12" for a line, "record 3", or empty for the whole file
   std::string message;
   friend bool operator==(const Finding&, const Finding&) = default;

@@ -73,7 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const fs::path& d) { Write(d / kWork / "Files.MNU", "File menu\r\nDL,Download,10\r\n"); },
                   "bbs/NWORK/Files.MNU:2: the key \"DL\" is longer than one character", "only \"D\""},
         CheckCase{"DoorLineLosesItsDescription",
-                  [](const fs::path& d) { Write(d / kWork / "Doors.MNU", "Doors\r\n12,Chess,CHESS.BAT,10\r\n1,Go,GO.BAT,10\r\n"); },
+                  [](const fs::path& d) {
+                    Write(d / kWork / "Doors.MNU", "Doors\r\n12,Chess,CHESS.BAT,10\r\n1,Go,GO.BAT,10\r\n");
+                  },
                   "bbs/NWORK/Doors.MNU:2: the line gives no description", "first two characters"},
         CheckCase{"DescriptionIntoTheRightColumn",
                   [](const fs::path& d) {
@@ -90,11 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "bbs/NWORK/Bulletin.MNU:2: the description has 31 characters: in the right column it runs past "
                   "column 80 (style 4 has room for 30)",
                   "", 2},
-        CheckCase{"DuplicateKeys",
-                  [](const fs::path& d) {
-                    Write(d / kWork / "MAIN.MNU", "Main menu\r\nM,Message menu,10\r\nm,Mail,20\r\n");
-                  },
-                  "bbs/NWORK/MAIN.MNU:3: the key \"m\" is already used on line 2", "callers of level 20 see both"},
+        CheckCase{
+            "DuplicateKeys",
+            [](const fs::path& d) { Write(d / kWork / "MAIN.MNU", "Main menu\r\nM,Message menu,10\r\nm,Mail,20\r\n"); },
+            "bbs/NWORK/MAIN.MNU:3: the key \"m\" is already used on line 2", "callers of level 20 see both"},
         CheckCase{"LevelThatSeesNothing",
                   [](const fs::path& d) { Write(d / kWork / "Files.MNU", "File menu\r\nD,Download,20\r\n"); },
                   "TALOVEX.CFG:3: level 10 sees no entry of the FILE MENU (FILE10.ANS)", "an empty menu"},
@@ -115,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "bbs/MWORK/MCONF.DAT: is 356 bytes long, not a whole number of 256-byte records", "last 100 bytes"},
         CheckCase{"LongRecordName",
                   [](const fs::path& d) {
-                    Write(d / "bbs" / "MWORK" / "FAREA.DAT", FileArea(0, "Uploads") + FileArea(0, std::string(40, 'n')));
+                    Write(d / "bbs" / "MWORK" / "FAREA.DAT",
+                          FileArea(0, "Uploads") + FileArea(0, std::string(40, 'n')));
                   },
                   "bbs/MWORK/FAREA.DAT:record 2: the description has 40 characters", "right column", 2},
         CheckCase{"MissingSource", [](const fs::path& d) { fs::remove(d / kWork / "Doors.MNU"); },

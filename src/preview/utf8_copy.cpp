@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/cp437.hpp"
+#include "emu/cp437.hpp"
 
 namespace talovex {
 namespace {

@@ -4,16 +4,23 @@
 #include <optional>
 
 #include "console/screen_helpers.hpp"
-#include "menus/composer.hpp"
-#include "screens/style_chooser.hpp"
+#include "emu/glyphs.hpp"
+#include "emu/keyboard.hpp"
 
 namespace talovex {
 namespace {
 
-constexpr std::uint8_t kRule = 0xC4;
-constexpr std::uint8_t kScanDown = 0x50;
-constexpr std::uint8_t kScanUp = 0x48;
 constexpr std::string_view kLastMenuPrefix = "Last Menu Developed : ";
+
+// The chooser's colours.
+constexpr ColourPair kBackdrop{kLightGrey, kBrown};  // the shade behind everything
+constexpr ColourPair kTitleBar{kWhite, kRed};
+constexpr ColourPair kLastMenu{kWhite, kBrown};
+constexpr ColourPair kPrompt{kWhite, kBlack};  // the title screen's
+constexpr ColourPair kListFrame{kWhite, kLightGrey};
+constexpr ColourPair kListTitle{kWhite, kBlue};
+constexpr ColourPair kEntry{kBlack, kLightGrey};
+constexpr ColourPair kHighlight{kWhite, kBlue};  // the bar on the chosen entry
 
 // The chooser's list in its order; entries without a kind are the rule and Quit.
 struct MenuChoice {
@@ -35,7 +42,6 @@ constexpr std::array<MenuChoice, 12> kMenuList = {{
     {kSeparatorItem, std::nullopt},
     {"Quit", std::nullopt},
 }};
-constexpr std::uint8_t kQuitEntry = 12;
 
 constexpr std::size_t kItemLimit = 80;
 
@@ -64,11 +70,7 @@ void WriteCenteredIn(Console& console, const ListFrame& frame, int row, std::str
 
 void DrawEntryBar(Console& console, const ChooserStrings& strings, const ListFrame& frame, int row, int entry,
                   bool highlighted) {
-  if (highlighted) {
-    console.SetColors(15, 1);
-  } else {
-    console.SetColors(0, 7);
-  }
+  console.SetColors(highlighted ? kHighlight : kEntry);
   At(console, frame.left + 1, row);
   console.Write(Run(strings.BlankLine, frame.inside()));
   WriteCenteredIn(console, frame, row, strings.ListItems[static_cast<std::size_t>(entry - 1)]);
@@ -76,31 +78,31 @@ void DrawEntryBar(Console& console, const ChooserStrings& strings, const ListFra
 
 void DrawListFrame(Console& console, const ChooserStrings& strings, const ListFrame& frame) {
   const int width = frame.right - frame.left;
-  console.SetColors(15, 7);
+  console.SetColors(kListFrame);
   for (int r = frame.top + 1; r <= frame.bottom; ++r) {
     At(console, frame.left, r);
     console.Write(Run(strings.BlankLine, width));
     At(console, frame.left, r);
-    console.Write("\xB3");
+    console.Write(glyph::kVertical);
     At(console, frame.right - 1, r);
-    console.Write("\xB3");
+    console.Write(glyph::kVertical);
   }
   for (const int r : {frame.top + 1, frame.bottom}) {
     At(console, frame.left, r);
-    console.WriteRepeated(kRule, width);
+    console.WriteRepeated(glyph::kHorizontal, width);
   }
   At(console, frame.left, frame.top + 1);
-  console.Write("\xDA");
+  console.Write(glyph::kTopLeft);
   At(console, frame.left, frame.bottom);
-  console.Write("\xC0");
+  console.Write(glyph::kBottomLeft);
   At(console, frame.right - 1, frame.top + 1);
-  console.Write("\xBF");
+  console.Write(glyph::kTopRight);
   At(console, frame.right - 1, frame.bottom);
-  console.Write("\xD9");
+  console.Write(glyph::kBottomRight);
 }
 
 void DrawTitle(Console& console, const ChooserStrings& strings, const ListFrame& frame, std::string_view title) {
-  console.SetColors(15, 1);
+  console.SetColors(kListTitle);
   At(console, frame.left, frame.top);
   console.Write(Run(strings.BlankLine, frame.right - frame.left));
   WriteCenteredIn(console, frame, frame.top, title);
@@ -112,19 +114,19 @@ void DrawEntries(Console& console, ChooserStrings& strings, const ListFrame& fra
       // Here the cursor goes to the bar before its colours are set; a move's
       // highlight sets them first.
       At(console, frame.left + 1, frame.first_row());
-      console.SetColors(15, 1);
+      console.SetColors(kHighlight);
       console.Write(Run(strings.BlankLine, frame.inside()));
     } else {
-      console.SetColors(0, 7);
+      console.SetColors(kEntry);
     }
     std::string& item = strings.ListItems[static_cast<std::size_t>(i - 1)];
-    if (item == kSeparatorItem) item.assign(static_cast<std::size_t>(std::max(0, frame.inside())), '\xC4');
+    if (item == kSeparatorItem) item.assign(static_cast<std::size_t>(std::max(0, frame.inside())), glyph::kHorizontal);
     if (item.size() > kItemLimit) item.resize(kItemLimit);
     WriteCenteredIn(console, frame, frame.top + 1 + i, item);
   }
 }
 
-bool IsDrawnRule(const std::string& item) { return !item.empty() && static_cast<std::uint8_t>(item[0]) == kRule; }
+bool IsDrawnRule(const std::string& item) { return !item.empty() && item[0] == glyph::kHorizontal; }
 
 // Moves the highlight one entry in direction d, over at most one rule.
 void MoveHighlight(Console& console, const ChooserStrings& strings, const ListFrame& frame, int& row, int& entry,
@@ -149,13 +151,13 @@ int SelectEntry(Console& console, const ChooserStrings& strings, const ListFrame
     // An extended key: the scan code follows, and it too ends the wait if
     // it happens to be CR.
     code = console.ReadKeyRaw();
-    if (code == kScanDown) {
+    if (code == scan::kDown) {
       if (row < frame.last_row()) {
         MoveHighlight(console, strings, frame, row, entry, +1);
       } else {
         console.Write("\a");
       }
-    } else if (code == kScanUp) {
+    } else if (code == scan::kUp) {
       if (row > frame.first_row()) {
         MoveHighlight(console, strings, frame, row, entry, -1);
       } else {
@@ -167,12 +169,14 @@ int SelectEntry(Console& console, const ChooserStrings& strings, const ListFrame
 }
 
 void ShadeListArea(Console& console, const ChooserStrings& strings, const ListFrame& frame) {
-  console.SetColors(7, 6);
+  console.SetColors(kBackdrop);
   for (int r = frame.top; r <= frame.bottom; ++r) {
     At(console, frame.left, r);
     console.Write(Run(strings.ShadeLine, frame.right - frame.left));
   }
 }
+
+}  // namespace
 
 void StoreMenuList(ChooserStrings& strings) {
   strings.ListItems.clear();
@@ -180,28 +184,31 @@ void StoreMenuList(ChooserStrings& strings) {
   strings.ListItemCount = static_cast<std::uint8_t>(kMenuList.size());
 }
 
-}  // namespace
+std::optional<MenuKind> KindOfEntry(std::uint8_t entry) {
+  if (entry < 1 || entry > kMenuList.size()) return std::nullopt;
+  return kMenuList[entry - 1u].kind;
+}
 
 void ShowTitleScreen(Program& program) {
   Console& console = program.console;
   ShowAnsFile(console, program.OwnFile("TALOVEX.ANS"));
-  WriteCentered(console, 15, 0, 24, "Press [ENTER] to Continue.");
+  WriteCentered(console, kPrompt, 24, "Press [ENTER] to Continue.");
   while (console.ReadKeyRaw() != kEnter) {
   }
 }
 
 void ShowTitleBar(Console& console, ChooserStrings& strings) {
-  console.SetColors(7, 6);
+  console.SetColors(kBackdrop);
   console.ClearScreen();
   // Eight runs of 240 shade cells fill rows 1 to 24 from the top left.
-  strings.ShadeLine.assign(240, '\xB0');
+  strings.ShadeLine.assign(240, glyph::kLightShade);
   for (int i = 0; i < 8; ++i) console.Write(strings.ShadeLine);
   strings.BlankLine.assign(80, ' ');
-  console.SetColors(15, 4);
+  console.SetColors(kTitleBar);
   console.MoveCursor(1, 1);
   console.Write(strings.BlankLine);
-  WriteCentered(console, 15, 4, 1, "TriBBS Custom Menu Maker");
-  console.SetColors(15, 6);
+  WriteCentered(console, kTitleBar, 1, "TriBBS Custom Menu Maker");
+  console.SetColors(kLastMenu);
   console.MoveCursor(2, 25);
   console.Write(strings.LastMenuLine);
 }
@@ -220,21 +227,6 @@ std::uint8_t ChooseFromList(Console& console, ChooserStrings& strings, int left,
   console.Write(chosen);
   strings.LastMenuLine = std::string(kLastMenuPrefix) + chosen;
   return static_cast<std::uint8_t>(entry);
-}
-
-void RunInteractive(Program& program, ChooserStrings& strings) {
-  for (;;) {
-    ShowTitleBar(program.console, strings);
-    StoreMenuList(strings);
-    const std::uint8_t choice = ChooseFromList(program.console, strings, 20, 5, 60, "Choose Menu to Create");
-    if (choice == kQuitEntry) return;
-    if (choice < 1 || choice > kMenuList.size()) continue;
-    const std::optional<MenuKind> kind = kMenuList[choice - 1].kind;
-    if (!kind) continue;
-    // There is no way back from the style chooser: a chosen kind is built.
-    const LayoutStyle style = ChooseStyle(program);
-    ComposeMenu(program, *kind, style);
-  }
 }
 
 }  // namespace talovex

@@ -1,14 +1,16 @@
-// The menu chooser: the title screen, the title-bar screen with its framed
-// list of menu kinds, and the loop that builds what the sysop picks.
+// The menu chooser: the title screen, and the title-bar screen with its
+// framed list of menu kinds.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/console.hpp"
-#include "shell/program.hpp"
+#include "menus/menu_kind.hpp"
+#include "run/program.hpp"
 
 namespace talovex {
 
@@ -25,13 +27,18 @@ struct ChooserStrings {
 };
 
 inline constexpr std::string_view kSeparatorItem = "~";
+// The last entry of the menu list.
+inline constexpr std::uint8_t kQuitEntry = 12;
 
 void ShowTitleScreen(Program& program);
 void ShowTitleBar(Console& console, ChooserStrings& strings);
 // The framed list at (left, top) to right; returns the chosen entry, 1-based.
 std::uint8_t ChooseFromList(Console& console, ChooserStrings& strings, int left, int top, int right,
                             std::string_view title);
-// Title bar, list, style, build; again until "Quit".
-void RunInteractive(Program& program, ChooserStrings& strings);
+// The menu list, stored anew in its order: the ten kinds, a rule, "Quit".
+void StoreMenuList(ChooserStrings& strings);
+// The kind that entry (1-based) of the menu list builds; none for the rule,
+// "Quit" or a number outside the list.
+std::optional<MenuKind> KindOfEntry(std::uint8_t entry);
 
 }  // namespace talovex

@@ -4,9 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/stop.hpp"
-#include "screens/interactive.hpp"
-#include "shell/entry.hpp"
+#include "base/stop.hpp"
 #include "support/program_bench.hpp"
 
 namespace talovex {
@@ -23,9 +21,18 @@ const std::string kShade(1, '\xB0');
 // The title bar screen and the chooser, as RunInteractive calls them.
 std::uint8_t ChooseOnce(test::ProgramBench& bench, ChooserStrings& strings) {
   ShowTitleBar(bench.console, strings);
-  strings.ListItems = {"Main Menu",     "Doors Menu",        "Doors Bulletin Menu",  "SysOp Menu",
-                       "Files Menu",    "Bulletin Menu",     "Message Menu",         "Questionaire Menu",
-                       "Conference List Menu", "File Area Directory List", "~", "Quit"};
+  strings.ListItems = {"Main Menu",
+                       "Doors Menu",
+                       "Doors Bulletin Menu",
+                       "SysOp Menu",
+                       "Files Menu",
+                       "Bulletin Menu",
+                       "Message Menu",
+                       "Questionaire Menu",
+                       "Conference List Menu",
+                       "File Area Directory List",
+                       "~",
+                       "Quit"};
   strings.ListItemCount = 12;
   return ChooseFromList(bench.console, strings, 20, 5, 60, "Choose Menu to Create");
 }
@@ -71,10 +78,17 @@ TEST(MenuChooser, ListScreenLayout) {
     int row, column;
     const char* text;
   } entries[] = {
-      {7, 36, "Main Menu"},          {8, 35, "Doors Menu"},    {9, 31, "Doors Bulletin Menu"},
-      {10, 35, "SysOp Menu"},        {11, 35, "Files Menu"},   {12, 34, "Bulletin Menu"},
-      {13, 34, "Message Menu"},      {14, 32, "Questionaire Menu"}, {15, 30, "Conference List Menu"},
-      {16, 28, "File Area Directory List"}, {18, 38, "Quit"},
+      {7, 36, "Main Menu"},
+      {8, 35, "Doors Menu"},
+      {9, 31, "Doors Bulletin Menu"},
+      {10, 35, "SysOp Menu"},
+      {11, 35, "Files Menu"},
+      {12, 34, "Bulletin Menu"},
+      {13, 34, "Message Menu"},
+      {14, 32, "Questionaire Menu"},
+      {15, 30, "Conference List Menu"},
+      {16, 28, "File Area Directory List"},
+      {18, 38, "Quit"},
   };
   for (const auto& e : entries) {
     const std::string text = e.text;
@@ -163,7 +177,11 @@ const KeyCase kKeyCases[] = {
     {"DownOnQuitBeeps", Repeat(kDown, 11), 12, 1},
     {"UpFromQuitOverTheRule", Repeat(kDown, 10) + kUp, 10, 0},
     {"BeepsAtBothEnds", kUp + kUp + Repeat(kDown, 13), 12, 5},
-    {"OtherKeysIgnored", test::kLeft + test::kRight + test::kF1 + "\x1b" "a 5", 1, 0},
+    {"OtherKeysIgnored",
+     test::kLeft + test::kRight + test::kF1 +
+         "\x1b"
+         "a 5",
+     1, 0},
     // The wait ends on a CR as the last code read, even as a scan code.
     {"CrAsScanCodeEnds", kDown + std::string("\0", 1), 2, 0},
 };
@@ -208,76 +226,6 @@ TEST(MenuChooser, EnterShadesTheListAndNamesTheChoice) {
   ShowTitleBar(bench.console, strings);
   EXPECT_EQ(Cells(s, 1, 25, 80), " Last Menu Developed : Doors Menu" + std::string(47, ' '));
   EXPECT_TRUE(AttrRun(s, 2, 25, 32, 0x6F));
-}
-
-// The program's files for a whole interactive run in memory.
-void WriteOwnFiles(test::ProgramBench& bench) {
-  test::WriteFile(bench.dir / "TALOVEX.CFG", "bbs\r\nTest BBS\r\n10\r\n");
-  test::WriteFile(bench.dir / "TALOVEX.ANS", "\x1b[0m\x1b[2J\x1b[10;30HTITLE ART\r\n");
-  test::WriteFile(bench.dir / "MENUS.ANS", "\x1b[0;37;43m\x1b[2J");
-}
-
-TEST(Interactive, TitleScreenThenListUntilQuit) {
-  test::ProgramBench bench("ab" + std::string("\0H", 2) + "\r" + Repeat(kDown, 10) + "\r");
-  WriteOwnFiles(bench);
-  const RunResult result = RunTalovex(bench.program);
-  EXPECT_EQ(result.exit_code, 0) << result.message;
-
-  const Screen& title = bench.shot(0);
-  EXPECT_EQ(Cells(title, 30, 10, 9), "TITLE ART");
-  EXPECT_EQ(Cells(title, 27, 24, 26), "Press [ENTER] to Continue.");
-  EXPECT_TRUE(AttrRun(title, 27, 24, 26, 0x0F));
-  EXPECT_TRUE(title.shape.Visible());
-  // Every key but Enter is dropped on the title screen, arrows too.
-  const Screen& list = bench.shot(5);
-  EXPECT_FALSE(list.shape.Visible());
-  EXPECT_EQ(Cells(list, 28, 1, 24), "TriBBS Custom Menu Maker");
-  EXPECT_EQ(Cells(list, 1, 25, 80), std::string(80, ' '));
-  EXPECT_TRUE(AttrRun(list, 21, 7, 38, 0x1F));
-
-  // Quit leaves the shaded screen with the choice on row 25, not cleared.
-  const Screen& end = bench.screen();
-  EXPECT_EQ(Cells(end, 1, 25, 11), "Menu : Quit");
-  EXPECT_EQ(Cells(end, 20, 10, 40), std::string(40, '\xB0'));
-  EXPECT_EQ(end.shape, kNormalCursor);
-  EXPECT_EQ(bench.display.bells(), 0);
-}
-
-TEST(Interactive, CtrlCAtTheTitleScreenIs255) {
-  test::ProgramBench bench("x\x03\r");
-  WriteOwnFiles(bench);
-  EXPECT_EQ(RunTalovex(bench.program).exit_code, 255);
-  EXPECT_EQ(bench.keys.left(), 1u);
-}
-
-TEST(Interactive, MissingTitleScreenIsIoErrorStop) {
-  test::ProgramBench bench("\r");
-  WriteOwnFiles(bench);
-  std::filesystem::remove(bench.dir / "TALOVEX.ANS");
-  const RunResult result = RunTalovex(bench.program);
-  EXPECT_EQ(result.exit_code, ENOENT);
-  EXPECT_NE(result.message.find("TALOVEX.ANS"), std::string::npos) << result.message;
-}
-
-// A build whose source is missing still counts as the last menu developed.
-TEST(Interactive, LastMenuAfterAMissingSource) {
-  test::ProgramBench bench("\r" + kDown + "\r" + "\r" + Repeat(kDown, 10) + "\r");
-  WriteOwnFiles(bench);
-  const RunResult result = RunTalovex(bench.program);
-  ASSERT_EQ(result.exit_code, 0) << result.message;
-  // Title, list, style, the missing-source wait polls without a key wait,
-  // then the list again.
-  // The key wait right after the missing-source screen's own wait.
-  const std::vector<Screen>& shots = bench.display.shots();
-  auto it = std::find_if(shots.begin(), shots.end(), [](const Screen& s) {
-    return s.RowText(3).find("Aborting Creation of Menu") != std::string::npos;
-  });
-  ASSERT_NE(it, shots.end());
-  ASSERT_NE(++it, shots.end());
-  const Screen& again = *it;
-  EXPECT_EQ(Cells(again, 1, 25, 80), " Last Menu Developed : Doors Menu" + std::string(47, ' '));
-  EXPECT_TRUE(AttrRun(again, 2, 25, 32, 0x6F));
-  EXPECT_TRUE(AttrRun(again, 21, 7, 38, 0x1F));  // the highlight starts on the first entry again
 }
 
 }  // namespace

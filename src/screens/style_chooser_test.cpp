@@ -51,16 +51,23 @@ const StyleCase kStyleCases[] = {
     {"UpLeftIsFour", kUp + kLeft, 4},
     {"FourThenLeftIsThree", kRight + kDown + kLeft, 3},
     {"FourThenUpIsTwo", kRight + kDown + kUp, 2},
-    {"OtherKeysIgnored", test::kF1 + "\x1b" "a" + std::string("\0\r", 2), 1},
+    {"OtherKeysIgnored",
+     test::kF1 +
+         "\x1b"
+         "a" +
+         std::string("\0\r", 2),
+     1},
 };
 
 INSTANTIATE_TEST_SUITE_P(StyleChooser, StyleKeys, ::testing::ValuesIn(kStyleCases),
                          [](const ::testing::TestParamInfo<StyleCase>& row) { return std::string(row.param.name); });
 
-// The frame whose corners are (left, top) and (right, bottom), in white on brown.
-void ExpectFrame(const Screen& s, int left, int top, int right, int bottom) {
+// The frame on these edges, in white on brown.
+void ExpectFrame(const Screen& s, const Rect& frame) {
+  const auto [left, top, right, bottom] = frame;
   const int width = right - left - 1;
-  EXPECT_EQ(Cells(s, left, top, right - left + 1), "\xDA" + std::string(static_cast<std::size_t>(width), '\xC4') + "\xBF");
+  EXPECT_EQ(Cells(s, left, top, right - left + 1),
+            "\xDA" + std::string(static_cast<std::size_t>(width), '\xC4') + "\xBF");
   EXPECT_EQ(Cells(s, left, bottom, right - left + 1),
             "\xC0" + std::string(static_cast<std::size_t>(width), '\xC4') + "\xD9");
   EXPECT_TRUE(AttrRun(s, left, top, right - left + 1, 0x6F));
@@ -74,7 +81,8 @@ void ExpectFrame(const Screen& s, int left, int top, int right, int bottom) {
   }
 }
 
-void ExpectErased(const Screen& s, int left, int top, int right, int bottom) {
+void ExpectErased(const Screen& s, const Rect& frame) {
+  const auto [left, top, right, bottom] = frame;
   const int n = right - left + 1;
   for (const int r : {top, bottom}) {
     EXPECT_EQ(Cells(s, left, r, n), std::string(static_cast<std::size_t>(n), '\xB0')) << r;
@@ -85,21 +93,22 @@ void ExpectErased(const Screen& s, int left, int top, int right, int bottom) {
     EXPECT_TRUE(AttrRun(s, left, r, 1, 0x67));
     EXPECT_TRUE(AttrRun(s, right, r, 1, 0x67));
   }
-  EXPECT_EQ(Cells(s, left + 1, top + 1, right - left - 1), std::string(static_cast<std::size_t>(right - left - 1), 'X'));
+  EXPECT_EQ(Cells(s, left + 1, top + 1, right - left - 1),
+            std::string(static_cast<std::size_t>(right - left - 1), 'X'));
 }
 
 TEST(StyleChooser, FramesAtTheFourPlacesAndShadeBehind) {
   test::ProgramBench bench(kRight + kDown + kLeft + "\r");
   WritePicture(bench);
   EXPECT_EQ(ChooseStyle(bench.program), 3);
-  ExpectFrame(bench.shot(0), 9, 2, 40, 12);
+  ExpectFrame(bench.shot(0), {9, 2, 40, 12});
   EXPECT_EQ(Cells(bench.shot(0), 41, 5, 1), "X");  // column 41 stays free
   const Screen& at_two = bench.shot(2);
-  ExpectFrame(at_two, 42, 2, 72, 12);
-  ExpectErased(at_two, 9, 2, 40, 12);
+  ExpectFrame(at_two, {42, 2, 72, 12});
+  ExpectErased(at_two, {9, 2, 40, 12});
   EXPECT_EQ(Cells(at_two, 73, 5, 1), "X");
-  ExpectFrame(bench.shot(4), 42, 13, 72, 23);
-  ExpectFrame(bench.shot(6), 9, 13, 40, 23);
+  ExpectFrame(bench.shot(4), {42, 13, 72, 23});
+  ExpectFrame(bench.shot(6), {9, 13, 40, 23});
   // The upper and lower frames touch: rows 12 and 13.
   EXPECT_EQ(Cells(bench.shot(6), 9, 12, 1), "\xB0");
 }
@@ -126,8 +135,8 @@ TEST(StyleChooser, DrawsOverWhatWasThere) {
 // A frame from (2, 3) to (5, 4) drawn, then erased, byte for byte.
 TEST(StyleChooser, DrawFrameExactBytes) {
   test::ProgramBench bench;
-  DrawFrame(bench.console, 2, 3, 5, 4, 15, 6, true);
-  DrawFrame(bench.console, 2, 3, 5, 4, 7, 6, false);
+  DrawFrame(bench.console, {.left = 2, .top = 3, .right = 5, .bottom = 4}, {kWhite, kBrown}, true);
+  DrawFrame(bench.console, {.left = 2, .top = 3, .right = 5, .bottom = 4}, {kLightGrey, kBrown}, false);
   const std::string e = "\x1b[";
   std::string want = e + "0m" + e + "40m" + e + "1;37m" + e + "43m";
   want += e + "3;2H\xC4\xC4\xC4" + e + "4;2H\xC4\xC4\xC4";
@@ -141,9 +150,9 @@ TEST(StyleChooser, DrawFrameExactBytes) {
 
 TEST(StyleChooser, EraseHasNoCornerStep) {
   test::ProgramBench bench;
-  DrawFrame(bench.console, 3, 4, 10, 8, 15, 6, true);
+  DrawFrame(bench.console, {.left = 3, .top = 4, .right = 10, .bottom = 8}, {kWhite, kBrown}, true);
   bench.display.clear();
-  DrawFrame(bench.console, 3, 4, 10, 8, 7, 6, false);
+  DrawFrame(bench.console, {.left = 3, .top = 4, .right = 10, .bottom = 8}, {kLightGrey, kBrown}, false);
   EXPECT_EQ(bench.display.bytes().find("\xDA"), std::string::npos);
   for (int r = 4; r <= 8; ++r) {
     EXPECT_EQ(Cells(bench.screen(), 3, r, 1) + Cells(bench.screen(), 10, r, 1), "\xB0\xB0") << r;

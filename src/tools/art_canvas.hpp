@@ -7,48 +7,23 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "platform/screen.hpp"
+#include "emu/colour.hpp"
+#include "emu/glyphs.hpp"
+#include "emu/rect.hpp"
+#include "emu/screen.hpp"
 
 namespace talovex::art {
 
-constexpr std::uint8_t Attr(int fg, int bg) { return static_cast<std::uint8_t>(((bg & 7) << 4) | (fg & 15)); }
-
-// PC colours by name, as the screens are described.
-enum Colour : int {
-  kBlack,
-  kBlue,
-  kGreen,
-  kCyan,
-  kRed,
-  kMagenta,
-  kBrown,
-  kLightGrey,
-  kDarkGrey,
-  kLightBlue,
-  kLightGreen,
-  kLightCyan,
-  kLightRed,
-  kLightMagenta,
-  kYellow,
-  kWhite,
+// The glyphs of a box's frame.
+struct BoxGlyphs {
+  char top_left, top, top_right, side, bottom_left, bottom, bottom_right;
 };
-
-constexpr std::uint8_t kFullBlock = 0xDB;
-constexpr std::uint8_t kUpperHalf = 0xDF;
-constexpr std::uint8_t kLowerHalf = 0xDC;
-constexpr std::uint8_t kLeftHalf = 0xDD;
-constexpr std::uint8_t kRightHalf = 0xDE;
-constexpr std::uint8_t kLightShade = 0xB0;
-constexpr std::uint8_t kMediumShade = 0xB1;
-constexpr std::uint8_t kDarkShade = 0xB2;
-
-struct BoxChars {
-  std::uint8_t top_left, top, top_right, side, bottom_left, bottom, bottom_right;
-};
-constexpr BoxChars kSingleBox{0xDA, 0xC4, 0xBF, 0xB3, 0xC0, 0xC4, 0xD9};
-constexpr BoxChars kDoubleBox{0xC9, 0xCD, 0xBB, 0xBA, 0xC8, 0xCD, 0xBC};
+constexpr BoxGlyphs kSingleBox{glyph::kTopLeft,    glyph::kHorizontal, glyph::kTopRight,   glyph::kVertical,
+                               glyph::kBottomLeft, glyph::kHorizontal, glyph::kBottomRight};
+constexpr BoxGlyphs kDoubleBox{glyph::kDoubleTopLeft,    glyph::kDoubleHorizontal, glyph::kDoubleTopRight,
+                               glyph::kDoubleVertical,   glyph::kDoubleBottomLeft, glyph::kDoubleHorizontal,
+                               glyph::kDoubleBottomRight};
 
 // A stable pseudo-random number for a place, so a picture is the same on
 // every build.
@@ -63,45 +38,47 @@ constexpr std::uint32_t Noise(int x, int y, int salt = 0) {
 // outside the screen is clipped.
 class Canvas {
  public:
-  explicit Canvas(std::uint8_t attr = Attr(kLightGrey, kBlack)) { Fill(1, 1, kColumns, kRows, ' ', attr); }
+  explicit Canvas(std::uint8_t attr = kDefaultAttribute) { Fill({1, 1, kColumns, kRows}, ' ', attr); }
 
   bool Inside(int col, int row) const { return col >= 1 && col <= kColumns && row >= 1 && row <= kRows; }
   const Cell& At(int col, int row) const { return screen_.At(col - 1, row - 1); }
-  std::uint8_t Background(int col, int row) const { return Inside(col, row) ? (At(col, row).attr >> 4) & 7 : 0; }
+  std::uint8_t Background(int col, int row) const {
+    return Inside(col, row) ? BackgroundOf(At(col, row).attr) : std::uint8_t{kBlack};
+  }
 
-  void Put(int col, int row, std::uint8_t ch, std::uint8_t attr) {
-    if (Inside(col, row)) screen_.At(col - 1, row - 1) = Cell{ch, attr};
+  void Put(int col, int row, char ch, std::uint8_t attr) {
+    if (Inside(col, row)) screen_.At(col - 1, row - 1) = Cell{static_cast<std::uint8_t>(ch), attr};
   }
   // Changes the foreground and glyph, keeping the background already there.
-  void PutOver(int col, int row, std::uint8_t ch, int fg) {
-    if (Inside(col, row)) Put(col, row, ch, Attr(fg, Background(col, row)));
+  void PutOver(int col, int row, char ch, std::uint8_t fg) {
+    if (Inside(col, row)) Put(col, row, ch, Attribute(fg, Background(col, row)));
   }
   void Text(int col, int row, std::string_view text, std::uint8_t attr) {
-    for (const char ch : text) Put(col++, row, static_cast<std::uint8_t>(ch), attr);
+    for (const char ch : text) Put(col++, row, ch, attr);
   }
-  void TextOver(int col, int row, std::string_view text, int fg) {
-    for (const char ch : text) PutOver(col++, row, static_cast<std::uint8_t>(ch), fg);
+  void TextOver(int col, int row, std::string_view text, std::uint8_t fg) {
+    for (const char ch : text) PutOver(col++, row, ch, fg);
   }
   void Centre(int left, int right, int row, std::string_view text, std::uint8_t attr) {
     Text(left + (right - left + 1 - static_cast<int>(text.size())) / 2, row, text, attr);
   }
-  void Fill(int left, int top, int right, int bottom, std::uint8_t ch, std::uint8_t attr) {
-    for (int r = top; r <= bottom; ++r)
-      for (int c = left; c <= right; ++c) Put(c, r, ch, attr);
+  void Fill(const Rect& area, char ch, std::uint8_t attr) {
+    for (int r = area.top; r <= area.bottom; ++r)
+      for (int c = area.left; c <= area.right; ++c) Put(c, r, ch, attr);
   }
-  void Box(int left, int top, int right, int bottom, const BoxChars& box, std::uint8_t attr) {
-    for (int c = left + 1; c < right; ++c) {
-      Put(c, top, box.top, attr);
-      Put(c, bottom, box.bottom, attr);
+  void Box(const Rect& frame, const BoxGlyphs& box, std::uint8_t attr) {
+    for (int c = frame.left + 1; c < frame.right; ++c) {
+      Put(c, frame.top, box.top, attr);
+      Put(c, frame.bottom, box.bottom, attr);
     }
-    for (int r = top + 1; r < bottom; ++r) {
-      Put(left, r, box.side, attr);
-      Put(right, r, box.side, attr);
+    for (int r = frame.top + 1; r < frame.bottom; ++r) {
+      Put(frame.left, r, box.side, attr);
+      Put(frame.right, r, box.side, attr);
     }
-    Put(left, top, box.top_left, attr);
-    Put(right, top, box.top_right, attr);
-    Put(left, bottom, box.bottom_left, attr);
-    Put(right, bottom, box.bottom_right, attr);
+    Put(frame.left, frame.top, box.top_left, attr);
+    Put(frame.right, frame.top, box.top_right, attr);
+    Put(frame.left, frame.bottom, box.bottom_left, attr);
+    Put(frame.right, frame.bottom, box.bottom_right, attr);
   }
 
   // Half-block pixels: pixel row y is the upper (even) or lower (odd) half of
@@ -139,12 +116,12 @@ std::string EncodeScreenFile(const Canvas& canvas, const Encoding& encoding = {}
 
 inline int Canvas::HalfColour(int col, int row, bool upper) const {
   const Cell& cell = At(col, row);
-  const int fg = cell.attr & 15;
-  const int bg = (cell.attr >> 4) & 7;
-  switch (cell.ch) {
-    case kFullBlock: return fg;
-    case kUpperHalf: return upper ? fg : bg;
-    case kLowerHalf: return upper ? bg : fg;
+  const int fg = ForegroundOf(cell.attr);
+  const int bg = BackgroundOf(cell.attr);
+  switch (static_cast<char>(cell.ch)) {
+    case glyph::kFullBlock: return fg;
+    case glyph::kUpperHalfBlock: return upper ? fg : bg;
+    case glyph::kLowerHalfBlock: return upper ? bg : fg;
     default: return bg;
   }
 }
@@ -154,39 +131,51 @@ inline void Canvas::Pixel(int x, int y, int colour) {
   const int row = y / 2 + 1;
   if (colour < 0 || !Inside(col, row)) return;
   const bool upper = (y % 2) == 0;
-  int top = upper ? colour : HalfColour(col, row, true);
-  int bottom = upper ? HalfColour(col, row, false) : colour;
+  const auto top = static_cast<std::uint8_t>(upper ? colour : HalfColour(col, row, true));
+  const auto bottom = static_cast<std::uint8_t>(upper ? HalfColour(col, row, false) : colour);
+  const auto dark = [](std::uint8_t half) { return !(half & kBrightBit); };
   if (top == bottom) {
-    if (top < 8) {
-      Put(col, row, ' ', Attr(kBlack, top));
+    if (dark(top)) {
+      Put(col, row, ' ', Attribute(kBlack, top));
     } else {
-      Put(col, row, kFullBlock, Attr(top, kBlack));
+      Put(col, row, glyph::kFullBlock, Attribute(top, kBlack));
     }
     return;
   }
   // The background holds only the dark eight: the bright half goes in front.
-  if (bottom < 8) {
-    Put(col, row, kUpperHalf, Attr(top, bottom));
-  } else if (top < 8) {
-    Put(col, row, kLowerHalf, Attr(bottom, top));
+  if (dark(bottom)) {
+    Put(col, row, glyph::kUpperHalfBlock, Attribute(top, bottom));
+  } else if (dark(top)) {
+    Put(col, row, glyph::kLowerHalfBlock, Attribute(bottom, top));
   } else {
-    Put(col, row, upper ? kUpperHalf : kLowerHalf, Attr(colour, (upper ? bottom : top) & 7));
+    Put(col, row, upper ? glyph::kUpperHalfBlock : glyph::kLowerHalfBlock,
+        Attribute(static_cast<std::uint8_t>(colour), upper ? bottom : top));
   }
 }
 
+// The colour sequence that turns attribute `from` into `to`, empty when
+// nothing changes. Without a known `from`, or from a bright foreground to a
+// dark one (only a reset clears the bold), it starts with a reset, which
+// leaves the default light grey on black.
 inline std::string SgrChange(std::uint8_t from, std::uint8_t to, bool known) {
-  const int fg = to & 15;
-  const int bg = (to >> 4) & 7;
-  static constexpr char kAnsi[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
+  const std::uint8_t fg = ForegroundOf(to);
+  const std::uint8_t bg = BackgroundOf(to);
+  const auto bright = [](std::uint8_t attr) { return (attr & kBrightBit) != 0; };
+  const auto hue = [](std::uint8_t colour) { return colour & ~kBrightBit; };
+  const bool reset = !known || (bright(from) && !bright(to));
+  const std::uint8_t now = reset ? kDefaultAttribute : from;
   std::string params;
-  const bool reset = !known || ((from & 8) && !(to & 8));
-  if (reset) params = "0;";
-  if ((fg & 8) && (reset || !(from & 8))) params += "1;";
-  if (reset ? (fg & 7) != 7 : (fg & 7) != (from & 7)) params += std::string("3") + kAnsi[fg & 7] + ";";
-  if (reset ? bg != 0 : bg != ((from >> 4) & 7)) params += std::string("4") + kAnsi[bg] + ";";
+  const auto add = [&params](std::string_view param) {
+    params += param;
+    params += ';';
+  };
+  if (reset) add(std::to_string(kSgrReset));
+  if (bright(fg) && !bright(now)) add(std::to_string(kSgrBold));
+  if (hue(fg) != hue(ForegroundOf(now))) add(ForegroundParameter(fg));
+  if (bg != BackgroundOf(now)) add(BackgroundParameter(bg));
   if (params.empty()) return {};
-  params.pop_back();
-  return "\x1b[" + params + "m";
+  params.back() = 'm';
+  return std::string(kSequenceStart) + params;
 }
 
 // Glyphs whose codes a terminal or the program's file reader takes as more
@@ -195,7 +184,7 @@ inline std::string SgrChange(std::uint8_t from, std::uint8_t to, bool known) {
 inline bool IsControlGlyph(std::uint8_t ch) { return ch < 0x20 || ch == 0x7F; }
 
 inline std::string CursorTo(int col, int row) {
-  return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+  return std::string(kSequenceStart) + std::to_string(row) + ";" + std::to_string(col) + "H";
 }
 
 // The standard 128-byte SAUCE00 record, behind the Ctrl-Z that ends the
@@ -244,12 +233,12 @@ inline std::string EncodeScreenFile(const Canvas& canvas, const Encoding& encodi
     file += "\r\n";
     line.clear();
   };
-  std::uint8_t attr = 0x07;
+  std::uint8_t attr = kDefaultAttribute;
   bool attr_known = false;
   const Cell corner = canvas.At(kColumns, kRows);
-  Cell blank{' ', 0x07};
+  Cell blank{' ', kDefaultAttribute};
   if (encoding.clear) {
-    line = SgrChange(0, corner.attr, false) + "\x1b[2J";
+    line = SgrChange(kDefaultAttribute, corner.attr, false) + std::string(kSequenceStart) + "2J";
     attr = corner.attr;
     attr_known = true;
     blank = Cell{' ', corner.attr};
@@ -284,7 +273,7 @@ inline std::string EncodeScreenFile(const Canvas& canvas, const Encoding& encodi
     }
     end_line();
   }
-  line += "\x1b[0m";
+  line += kResetSequence;
   end_line();
   const std::size_t text_size = file.size();
   return file + '\x1a' + SauceRecord(encoding.title, rows, text_size);

@@ -21,12 +21,13 @@
 
 #include "menus/menu_kind.hpp"
 #include "menus/style_layout.hpp"
+#include "screens/style_chooser.hpp"
 #include "tools/art_canvas.hpp"
 
 namespace talovex::art {
 namespace {
 
-constexpr std::uint8_t kShadeOnBrown = Attr(kLightGrey, kBrown);
+constexpr std::uint8_t kShadeOnBrown = Attribute(kFrameErased.fg, kFrameErased.bg);
 
 // ---------------------------------------------------------------------------
 // Pixel pictures: '#' is a pixel, anything else is empty.
@@ -55,7 +56,8 @@ const Bitmap kLetterX = {"##....##", "##....##", ".##..##.", "..####..", "...##.
 void DrawBitmap(Canvas& canvas, const Bitmap& bitmap, int x, int y, const std::function<int(int)>& colour_of) {
   for (int r = 0; r < static_cast<int>(bitmap.size()); ++r)
     for (int c = 0; c < static_cast<int>(bitmap[static_cast<std::size_t>(r)].size()); ++c)
-      if (bitmap[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] == '#') canvas.Pixel(x + c, y + r, colour_of(r));
+      if (bitmap[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] == '#')
+        canvas.Pixel(x + c, y + r, colour_of(r));
 }
 
 // A picture in colours: each letter of the legend is a pixel of the colour
@@ -74,13 +76,13 @@ void DrawPicture(Canvas& canvas, const Bitmap& picture, int x, int y, std::strin
 
 // One step of a shading ramp: a glyph in its colours.
 struct Tone {
-  std::uint8_t ch;
+  char ch;
   std::uint8_t attr;
 };
 
 // A run of shade that thickens towards `to`: light, medium, dark, full.
-void ShadeRamp(Canvas& canvas, int from, int to, int row, int fg) {
-  static constexpr std::uint8_t kRamp[4] = {kLightShade, kMediumShade, kDarkShade, kFullBlock};
+void ShadeRamp(Canvas& canvas, int from, int to, int row, std::uint8_t fg) {
+  static constexpr char kRamp[4] = {glyph::kLightShade, glyph::kMediumShade, glyph::kDarkShade, glyph::kFullBlock};
   const int step = from <= to ? 1 : -1;
   int i = 0;
   for (int c = from; c != to + step && i < 4; c += step, ++i) canvas.PutOver(c, row, kRamp[i], fg);
@@ -100,31 +102,37 @@ double Tongues(int x, int salt) {
   return reach + 0.08 * (static_cast<double>(Noise(x, 3, salt) % 100) / 100.0 - 0.5);
 }
 
-// Fire over the cells left..right, top..bottom: heat(x, k), where k counts
-// the rows above the bottom one, is 0 (nothing) to 1 (hottest), drawn with
-// shades from red through light red to yellow.
-void Fire(Canvas& canvas, int left, int right, int top, int bottom, const std::function<double(int, int)>& heat) {
+// Fire over the cells of `area`: heat(x, k), where k counts the rows above
+// the bottom one, is 0 (nothing) to 1 (hottest), drawn with shades from red
+// through light red to yellow.
+void Fire(Canvas& canvas, const Rect& area, const std::function<double(int, int)>& heat) {
   static constexpr Tone kRamp[] = {
-      {' ', Attr(kBlack, kBlack)},          {kLightShade, Attr(kRed, kBlack)},
-      {kMediumShade, Attr(kRed, kBlack)},   {kDarkShade, Attr(kRed, kBlack)},
-      {kLightShade, Attr(kLightRed, kRed)}, {kMediumShade, Attr(kLightRed, kRed)},
-      {kDarkShade, Attr(kLightRed, kRed)},  {kMediumShade, Attr(kYellow, kRed)},
-      {kDarkShade, Attr(kYellow, kRed)},    {kFullBlock, Attr(kYellow, kRed)},
+      {' ', Attribute(kBlack, kBlack)},
+      {glyph::kLightShade, Attribute(kRed, kBlack)},
+      {glyph::kMediumShade, Attribute(kRed, kBlack)},
+      {glyph::kDarkShade, Attribute(kRed, kBlack)},
+      {glyph::kLightShade, Attribute(kLightRed, kRed)},
+      {glyph::kMediumShade, Attribute(kLightRed, kRed)},
+      {glyph::kDarkShade, Attribute(kLightRed, kRed)},
+      {glyph::kMediumShade, Attribute(kYellow, kRed)},
+      {glyph::kDarkShade, Attribute(kYellow, kRed)},
+      {glyph::kFullBlock, Attribute(kYellow, kRed)},
   };
   constexpr int kHottest = static_cast<int>(std::size(kRamp)) - 1;
-  for (int x = left; x <= right; ++x)
-    for (int r = top; r <= bottom; ++r) {
-      const int tone = std::clamp(static_cast<int>(std::lround(heat(x, bottom - r) * kHottest)), 0, kHottest);
+  for (int x = area.left; x <= area.right; ++x)
+    for (int r = area.top; r <= area.bottom; ++r) {
+      const int tone = std::clamp(static_cast<int>(std::lround(heat(x, area.bottom - r) * kHottest)), 0, kHottest);
       if (tone > 0) canvas.Put(x, r, kRamp[tone].ch, kRamp[tone].attr);
     }
 }
 
-// Waves over pixel rows top..bottom: light cyan crests over cyan and blue,
-// the deep below them shaded into the dark.
-void Waves(Canvas& canvas, int left, int right, int top, int bottom, double phase) {
-  for (int x = left; x <= right; ++x) {
-    const double crest = top + 1.2 + 1.1 * std::sin(x * 0.42 + phase) + 0.5 * std::sin(x * 0.19 + phase * 2);
-    for (int y = top; y <= bottom; ++y) {
+// Waves over the columns of `sea` and its rows of pixels (top and bottom
+// count pixel rows): light cyan crests over cyan and blue, the deep below
+// them shaded into the dark.
+void Waves(Canvas& canvas, const Rect& sea, double phase) {
+  for (int x = sea.left; x <= sea.right; ++x) {
+    const double crest = sea.top + 1.2 + 1.1 * std::sin(x * 0.42 + phase) + 0.5 * std::sin(x * 0.19 + phase * 2);
+    for (int y = sea.top; y <= sea.bottom; ++y) {
       if (y < crest) continue;
       const double depth = y - crest;
       const int colour = depth < 1 ? kLightCyan : depth < 2 ? kCyan : kBlue;
@@ -132,37 +140,39 @@ void Waves(Canvas& canvas, int left, int right, int top, int bottom, double phas
     }
   }
   // Whole cells of the deep fade, darker the lower they lie.
-  for (int row = top / 2 + 1; row <= bottom / 2 + 1; ++row)
-    for (int c = left; c <= right; ++c)
-      if (canvas.At(c, row) == Cell{' ', Attr(kBlack, kBlue)})
-        canvas.Put(c, row, row == bottom / 2 + 1 ? kMediumShade : kDarkShade, Attr(kBlue, kBlack));
+  const int last_row = sea.bottom / 2 + 1;
+  for (int row = sea.top / 2 + 1; row <= last_row; ++row)
+    for (int c = sea.left; c <= sea.right; ++c)
+      if (canvas.At(c, row) == Cell{' ', Attribute(kBlack, kBlue)})
+        canvas.Put(c, row, row == last_row ? glyph::kMediumShade : glyph::kDarkShade, Attribute(kBlue, kBlack));
 }
 
 // Stars on black: mostly faint points, now and then a bright one.
-void Stars(Canvas& canvas, int left, int top, int right, int bottom, int salt) {
-  for (int r = top; r <= bottom; ++r)
-    for (int c = left; c <= right; ++c) {
+void Stars(Canvas& canvas, const Rect& sky, int salt) {
+  for (int r = sky.top; r <= sky.bottom; ++r)
+    for (int c = sky.left; c <= sky.right; ++c) {
       const std::uint32_t n = Noise(c, r, salt) % 1000;
-      if (n < 28) canvas.Put(c, r, 0xFA, Attr(kDarkGrey, kBlack));
-      else if (n < 34) canvas.Put(c, r, 0xF9, Attr(kLightGrey, kBlack));
-      else if (n < 36) canvas.Put(c, r, '*', Attr(kWhite, kBlack));
+      if (n < 28)
+        canvas.Put(c, r, glyph::kMiddleDot, Attribute(kDarkGrey, kBlack));
+      else if (n < 34)
+        canvas.Put(c, r, glyph::kBullet, Attribute(kLightGrey, kBlack));
+      else if (n < 36)
+        canvas.Put(c, r, '*', Attribute(kWhite, kBlack));
     }
 }
 
 // Light blue shade on blue: the desktop behind the steel window.
-void Desktop(Canvas& canvas, int left, int top, int right, int bottom) {
-  canvas.Fill(left, top, right, bottom, kLightShade, Attr(kLightBlue, kBlue));
-}
+void Desktop(Canvas& canvas, const Rect& area) { canvas.Fill(area, glyph::kLightShade, Attribute(kLightBlue, kBlue)); }
 
 // A window's caption bar on one row: blue on the left shading to light blue
 // on the right.
 void CaptionBar(Canvas& canvas, int left, int right, int row) {
   static constexpr Tone kRamp[] = {
-      {' ', Attr(kWhite, kBlue)},
-      {kLightShade, Attr(kLightBlue, kBlue)},
-      {kMediumShade, Attr(kLightBlue, kBlue)},
-      {kDarkShade, Attr(kLightBlue, kBlue)},
-      {kFullBlock, Attr(kLightBlue, kBlue)},
+      {' ', Attribute(kWhite, kBlue)},
+      {glyph::kLightShade, Attribute(kLightBlue, kBlue)},
+      {glyph::kMediumShade, Attribute(kLightBlue, kBlue)},
+      {glyph::kDarkShade, Attribute(kLightBlue, kBlue)},
+      {glyph::kFullBlock, Attribute(kLightBlue, kBlue)},
   };
   constexpr int kSteps = static_cast<int>(std::size(kRamp));
   const int plain = left + (right - left) / 3;  // the left third stays blue
@@ -185,11 +195,7 @@ void CaptionBar(Canvas& canvas, int left, int right, int row) {
 
 // The cells a style's items may use, for every kind: the item rows of the
 // kind that starts highest to the one that ends lowest.
-struct ItemArea {
-  int left, top, right, bottom;
-};
-
-ItemArea ItemAreaOf(LayoutStyle style, int right) {
+Rect ItemAreaOf(LayoutStyle style, int right) {
   const StyleLayout common = LookupStyleLayout(MenuKind::Main, style);
   const StyleLayout areas = LookupStyleLayout(MenuKind::FileAreaList, style);
   return {common.LeftColumn, std::min(common.FirstRow, areas.FirstRow), right,
@@ -200,13 +206,12 @@ ItemArea ItemAreaOf(LayoutStyle style, int right) {
 // title row.
 void TitleBar(Canvas& canvas, LayoutStyle style, int left, int right) {
   const StyleLayout layout = LookupStyleLayout(MenuKind::Main, style);
-  canvas.Fill(left, layout.TitleRow, right, layout.TitleRow, ' ', Attr(layout.TitleFg, layout.TitleBg));
+  canvas.Fill({left, layout.TitleRow, right, layout.TitleRow}, ' ', Attribute(layout.TitleFg, layout.TitleBg));
 }
 
 void ClearItemArea(Canvas& canvas, LayoutStyle style, int right) {
   const StyleLayout layout = LookupStyleLayout(MenuKind::Main, style);
-  const ItemArea area = ItemAreaOf(style, right);
-  canvas.Fill(area.left, area.top, area.right, area.bottom, ' ', Attr(layout.TextFg, layout.TextBg));
+  canvas.Fill(ItemAreaOf(style, right), ' ', Attribute(layout.TextFg, layout.TextBg));
 }
 
 // Style 1: neon. A magenta sign edged by bright tubes, light cyan sparks at
@@ -218,33 +223,36 @@ Canvas NeonTemplate() {
   constexpr int kLeft = 9, kRight = 72;
   TitleBar(canvas, 1, kLeft, kRight);
   for (int c = kLeft; c <= kRight; ++c) {
-    canvas.Put(c, 2, kLowerHalf, Attr(kLightMagenta, kBlack));
-    canvas.Put(c, 4, kUpperHalf, Attr(kLightMagenta, kBlack));
+    canvas.Put(c, 2, glyph::kLowerHalfBlock, Attribute(kLightMagenta, kBlack));
+    canvas.Put(c, 4, glyph::kUpperHalfBlock, Attribute(kLightMagenta, kBlack));
   }
-  canvas.Put(kLeft - 1, 3, kRightHalf, Attr(kLightMagenta, kBlack));
-  canvas.Put(kRight + 1, 3, kLeftHalf, Attr(kLightMagenta, kBlack));
+  canvas.Put(kLeft - 1, 3, glyph::kRightHalfBlock, Attribute(kLightMagenta, kBlack));
+  canvas.Put(kRight + 1, 3, glyph::kLeftHalfBlock, Attribute(kLightMagenta, kBlack));
   ShadeRamp(canvas, kLeft - 2, kLeft - 3, 3, kMagenta);
   ShadeRamp(canvas, kRight + 2, kRight + 3, 3, kMagenta);
   for (const int c : {3, 78}) {
-    canvas.Text(c - 1, 2, "\\\xB3/", Attr(kCyan, kBlack));
-    canvas.Text(c - 1, 3, "\xC4*\xC4", Attr(kLightCyan, kBlack));
-    canvas.Text(c - 1, 4, "/\xB3\\", Attr(kCyan, kBlack));
-    canvas.Put(c, 3, '*', Attr(kWhite, kBlack));
+    canvas.Text(c - 1, 2, std::string{'\\', glyph::kVertical, '/'}, Attribute(kCyan, kBlack));
+    canvas.Text(c - 1, 3, std::string{glyph::kHorizontal, '*', glyph::kHorizontal}, Attribute(kLightCyan, kBlack));
+    canvas.Text(c - 1, 4, std::string{'/', glyph::kVertical, '\\'}, Attribute(kCyan, kBlack));
+    canvas.Put(c, 3, '*', Attribute(kWhite, kBlack));
   }
 
-  canvas.Box(2, 5, 79, 19, kDoubleBox, Attr(kLightMagenta, kBlack));
+  canvas.Box({2, 5, 79, 19}, kDoubleBox, Attribute(kLightMagenta, kBlack));
   for (const auto& [c, r] : {std::pair{2, 5}, std::pair{79, 5}, std::pair{2, 19}, std::pair{79, 19}})
     canvas.PutOver(c, r, canvas.At(c, r).ch, kLightCyan);
   ClearItemArea(canvas, 1, 78);
   // The tube's glow, on both sides of it.
   for (int r = 6; r <= 18; ++r)
-    for (const int c : {1, 3, 78, 80}) canvas.Put(c, r, kLightShade, Attr(kMagenta, kBlack));
-  canvas.Text(35, 19, "\xB5 \xFE \xFE \xFE \xC6", Attr(kLightMagenta, kBlack));
-  canvas.Put(37, 19, 0xFE, Attr(kYellow, kBlack));
-  canvas.Put(39, 19, 0xFE, Attr(kLightCyan, kBlack));
-  canvas.Put(41, 19, 0xFE, Attr(kLightRed, kBlack));
+    for (const int c : {1, 3, 78, 80}) canvas.Put(c, r, glyph::kLightShade, Attribute(kMagenta, kBlack));
+  canvas.Text(35, 19,
+              std::string{glyph::kVerticalSingleLeftDouble, ' ', glyph::kSmallSquare, ' ', glyph::kSmallSquare, ' ',
+                          glyph::kSmallSquare, ' ', glyph::kVerticalSingleRightDouble},
+              Attribute(kLightMagenta, kBlack));
+  canvas.Put(37, 19, glyph::kSmallSquare, Attribute(kYellow, kBlack));
+  canvas.Put(39, 19, glyph::kSmallSquare, Attribute(kLightCyan, kBlack));
+  canvas.Put(41, 19, glyph::kSmallSquare, Attribute(kLightRed, kBlack));
   // The reflection, below the prompt's row.
-  for (int c = 3; c <= 78; ++c) canvas.Put(c, 21, kUpperHalf, Attr(kBlue, kBlack));
+  for (int c = 3; c <= 78; ++c) canvas.Put(c, 21, glyph::kUpperHalfBlock, Attribute(kBlue, kBlack));
   ShadeRamp(canvas, 2, 5, 21, kMagenta);
   ShadeRamp(canvas, 79, 76, 21, kMagenta);
   return canvas;
@@ -254,22 +262,22 @@ Canvas NeonTemplate() {
 // the items stand between, from a bed of coals along the bottom.
 Canvas InfernoTemplate() {
   Canvas canvas;
-  Fire(canvas, 1, 80, 1, 2, [](int x, int k) { return Tongues(x, 3) - 0.5 * k; });
+  Fire(canvas, {1, 1, 80, 2}, [](int x, int k) { return Tongues(x, 3) - 0.5 * k; });
   TitleBar(canvas, 2, 3, 78);
-  canvas.Put(2, 3, kRightHalf, Attr(kLightRed, kBlack));
-  canvas.Put(79, 3, kLeftHalf, Attr(kLightRed, kBlack));
+  canvas.Put(2, 3, glyph::kRightHalfBlock, Attribute(kLightRed, kBlack));
+  canvas.Put(79, 3, glyph::kLeftHalfBlock, Attribute(kLightRed, kBlack));
   // The bar's glowing underside, and sparks.
   for (int c = 2; c <= 79; ++c) {
     const std::uint32_t n = Noise(c, 4, 9) % 13;
-    canvas.Put(c, 4, kUpperHalf, Attr(n < 2 ? kLightRed : n < 10 ? kRed : kBrown, kBlack));
-    if (n == 12) canvas.Put(c, 5, 0xFA, Attr(kYellow, kBlack));
-    if (n == 11) canvas.Put(c, 5, 0xF9, Attr(kLightRed, kBlack));
+    canvas.Put(c, 4, glyph::kUpperHalfBlock, Attribute(n < 2 ? kLightRed : n < 10 ? kRed : kBrown, kBlack));
+    if (n == 12) canvas.Put(c, 5, glyph::kMiddleDot, Attribute(kYellow, kBlack));
+    if (n == 11) canvas.Put(c, 5, glyph::kBullet, Attribute(kLightRed, kBlack));
   }
 
-  canvas.Box(2, 6, 79, 19, kSingleBox, Attr(kRed, kBlack));
-  canvas.Fill(3, 6, 78, 6, 0xCD, Attr(kLightRed, kBlack));
-  canvas.Put(2, 6, 0xD5, Attr(kYellow, kBlack));
-  canvas.Put(79, 6, 0xB8, Attr(kYellow, kBlack));
+  canvas.Box({2, 6, 79, 19}, kSingleBox, Attribute(kRed, kBlack));
+  canvas.Fill({3, 6, 78, 6}, glyph::kDoubleHorizontal, Attribute(kLightRed, kBlack));
+  canvas.Put(2, 6, glyph::kDownSingleRightDouble, Attribute(kYellow, kBlack));
+  canvas.Put(79, 6, glyph::kDownSingleLeftDouble, Attribute(kYellow, kBlack));
   // Flames up both walls, from the coals: the wall's own column burns
   // highest.
   static constexpr int kWallFlames[3] = {7, 11, 4};  // rows high, from the outside in
@@ -278,18 +286,19 @@ Canvas InfernoTemplate() {
     const auto heat = [height](int x, int k) {
       return 0.95 - k / height + 0.1 * (static_cast<double>(Noise(x, k, 8) % 100) / 100.0 - 0.5);
     };
-    Fire(canvas, 1 + i, 1 + i, 8, 18, heat);
-    Fire(canvas, 80 - i, 80 - i, 8, 18, heat);
+    Fire(canvas, {1 + i, 8, 1 + i, 18}, heat);
+    Fire(canvas, {80 - i, 8, 80 - i, 18}, heat);
   }
   // The bed of coals.
-  Fire(canvas, 1, 80, 19, 19, [](int x, int) {
+  Fire(canvas, {1, 19, 80, 19}, [](int x, int) {
     return 0.55 + 0.15 * std::sin(x * 0.7) + 0.12 * std::sin(x * 0.23 + 1) +
            0.1 * (static_cast<double>(Noise(x, 19, 5) % 100) / 100.0 - 0.5);
   });
   ClearItemArea(canvas, 2, 77);
-  canvas.Fill(4, 7, 4, 18, ' ', Attr(kLightGrey, kBlack));
+  canvas.Fill({4, 7, 4, 18}, ' ', Attribute(kLightGrey, kBlack));
   // Embers below the prompt's row.
-  for (int c = 3; c <= 78; ++c) canvas.Put(c, 21, kUpperHalf, Attr(Noise(c, 21, 5) % 3 ? kRed : kBrown, kBlack));
+  for (int c = 3; c <= 78; ++c)
+    canvas.Put(c, 21, glyph::kUpperHalfBlock, Attribute(Noise(c, 21, 5) % 3 ? kRed : kBrown, kBlack));
   return canvas;
 }
 
@@ -299,29 +308,31 @@ Canvas InfernoTemplate() {
 // below; the items stand on the window's light grey.
 Canvas SteelTemplate() {
   Canvas canvas;
-  Desktop(canvas, 1, 1, 80, 19);
+  Desktop(canvas, {1, 1, 80, 19});
   constexpr int kLeft = 3, kTop = 2, kRight = 76, kBottom = 19;
-  canvas.Fill(kLeft, kTop, kRight, kBottom, ' ', Attr(kBlack, kLightGrey));
+  canvas.Fill({kLeft, kTop, kRight, kBottom}, ' ', Attribute(kBlack, kLightGrey));
   // Raised edges: light from the top left, dark to the bottom right.
   for (int r = kTop; r <= kBottom; ++r) {
-    canvas.Put(kLeft, r, kLeftHalf, Attr(kWhite, kLightGrey));
-    canvas.Put(kRight, r, kRightHalf, Attr(kDarkGrey, kLightGrey));
+    canvas.Put(kLeft, r, glyph::kLeftHalfBlock, Attribute(kWhite, kLightGrey));
+    canvas.Put(kRight, r, glyph::kRightHalfBlock, Attribute(kDarkGrey, kLightGrey));
   }
-  for (int c = kLeft + 1; c < kRight; ++c) canvas.Put(c, kBottom, kLowerHalf, Attr(kDarkGrey, kLightGrey));
-  canvas.Put(kLeft, kBottom, kLowerHalf, Attr(kDarkGrey, kLightGrey));
+  for (int c = kLeft + 1; c < kRight; ++c)
+    canvas.Put(c, kBottom, glyph::kLowerHalfBlock, Attribute(kDarkGrey, kLightGrey));
+  canvas.Put(kLeft, kBottom, glyph::kLowerHalfBlock, Attribute(kDarkGrey, kLightGrey));
   // The caption bar.
   CaptionBar(canvas, kLeft + 1, kRight - 1, kTop);
-  canvas.Text(kLeft + 2, kTop, "\xF0", Attr(kWhite, kBlue));
+  canvas.Put(kLeft + 2, kTop, glyph::kIdentical, Attribute(kWhite, kBlue));
   int c = kRight - 12;
-  for (const char* button : {"_", "\xFE", "x"}) {
-    canvas.Text(c, kTop, std::string(" ") + button + " ", Attr(kBlack, kLightGrey));
+  for (const char button : {'_', glyph::kSmallSquare, 'x'}) {
+    canvas.Text(c, kTop, std::string(" ") + button + " ", Attribute(kBlack, kLightGrey));
     c += 4;
   }
   TitleBar(canvas, 3, kLeft + 1, kRight - 1);
-  for (int col = kLeft + 1; col < kRight; ++col) canvas.Put(col, 4, 0xC4, Attr(kDarkGrey, kLightGrey));
+  for (int col = kLeft + 1; col < kRight; ++col)
+    canvas.Put(col, 4, glyph::kHorizontal, Attribute(kDarkGrey, kLightGrey));
   ClearItemArea(canvas, 3, kRight - 1);
   // The shadow on the desktop, right and below (the prompt's row is black).
-  for (int r = kTop + 1; r <= kBottom; ++r) canvas.Fill(kRight + 1, r, kRight + 2, r, ' ', Attr(kBlack, kBlack));
+  for (int r = kTop + 1; r <= kBottom; ++r) canvas.Fill({kRight + 1, r, kRight + 2, r}, ' ', Attribute(kBlack, kBlack));
   return canvas;
 }
 
@@ -339,30 +350,38 @@ Canvas OceanTemplate() {
     for (int y = 1; y <= 4; ++y)
       if (!((x == 4 || x == kPlateRight) && (y == 1 || y == 4))) canvas.Pixel(x, y, kLightGrey);
   TitleBar(canvas, 4, 5, kPlateRight - 1);
-  canvas.Fill(8, 4, 80, 4, 0xC4, Attr(kCyan, kBlack));
+  canvas.Fill({8, 4, 80, 4}, glyph::kHorizontal, Attribute(kCyan, kBlack));
   static const Bitmap kBoat = {
-      ".......w.....", "......ww.....", ".....www..r..", "....wwww.rr..", "...wwwww.rrr.",
-      ".......m.....", "bbbbbbbbbbbbb", ".bbbbbbbbbbb.",
+      ".......w.....", "......ww.....", ".....www..r..", "....wwww.rr..",
+      "...wwwww.rrr.", ".......m.....", "bbbbbbbbbbbbb", ".bbbbbbbbbbb.",
   };
   DrawPicture(canvas, kBoat, 67, 0, "wrmb", {kWhite, kLightRed, kBrown, kBrown});
-  canvas.Put(66, 4, 0xF7, Attr(kLightCyan, kBlack));
-  canvas.Put(80, 4, 0xF7, Attr(kLightCyan, kBlack));
+  canvas.Put(66, 4, glyph::kAlmostEqual, Attribute(kLightCyan, kBlack));
+  canvas.Put(80, 4, glyph::kAlmostEqual, Attribute(kLightCyan, kBlack));
   ClearItemArea(canvas, 4, 79);
   // Bubbles, smaller as they rise.
   static constexpr struct {
     int col, row;
-    std::uint8_t ch;
-    int fg;
+    char ch;
+    Colour fg;
   } kBubbles[] = {
-      {4, 5, 0xFA, kCyan},       {6, 6, 0xF9, kCyan},      {3, 7, 0xF8, kCyan},  {5, 9, 'o', kCyan},
-      {3, 10, 0xFA, kLightCyan}, {6, 11, 'o', kLightCyan}, {4, 12, 0xF8, kCyan}, {2, 13, 'o', kLightCyan},
-      {5, 14, 'O', kLightCyan},  {3, 16, 'O', kCyan},      {6, 17, 0xF9, kCyan},
+      {4, 5, glyph::kMiddleDot, kCyan},
+      {6, 6, glyph::kBullet, kCyan},
+      {3, 7, glyph::kDegree, kCyan},
+      {5, 9, 'o', kCyan},
+      {3, 10, glyph::kMiddleDot, kLightCyan},
+      {6, 11, 'o', kLightCyan},
+      {4, 12, glyph::kDegree, kCyan},
+      {2, 13, 'o', kLightCyan},
+      {5, 14, 'O', kLightCyan},
+      {3, 16, 'O', kCyan},
+      {6, 17, glyph::kBullet, kCyan},
   };
-  for (const auto& b : kBubbles) canvas.Put(b.col, b.row, b.ch, Attr(b.fg, kBlack));
-  Waves(canvas, 1, 80, 33, 37, 0.4);
+  for (const auto& b : kBubbles) canvas.Put(b.col, b.row, b.ch, Attribute(b.fg, kBlack));
+  Waves(canvas, {1, 33, 80, 37}, 0.4);
   // Fish over the troughs.
-  canvas.Text(62, 17, "><(((\xF8>", Attr(kYellow, kBlack));
-  canvas.Text(31, 17, "<\xF8)><", Attr(kLightMagenta, kBlack));
+  canvas.Text(62, 17, std::string("><(((") + glyph::kDegree + ">", Attribute(kYellow, kBlack));
+  canvas.Text(31, 17, std::string("<") + glyph::kDegree + ")><", Attribute(kLightMagenta, kBlack));
   return canvas;
 }
 
@@ -371,63 +390,59 @@ Canvas OceanTemplate() {
 
 Canvas TitleScreen() {
   Canvas canvas;
-  canvas.Box(1, 1, 80, 21, kDoubleBox, Attr(kLightBlue, kBlack));
-  Stars(canvas, 2, 2, 79, 20, 1);
+  canvas.Box({1, 1, 80, 21}, kDoubleBox, Attribute(kLightBlue, kBlack));
+  Stars(canvas, {2, 2, 79, 20}, 1);
 
   // The name in big letters over their blue shadow, one pixel down and right;
   // no stars behind them.
   const Bitmap* const letters[] = {&kLetterT, &kLetterA, &kLetterL, &kLetterO, &kLetterV, &kLetterE, &kLetterX};
-  static constexpr int kGradient[10] = {kWhite, kWhite, kYellow, kYellow, kYellow,
-                                        kYellow, kLightRed, kLightRed, kRed, kRed};
+  static constexpr Colour kGradient[10] = {kWhite,  kWhite,    kYellow,   kYellow, kYellow,
+                                           kYellow, kLightRed, kLightRed, kRed,    kRed};
   constexpr int kLogoX = 7;
   constexpr int kLogoY = 6;  // pixel rows 6 to 16: screen rows 4 to 9
-  canvas.Fill(kLogoX - 1, 4, kLogoX + 69, 9, ' ', Attr(kLightGrey, kBlack));
+  canvas.Fill({kLogoX - 1, 4, kLogoX + 69, 9}, ' ', Attribute(kLightGrey, kBlack));
   for (int i = 0; i < 7; ++i)
     DrawBitmap(canvas, *letters[i], kLogoX + i * 10 + 1, kLogoY + 1, [](int) { return kBlue; });
   for (int i = 0; i < 7; ++i)
     DrawBitmap(canvas, *letters[i], kLogoX + i * 10, kLogoY, [](int r) { return kGradient[r]; });
 
-  canvas.Fill(12, 11, 69, 11, 0xC4, Attr(kBlue, kBlack));
-  canvas.Centre(2, 79, 11, " TriBBS Custom Menu Maker ", Attr(kYellow, kBlack));
-  canvas.Centre(2, 79, 13, "Colour ANSI menus for every security level of your board",
-                Attr(kLightCyan, kBlack));
-  canvas.Centre(2, 79, 15, "Ten menus \xFA Four layout styles \xFA As many pages as it takes",
-                Attr(kLightGrey, kBlack));
-  canvas.Fill(24, 17, 57, 19, ' ', Attr(kLightGrey, kBlue));
-  canvas.Box(24, 17, 57, 19, kSingleBox, Attr(kLightBlue, kBlue));
-  canvas.Centre(25, 56, 18, "Version 1.0 \xB3 Linux edition", Attr(kWhite, kBlue));
-  for (int c = 25; c <= 58; ++c) canvas.Put(c, 20, kUpperHalf, Attr(kDarkGrey, kBlack));
-  canvas.Put(58, 18, kFullBlock, Attr(kDarkGrey, kBlack));
-  canvas.Put(58, 19, kFullBlock, Attr(kDarkGrey, kBlack));
+  canvas.Fill({12, 11, 69, 11}, glyph::kHorizontal, Attribute(kBlue, kBlack));
+  canvas.Centre(2, 79, 11, " TriBBS Custom Menu Maker ", Attribute(kYellow, kBlack));
+  canvas.Centre(2, 79, 13, "Colour ANSI menus for every security level of your board", Attribute(kLightCyan, kBlack));
+  canvas.Centre(2, 79, 15,
+                std::string("Ten menus ") + glyph::kMiddleDot + " Four layout styles " + glyph::kMiddleDot +
+                    " As many pages as it takes",
+                Attribute(kLightGrey, kBlack));
+  canvas.Fill({24, 17, 57, 19}, ' ', Attribute(kLightGrey, kBlue));
+  canvas.Box({24, 17, 57, 19}, kSingleBox, Attribute(kLightBlue, kBlue));
+  canvas.Centre(25, 56, 18, std::string("Version 1.0 ") + glyph::kVertical + " Linux edition",
+                Attribute(kWhite, kBlue));
+  for (int c = 25; c <= 58; ++c) canvas.Put(c, 20, glyph::kUpperHalfBlock, Attribute(kDarkGrey, kBlack));
+  canvas.Put(58, 18, glyph::kFullBlock, Attribute(kDarkGrey, kBlack));
+  canvas.Put(58, 19, glyph::kFullBlock, Attribute(kDarkGrey, kBlack));
   canvas.Centre(1, 80, 22, "Start it with /r to build every menu unattended, in random styles.",
-                Attr(kDarkGrey, kBlack));
+                Attribute(kDarkGrey, kBlack));
   return canvas;
 }
 
 // ---------------------------------------------------------------------------
 // The style picture: the four styles small, inside the frame's four places.
 
-struct Place {
-  int left, top, right, bottom;  // the frame's own cells
-  int inner_left() const { return left + 1; }
-  int inner_right() const { return right - 1; }
-  int inner_top() const { return top + 1; }
-  int inner_bottom() const { return bottom - 1; }
-};
+Rect InsideOf(const Rect& frame) { return {frame.left + 1, frame.top + 1, frame.right - 1, frame.bottom - 1}; }
 
-constexpr Place kPlaces[4] = {{9, 2, 40, 12}, {42, 2, 72, 12}, {9, 13, 40, 23}, {42, 13, 72, 23}};
-
-// Two sample entries a row in a preview, with one entry for the Sysop.
-void SampleItems(Canvas& canvas, int left, int right, int top, int rows, std::uint8_t bracket, std::uint8_t key,
-                 std::uint8_t text, std::uint8_t highlight, bool numbered) {
+// Two sample entries a row in a preview, on the rows of `area`, with one
+// entry for the Sysop.
+void SampleItems(Canvas& canvas, const Rect& area, std::uint8_t bracket, std::uint8_t key, std::uint8_t text,
+                 std::uint8_t highlight, bool numbered) {
   static constexpr const char* kEntries[][2] = {
-      {"M", "Mail"}, {"F", "Files"}, {"B", "News"}, {"D", "Doors"},
-      {"P", "Sysop"}, {"W", "Who"}, {"C", "Chat"}, {"G", "Bye"},
+      {"M", "Mail"},  {"F", "Files"}, {"B", "News"}, {"D", "Doors"},
+      {"P", "Sysop"}, {"W", "Who"},   {"C", "Chat"}, {"G", "Bye"},
   };
-  const int half = (right - left + 1) / 2;
+  const int half = area.width() / 2;
+  const int rows = area.bottom - area.top + 1;
   for (int i = 0; i < rows * 2 && i < 8; ++i) {
-    const int col = left + 1 + (i % 2) * half;
-    const int row = top + i / 2;
+    const int col = area.left + 1 + (i % 2) * half;
+    const int row = area.top + i / 2;
     const std::string marker = numbered ? std::to_string(i + 1) : kEntries[i][0];
     canvas.Text(col, row, "[", bracket);
     canvas.Text(col + 1, row, marker, key);
@@ -438,103 +453,104 @@ void SampleItems(Canvas& canvas, int left, int right, int top, int rows, std::ui
   }
 }
 
-void Label(Canvas& canvas, const Place& p, int style, std::string_view name, std::uint8_t attr) {
-  const std::string text = std::to_string(style) + " \xFA " + std::string(name);
-  canvas.Fill(p.inner_left(), p.inner_bottom(), p.inner_right(), p.inner_bottom(), ' ', attr);
-  canvas.Centre(p.inner_left(), p.inner_right(), p.inner_bottom(), text, attr);
+// The style's number and name on the bottom row inside the frame.
+void Label(Canvas& canvas, const Rect& inside, int style, std::string_view name, std::uint8_t attr) {
+  const std::string text = std::to_string(style) + " " + glyph::kMiddleDot + " " + std::string(name);
+  canvas.Fill({inside.left, inside.bottom, inside.right, inside.bottom}, ' ', attr);
+  canvas.Centre(inside.left, inside.right, inside.bottom, text, attr);
 }
 
-void NeonPreview(Canvas& canvas, const Place& p) {
-  const int l = p.inner_left(), r = p.inner_right(), t = p.inner_top();
-  canvas.Fill(l, t, r, p.inner_bottom(), ' ', Attr(kLightGrey, kBlack));
-  canvas.Fill(l + 3, t + 1, r - 3, t + 1, ' ', Attr(kYellow, kMagenta));
+void NeonPreview(Canvas& canvas, const Rect& inside) {
+  const int l = inside.left, r = inside.right, t = inside.top;
+  canvas.Fill(inside, ' ', Attribute(kLightGrey, kBlack));
+  canvas.Fill({l + 3, t + 1, r - 3, t + 1}, ' ', Attribute(kYellow, kMagenta));
   for (int c = l + 3; c <= r - 3; ++c) {
-    canvas.Put(c, t, kLowerHalf, Attr(kLightMagenta, kBlack));
-    canvas.Put(c, t + 2, kUpperHalf, Attr(kLightMagenta, kBlack));
+    canvas.Put(c, t, glyph::kLowerHalfBlock, Attribute(kLightMagenta, kBlack));
+    canvas.Put(c, t + 2, glyph::kUpperHalfBlock, Attribute(kLightMagenta, kBlack));
   }
-  canvas.Put(l + 2, t + 1, kRightHalf, Attr(kLightMagenta, kBlack));
-  canvas.Put(r - 2, t + 1, kLeftHalf, Attr(kLightMagenta, kBlack));
-  canvas.Put(l, t + 1, '*', Attr(kWhite, kBlack));
-  canvas.Put(r, t + 1, '*', Attr(kWhite, kBlack));
-  canvas.Text(l + 4, t + 1, "MAIN MENU : ", Attr(kYellow, kMagenta));
-  canvas.Text(l + 16, t + 1, "BBS", Attr(kWhite, kMagenta));
-  canvas.Box(l, t + 3, r, t + 7, kDoubleBox, Attr(kLightMagenta, kBlack));
+  canvas.Put(l + 2, t + 1, glyph::kRightHalfBlock, Attribute(kLightMagenta, kBlack));
+  canvas.Put(r - 2, t + 1, glyph::kLeftHalfBlock, Attribute(kLightMagenta, kBlack));
+  canvas.Put(l, t + 1, '*', Attribute(kWhite, kBlack));
+  canvas.Put(r, t + 1, '*', Attribute(kWhite, kBlack));
+  canvas.Text(l + 4, t + 1, "MAIN MENU : ", Attribute(kYellow, kMagenta));
+  canvas.Text(l + 16, t + 1, "BBS", Attribute(kWhite, kMagenta));
+  canvas.Box({l, t + 3, r, t + 7}, kDoubleBox, Attribute(kLightMagenta, kBlack));
   for (const int c : {l, r})
     for (const int row : {t + 3, t + 7}) canvas.PutOver(c, row, canvas.At(c, row).ch, kLightCyan);
-  SampleItems(canvas, l + 1, r - 1, t + 4, 3, Attr(kLightCyan, kBlack), Attr(kYellow, kBlack),
-              Attr(kLightCyan, kBlack), Attr(kLightRed, kBlack), false);
-  Label(canvas, p, 1, "Neon", Attr(kWhite, kMagenta));
+  SampleItems(canvas, {l + 1, t + 4, r - 1, t + 6}, Attribute(kLightCyan, kBlack), Attribute(kYellow, kBlack),
+              Attribute(kLightCyan, kBlack), Attribute(kLightRed, kBlack), false);
+  Label(canvas, inside, 1, "Neon", Attribute(kWhite, kMagenta));
 }
 
-void InfernoPreview(Canvas& canvas, const Place& p) {
-  const int l = p.inner_left(), r = p.inner_right(), t = p.inner_top();
-  canvas.Fill(l, t, r, p.inner_bottom(), ' ', Attr(kLightGrey, kBlack));
-  Fire(canvas, l, r, t, t, [](int x, int) { return Tongues(x * 2, 7) * 0.8; });
-  canvas.Fill(l, t + 1, r, t + 1, ' ', Attr(kYellow, kRed));
-  canvas.Text(l + 2, t + 1, "MAIN MENU : ", Attr(kYellow, kRed));
-  canvas.Text(l + 14, t + 1, "BBS", Attr(kWhite, kRed));
-  canvas.Box(l, t + 2, r, t + 7, kSingleBox, Attr(kRed, kBlack));
-  canvas.Fill(l + 1, t + 2, r - 1, t + 2, 0xCD, Attr(kLightRed, kBlack));
-  for (const int c : {l, r}) Fire(canvas, c, c, t + 4, t + 6, [](int, int k) { return 0.9 - 0.3 * k; });
-  Fire(canvas, l, r, t + 7, t + 7, [](int x, int) { return 0.55 + 0.15 * std::sin(x * 0.7); });
-  SampleItems(canvas, l + 1, r - 1, t + 3, 4, Attr(kWhite, kBlack), Attr(kLightGreen, kBlack), Attr(kWhite, kBlack),
-              Attr(kYellow, kBlack), false);
-  Label(canvas, p, 2, "Inferno", Attr(kYellow, kRed));
+void InfernoPreview(Canvas& canvas, const Rect& inside) {
+  const int l = inside.left, r = inside.right, t = inside.top;
+  canvas.Fill(inside, ' ', Attribute(kLightGrey, kBlack));
+  Fire(canvas, {l, t, r, t}, [](int x, int) { return Tongues(x * 2, 7) * 0.8; });
+  canvas.Fill({l, t + 1, r, t + 1}, ' ', Attribute(kYellow, kRed));
+  canvas.Text(l + 2, t + 1, "MAIN MENU : ", Attribute(kYellow, kRed));
+  canvas.Text(l + 14, t + 1, "BBS", Attribute(kWhite, kRed));
+  canvas.Box({l, t + 2, r, t + 7}, kSingleBox, Attribute(kRed, kBlack));
+  canvas.Fill({l + 1, t + 2, r - 1, t + 2}, glyph::kDoubleHorizontal, Attribute(kLightRed, kBlack));
+  for (const int c : {l, r}) Fire(canvas, {c, t + 4, c, t + 6}, [](int, int k) { return 0.9 - 0.3 * k; });
+  Fire(canvas, {l, t + 7, r, t + 7}, [](int x, int) { return 0.55 + 0.15 * std::sin(x * 0.7); });
+  SampleItems(canvas, {l + 1, t + 3, r - 1, t + 6}, Attribute(kWhite, kBlack), Attribute(kLightGreen, kBlack),
+              Attribute(kWhite, kBlack), Attribute(kYellow, kBlack), false);
+  Label(canvas, inside, 2, "Inferno", Attribute(kYellow, kRed));
 }
 
-void SteelPreview(Canvas& canvas, const Place& p) {
-  const int l = p.inner_left(), r = p.inner_right(), t = p.inner_top(), b = p.inner_bottom();
-  Desktop(canvas, l, t, r, b);
+void SteelPreview(Canvas& canvas, const Rect& inside) {
+  const int l = inside.left, r = inside.right, t = inside.top, b = inside.bottom;
+  Desktop(canvas, inside);
   const int left = l + 1, right = r - 2, bottom = b - 2;
-  canvas.Fill(left, t, right, bottom, ' ', Attr(kBlack, kLightGrey));
+  canvas.Fill({left, t, right, bottom}, ' ', Attribute(kBlack, kLightGrey));
   for (int row = t; row <= bottom; ++row) {
-    canvas.Put(left, row, kLeftHalf, Attr(kWhite, kLightGrey));
-    canvas.Put(right, row, kRightHalf, Attr(kDarkGrey, kLightGrey));
+    canvas.Put(left, row, glyph::kLeftHalfBlock, Attribute(kWhite, kLightGrey));
+    canvas.Put(right, row, glyph::kRightHalfBlock, Attribute(kDarkGrey, kLightGrey));
   }
   for (int c = left + 1; c < right; ++c) {
-    canvas.Put(c, bottom, kLowerHalf, Attr(kDarkGrey, kLightGrey));
-    canvas.Put(c, t + 2, 0xC4, Attr(kDarkGrey, kLightGrey));
+    canvas.Put(c, bottom, glyph::kLowerHalfBlock, Attribute(kDarkGrey, kLightGrey));
+    canvas.Put(c, t + 2, glyph::kHorizontal, Attribute(kDarkGrey, kLightGrey));
   }
-  canvas.Put(left, bottom, kLowerHalf, Attr(kDarkGrey, kLightGrey));
+  canvas.Put(left, bottom, glyph::kLowerHalfBlock, Attribute(kDarkGrey, kLightGrey));
   CaptionBar(canvas, left + 1, right - 1, t);
-  canvas.Text(right - 4, t, " x ", Attr(kBlack, kLightGrey));
-  canvas.Text(l + 3, t + 1, "MAIN MENU : ", Attr(kDarkGrey, kLightGrey));
-  canvas.Text(l + 15, t + 1, "BBS", Attr(kBlack, kLightGrey));
-  SampleItems(canvas, l + 2, r - 3, t + 3, 3, Attr(kWhite, kLightGrey), Attr(kDarkGrey, kLightGrey),
-              Attr(kWhite, kLightGrey), Attr(kYellow, kLightGrey), false);
-  for (int row = t + 1; row <= bottom; ++row) canvas.Put(r - 1, row, ' ', Attr(kBlack, kBlack));
-  canvas.Fill(l + 2, b - 1, r - 1, b - 1, ' ', Attr(kBlack, kBlack));
-  Label(canvas, p, 3, "Steel", Attr(kBlack, kLightGrey));
+  canvas.Text(right - 4, t, " x ", Attribute(kBlack, kLightGrey));
+  canvas.Text(l + 3, t + 1, "MAIN MENU : ", Attribute(kDarkGrey, kLightGrey));
+  canvas.Text(l + 15, t + 1, "BBS", Attribute(kBlack, kLightGrey));
+  SampleItems(canvas, {l + 2, t + 3, r - 3, t + 5}, Attribute(kWhite, kLightGrey), Attribute(kDarkGrey, kLightGrey),
+              Attribute(kWhite, kLightGrey), Attribute(kYellow, kLightGrey), false);
+  for (int row = t + 1; row <= bottom; ++row) canvas.Put(r - 1, row, ' ', Attribute(kBlack, kBlack));
+  canvas.Fill({l + 2, b - 1, r - 1, b - 1}, ' ', Attribute(kBlack, kBlack));
+  Label(canvas, inside, 3, "Steel", Attribute(kBlack, kLightGrey));
 }
 
-void OceanPreview(Canvas& canvas, const Place& p) {
-  const int l = p.inner_left(), r = p.inner_right(), t = p.inner_top(), b = p.inner_bottom();
-  canvas.Fill(l, t, r, b, ' ', Attr(kLightGrey, kBlack));
-  canvas.Fill(l + 1, t, r - 7, t, ' ', Attr(kBlack, kLightGrey));
-  canvas.Text(l + 2, t, "MAIN MENU : ", Attr(kBlack, kLightGrey));
-  canvas.Text(l + 14, t, "BBS", Attr(kYellow, kLightGrey));
-  for (int c = l + 1; c <= r; ++c) canvas.Put(c, t + 1, 0xC4, Attr(kCyan, kBlack));
+void OceanPreview(Canvas& canvas, const Rect& inside) {
+  const int l = inside.left, r = inside.right, t = inside.top, b = inside.bottom;
+  canvas.Fill(inside, ' ', Attribute(kLightGrey, kBlack));
+  canvas.Fill({l + 1, t, r - 7, t}, ' ', Attribute(kBlack, kLightGrey));
+  canvas.Text(l + 2, t, "MAIN MENU : ", Attribute(kBlack, kLightGrey));
+  canvas.Text(l + 14, t, "BBS", Attribute(kYellow, kLightGrey));
+  for (int c = l + 1; c <= r; ++c) canvas.Put(c, t + 1, glyph::kHorizontal, Attribute(kCyan, kBlack));
   static const Bitmap kBoat = {"..w..", ".ww.r", "..m..", "bbbbb"};
   DrawPicture(canvas, kBoat, r - 5, (t - 1) * 2, "wrmb", {kWhite, kLightRed, kBrown, kBrown});
-  for (int row = t + 2; row <= t + 5; ++row) canvas.Put(l + (row % 2), row, row % 2 ? 'o' : 0xF9, Attr(kCyan, kBlack));
-  SampleItems(canvas, l + 2, r, t + 2, 3, Attr(kWhite, kBlack), Attr(kLightCyan, kBlack), Attr(kWhite, kBlack),
-              Attr(kYellow, kBlack), false);
-  Waves(canvas, l, r, (t + 5 - 1) * 2, (b - 1) * 2 - 1, 1.3);
-  Label(canvas, p, 4, "Ocean", Attr(kLightCyan, kBlue));
+  for (int row = t + 2; row <= t + 5; ++row)
+    canvas.Put(l + (row % 2), row, row % 2 ? 'o' : glyph::kBullet, Attribute(kCyan, kBlack));
+  SampleItems(canvas, {l + 2, t + 2, r, t + 4}, Attribute(kWhite, kBlack), Attribute(kLightCyan, kBlack),
+              Attribute(kWhite, kBlack), Attribute(kYellow, kBlack), false);
+  Waves(canvas, {l, (t + 5 - 1) * 2, r, (b - 1) * 2 - 1}, 1.3);
+  Label(canvas, inside, 4, "Ocean", Attribute(kLightCyan, kBlue));
 }
 
 Canvas StylePicture() {
   Canvas canvas;
-  canvas.Fill(1, 1, 80, 24, kLightShade, kShadeOnBrown);
-  canvas.Fill(1, 1, 80, 1, ' ', Attr(kWhite, kRed));
-  canvas.Centre(1, 80, 1, "Choose a Layout Style", Attr(kWhite, kRed));
-  NeonPreview(canvas, kPlaces[0]);
-  InfernoPreview(canvas, kPlaces[1]);
-  SteelPreview(canvas, kPlaces[2]);
-  OceanPreview(canvas, kPlaces[3]);
-  canvas.Fill(1, 24, 80, 24, ' ', Attr(kWhite, kBlue));
-  canvas.Centre(1, 80, 24, "[ARROWS]  move the frame     [ENTER]  build in that style",
-                Attr(kWhite, kBlue));
+  canvas.Fill({1, 1, 80, 24}, glyph::kLightShade, kShadeOnBrown);
+  canvas.Fill({1, 1, 80, 1}, ' ', Attribute(kWhite, kRed));
+  canvas.Centre(1, 80, 1, "Choose a Layout Style", Attribute(kWhite, kRed));
+  NeonPreview(canvas, InsideOf(kStylePositions[0]));
+  InfernoPreview(canvas, InsideOf(kStylePositions[1]));
+  SteelPreview(canvas, InsideOf(kStylePositions[2]));
+  OceanPreview(canvas, InsideOf(kStylePositions[3]));
+  canvas.Fill({1, 24, 80, 24}, ' ', Attribute(kWhite, kBlue));
+  canvas.Centre(1, 80, 24, "[ARROWS]  move the frame     [ENTER]  build in that style", Attribute(kWhite, kBlue));
   return canvas;
 }
 
@@ -561,30 +577,31 @@ const Picture kPictures[] = {
 // title, the BBS name, a main menu's entries and the status line.
 Canvas SamplePage(LayoutStyle style) {
   static constexpr const char* kEntries[][2] = {
-      {"M", "Message Areas"},       {"F", "File Libraries"},   {"B", "Bulletins"},
-      {"D", "Door Games"},          {"N", "New Files Scan"},   {"Q", "Questionnaires"},
-      {"U", "User List"},           {"W", "Who's Online"},     {"C", "Chat with the Sysop"},
-      {"Y", "Your Settings"},       {"T", "Time and Date"},    {"E", "Send a Letter to the Sysop"},
-      {"L", "Last Callers"},        {"V", "Vote on a Topic"},  {"!", "Sysop Utilities"},
+      {"M", "Message Areas"},     {"F", "File Libraries"},  {"B", "Bulletins"},
+      {"D", "Door Games"},        {"N", "New Files Scan"},  {"Q", "Questionnaires"},
+      {"U", "User List"},         {"W", "Who's Online"},    {"C", "Chat with the Sysop"},
+      {"Y", "Your Settings"},     {"T", "Time and Date"},   {"E", "Send a Letter to the Sysop"},
+      {"L", "Last Callers"},      {"V", "Vote on a Topic"}, {"!", "Sysop Utilities"},
       {"G", "Goodbye (Log Off)"},
   };
   Canvas canvas = kPictures[style + 1].paint();
   const StyleLayout layout = LookupStyleLayout(MenuKind::Main, style);
-  canvas.Text(layout.TitleColumn, layout.TitleRow, "MAIN MENU : ", Attr(layout.TitleFg, layout.TitleBg));
-  canvas.Text(layout.TitleColumn + 12, layout.TitleRow, "The Rusty Modem BBS", Attr(layout.NameFg, layout.TitleBg));
+  canvas.Text(layout.TitleColumn, layout.TitleRow, "MAIN MENU : ", Attribute(layout.TitleFg, layout.TitleBg));
+  canvas.Text(layout.TitleColumn + 12, layout.TitleRow, "The Rusty Modem BBS",
+              Attribute(layout.NameFg, layout.TitleBg));
   int i = 0;
   for (const auto& [key, text] : kEntries) {
     const int col = i % 2 ? layout.RightColumn : layout.LeftColumn;
     const int row = layout.FirstRow + i / 2;
-    canvas.Text(col, row, "[", Attr(layout.TextFg, layout.TextBg));
-    canvas.Text(col + 1, row, key, Attr(layout.KeyFg, layout.KeyBg));
-    canvas.Text(col + 2, row, "]", Attr(layout.TextFg, layout.TextBg));
+    canvas.Text(col, row, "[", Attribute(layout.TextFg, layout.TextBg));
+    canvas.Text(col + 1, row, key, Attribute(layout.KeyFg, layout.KeyBg));
+    canvas.Text(col + 2, row, "]", Attribute(layout.TextFg, layout.TextBg));
     const bool sysop = std::string_view(text).find("Sysop") != std::string_view::npos;
     canvas.Text(col + 4, row, text,
-                sysop ? Attr(layout.HighlightFg, layout.HighlightBg) : Attr(layout.TextFg, layout.TextBg));
+                sysop ? Attribute(layout.HighlightFg, layout.HighlightBg) : Attribute(layout.TextFg, layout.TextBg));
     ++i;
   }
-  canvas.Centre(1, 80, 24, "Generating MAIN MENU for Security Level : 10", Attr(kWhite, kBlack));
+  canvas.Centre(1, 80, 24, "Generating MAIN MENU for Security Level : 10", Attribute(kWhite, kBlack));
   return canvas;
 }
 

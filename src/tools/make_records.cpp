@@ -20,21 +20,20 @@
 #include <string_view>
 #include <vector>
 
+#include "menus/records.hpp"
+
 namespace {
+
+using talovex::RecordLayout;
 
 struct RecordFormat {
   const char* kind;
-  std::size_t size;
-  std::size_t name_offset;
-  bool has_mark;
-  std::size_t mark_offset;
+  const RecordLayout* layout;
 };
 
-constexpr std::size_t kNameWidth = 40;
-
 constexpr RecordFormat kFormats[] = {
-    {"conferences", 256, 20, false, 0},
-    {"file-areas", 512, 6, true, 371},
+    {"conferences", &talovex::kConferenceRecord},
+    {"file-areas", &talovex::kFileAreaRecord},
 };
 
 std::int16_t ParseSigned16(std::string_view text, int line_number) {
@@ -47,12 +46,6 @@ std::int16_t ParseSigned16(std::string_view text, int line_number) {
   return static_cast<std::int16_t>(value);
 }
 
-void PutSigned16(std::string& record, std::size_t offset, std::int16_t value) {
-  const auto bits = static_cast<std::uint16_t>(value);
-  record[offset] = static_cast<char>(bits & 0xFF);
-  record[offset + 1] = static_cast<char>(bits >> 8);
-}
-
 // The next field up to a comma; the rest of the line stays in `line`.
 std::string_view TakeField(std::string_view& line, int line_number) {
   const std::size_t comma = line.find(',');
@@ -63,18 +56,17 @@ std::string_view TakeField(std::string_view& line, int line_number) {
   return field;
 }
 
-std::string MakeRecord(const RecordFormat& format, std::string_view line, int line_number) {
-  std::string record(format.size, '\0');
-  PutSigned16(record, 0, ParseSigned16(TakeField(line, line_number), line_number));
-  if (format.has_mark) PutSigned16(record, format.mark_offset, ParseSigned16(TakeField(line, line_number), line_number));
-  if (line.size() > kNameWidth)
+std::string MakeRecord(const RecordLayout& layout, std::string_view line, int line_number) {
+  talovex::MenuItem item;
+  item.RequiredLevel = ParseSigned16(TakeField(line, line_number), line_number);
+  if (layout.mark_offset) item.AreaMark = ParseSigned16(TakeField(line, line_number), line_number);
+  if (line.size() > talovex::kRecordNameLimit)
     throw std::runtime_error("line " + std::to_string(line_number) + ": the name is longer than 40 characters");
-  // A name of exactly 40 characters fills its field and has no zero byte.
-  record.replace(format.name_offset, line.size(), line);
-  return record;
+  item.Description = std::string(line);
+  return talovex::EncodeRecord(layout, item);
 }
 
-std::string MakeRecords(const RecordFormat& format, const char* list_path) {
+std::string MakeRecords(const RecordLayout& layout, const char* list_path) {
   std::ifstream in(list_path, std::ios::binary);
   if (!in) throw std::runtime_error(std::string("cannot read ") + list_path);
   std::string records;
@@ -84,7 +76,7 @@ std::string MakeRecords(const RecordFormat& format, const char* list_path) {
     ++line_number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
-    records += MakeRecord(format, line, line_number);
+    records += MakeRecord(layout, line, line_number);
   }
   return records;
 }
@@ -101,7 +93,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    const std::string records = MakeRecords(*format, argv[2]);
+    const std::string records = MakeRecords(*format->layout, argv[2]);
     std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
     out.write(records.data(), static_cast<std::streamsize>(records.size()));
     out.close();

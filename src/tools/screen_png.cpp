@@ -9,9 +9,9 @@
 #include <fstream>
 #include <string>
 
-#include "platform/ansi_driver.hpp"
-#include "platform/dos_text.hpp"
-#include "platform/stop.hpp"
+#include "base/stop.hpp"
+#include "dos/dos_text.hpp"
+#include "emu/ansi_driver.hpp"
 #include "preview/page_picture.hpp"
 
 namespace {

@@ -3,6 +3,8 @@
 // own files in a temporary directory.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
@@ -10,12 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "console/console.hpp"
-#include "platform/memory_host.hpp"
-#include "shell/program.hpp"
-#include "shell/random.hpp"
+#include "emu/keyboard.hpp"
+#include "run/program.hpp"
+#include "run/random.hpp"
+#include "support/memory_host.hpp"
 #include "support/test_support.hpp"
 
 namespace talovex::test {
@@ -78,11 +79,12 @@ struct ProgramBench {
 };
 
 // Extended keys as the keyboard gives them: 0, then the scan code.
-inline const std::string kDown("\0P", 2);
-inline const std::string kUp("\0H", 2);
-inline const std::string kLeft("\0K", 2);
-inline const std::string kRight("\0M", 2);
-inline const std::string kF1("\0;", 2);
+inline std::string Extended(std::uint8_t scan_code) { return {'\0', static_cast<char>(scan_code)}; }
+inline const std::string kDown = Extended(scan::kDown);
+inline const std::string kUp = Extended(scan::kUp);
+inline const std::string kLeft = Extended(scan::kLeft);
+inline const std::string kRight = Extended(scan::kRight);
+inline const std::string kF1 = Extended(scan::kF1);
 
 inline std::string Repeat(const std::string& keys, int n) {
   std::string all;
@@ -104,9 +106,8 @@ inline ::testing::AssertionResult AttrRun(const Screen& screen, int col, int row
   for (int c = col; c < col + n; ++c) {
     const std::uint8_t at = screen.At(c - 1, row - 1).attr;
     if (at != attr)
-      return ::testing::AssertionFailure() << "column " << c << " row " << row << ": attribute " << std::hex
-                                           << int{at} << ", wanted " << int{attr} << "\n  row: "
-                                           << screen.RowAttributes(row - 1);
+      return ::testing::AssertionFailure() << "column " << c << " row " << row << ": attribute " << std::hex << int{at}
+                                           << ", wanted " << int{attr} << "\n  row: " << screen.RowAttributes(row - 1);
   }
   return ::testing::AssertionSuccess();
 }

@@ -13,20 +13,18 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "platform/cp437.hpp"
+#include "emu/colour.hpp"
+#include "emu/cp437.hpp"
 #include "support/test_support.hpp"
 
 namespace talovex::test {
 namespace {
 
-// ANSI colour numbers (red, green, yellow, blue, ...) to PC ones.
-constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-int PcColour(const VTermColor& colour, bool background) {
+int ShownColour(const VTermColor& colour, bool background) {
   if (background ? VTERM_COLOR_IS_DEFAULT_BG(&colour) : VTERM_COLOR_IS_DEFAULT_FG(&colour)) return kDefaultColour;
   if (!VTERM_COLOR_IS_INDEXED(&colour) || colour.indexed.idx > 15) return -2;  // not one of the sixteen
   const int index = colour.indexed.idx;
-  return (index & 8) | kAnsiToPc[index & 7];
+  return (index & kBrightBit) | talovex::PcColour(static_cast<std::uint8_t>(index));
 }
 
 std::string ModesText(const termios& t) {
@@ -182,14 +180,13 @@ testing::AssertionResult PtySession::WaitUntil(const std::function<bool(const Pt
   for (;;) {
     if (done(*this) && Settled()) return testing::AssertionSuccess();
     if (drained_ && !running()) {
-      return testing::AssertionFailure() << "the program ended (exit code " << exit_code_ << ") without "
-                                         << what << "\n"
+      return testing::AssertionFailure() << "the program ended (exit code " << exit_code_ << ") without " << what
+                                         << "\n"
                                          << ScreenDump();
     }
     const auto left = std::chrono::duration_cast<Duration>(end - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
-      return testing::AssertionFailure() << "timed out after " << timeout.count() << " ms waiting for " << what
-                                         << "\n"
+      return testing::AssertionFailure() << "timed out after " << timeout.count() << " ms waiting for " << what << "\n"
                                          << ScreenDump();
     }
     Pump(std::min(left, Duration(10)));
@@ -202,8 +199,7 @@ testing::AssertionResult PtySession::WaitForText(std::string_view text, Duration
 }
 
 testing::AssertionResult PtySession::WaitForExit(Duration timeout) {
-  return WaitUntil([](const PtySession& s) { return s.drained_ && !s.running(); }, "the end of the program",
-                   timeout);
+  return WaitUntil([](const PtySession& s) { return s.drained_ && !s.running(); }, "the end of the program", timeout);
 }
 
 PtySession::CellInfo PtySession::CellAt(int column, int row) const {
@@ -212,8 +208,8 @@ PtySession::CellInfo PtySession::CellAt(int column, int row) const {
   VTermScreenCell cell{};
   if (!vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell)) return info;
   if (cell.chars[0] != 0 && cell.chars[0] != static_cast<std::uint32_t>(-1)) info.ch = cell.chars[0];
-  info.fg = PcColour(cell.fg, false);
-  info.bg = PcColour(cell.bg, true);
+  info.fg = ShownColour(cell.fg, false);
+  info.bg = ShownColour(cell.bg, true);
   info.blink = cell.attrs.blink != 0;
   return info;
 }
@@ -290,11 +286,10 @@ testing::AssertionResult PtySession::TerminalRestored() const {
   vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &fg);
   vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &bg);
   vterm_state_get_penattr(state, VTERM_ATTR_BLINK, &blink);
-  if (PcColour(fg.color, false) != kDefaultColour || PcColour(bg.color, true) != kDefaultColour ||
+  if (ShownColour(fg.color, false) != kDefaultColour || ShownColour(bg.color, true) != kDefaultColour ||
       blink.boolean) {
-    return testing::AssertionFailure() << "the colours are not reset: foreground " << PcColour(fg.color, false)
-                                       << ", background " << PcColour(bg.color, true) << ", blink "
-                                       << blink.boolean;
+    return testing::AssertionFailure() << "the colours are not reset: foreground " << ShownColour(fg.color, false)
+                                       << ", background " << ShownColour(bg.color, true) << ", blink " << blink.boolean;
   }
   return testing::AssertionSuccess();
 }

@@ -9,22 +9,17 @@
 #include <string>
 #include <string_view>
 
+#include "menus/records.hpp"
 #include "support/test_support.hpp"
 
 namespace talovex::test {
 
-inline std::string BbsRecord(std::size_t size, std::size_t name_at, std::int16_t level, std::string_view name) {
-  std::string record(size, '\0');
-  record[0] = static_cast<char>(level & 0xFF);
-  record[1] = static_cast<char>((level >> 8) & 0xFF);
-  record.replace(name_at, name.size(), name);
-  return record;
-}
-
 inline std::string ConferenceRecord(std::int16_t level, std::string_view name) {
-  return BbsRecord(256, 20, level, name);
+  return EncodeRecord(kConferenceRecord, {.Description = std::string(name), .RequiredLevel = level});
 }
-inline std::string FileAreaRecord(std::int16_t level, std::string_view name) { return BbsRecord(512, 6, level, name); }
+inline std::string FileAreaRecord(std::int16_t level, std::string_view name) {
+  return EncodeRecord(kFileAreaRecord, {.Description = std::string(name), .RequiredLevel = level});
+}
 
 inline void WriteSmallBbs(const std::filesystem::path& dir) {
   WriteFile(dir / "TALOVEX.CFG", "bbs\\\r\nTest BBS\r\n10\r\n20\r\n");
@@ -41,7 +36,8 @@ inline void WriteSmallBbs(const std::filesystem::path& dir) {
   WriteFile(work / "DoorBull.MNU", "Door bulletins\r\nNew doors this week\r\n");
   WriteFile(work / "Bulletin.MNU", "Bulletins\r\nNews, weather, sports\r\n");
   WriteFile(work / "Question.MNU", "Questions\r\nFavourite colour,10\r\n");
-  WriteFile(dir / "bbs" / "MWORK" / "MCONF.DAT", ConferenceRecord(0, "Main board") + ConferenceRecord(20, "Sysop talk"));
+  WriteFile(dir / "bbs" / "MWORK" / "MCONF.DAT",
+            ConferenceRecord(0, "Main board") + ConferenceRecord(20, "Sysop talk"));
   WriteFile(dir / "bbs" / "MWORK" / "FAREA.DAT", FileAreaRecord(0, "Uploads"));
   std::filesystem::create_directories(dir / "bbs" / "DISPLAY");
 }

@@ -37,8 +37,8 @@ struct ProcessResult {
 
 struct RunOptions {
   std::filesystem::path cwd;
-  std::string stdin_bytes;             // given through a file
-  std::string stdout_path;             // when set, standard output goes there instead of being collected
+  std::string stdin_bytes;  // given through a file
+  std::string stdout_path;  // when set, standard output goes there instead of being collected
   int timeout_seconds = 60;
 };
 

@@ -1,0 +1,36 @@
+#include "app/automatic.hpp"
+
+#include "app/entry.hpp"
+#include "menus/composer.hpp"
+
+namespace talovex {
+namespace {
+
+// Style 4 is left to the sysop's own choice; the random looks are 1 to 3.
+constexpr int kRandomStyles = 3;
+
+void ShowRandomMenusDone(Console& console) {
+  console.SetColors(kLightGrey, kBlack);
+  console.ClearScreen();
+  console.WriteLine();
+  console.WriteLine();
+  console.WriteLine("RANDOM MENUS DONE!");
+  console.WriteLine();
+  for (const std::string& row : BannerBox()) console.WriteLine(row);
+  console.WriteLine();
+  console.WriteLine();
+}
+
+}  // namespace
+
+void RunAutomatic(Program& program) {
+  program.random.SeedFromTimeOfDay();
+  for (const MenuKind kind : kAllMenuKinds) {
+    // Drawn right before its build, so each kind's look is its own.
+    const auto style = static_cast<LayoutStyle>(program.random.Draw(kRandomStyles) + 1);
+    ComposeMenu(program, kind, style);
+  }
+  ShowRandomMenusDone(program.console);
+}
+
+}  // namespace talovex

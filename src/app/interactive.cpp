@@ -1,0 +1,33 @@
+#include "app/interactive.hpp"
+
+#include "emu/glyphs.hpp"
+#include "menus/composer.hpp"
+#include "screens/style_chooser.hpp"
+
+namespace talovex {
+
+void StartInteractive(Program& program) {
+  ShowTitleScreen(program);
+  ChooserStrings strings;
+  strings.BlankLine.assign(255, ' ');
+  strings.ShadeLine.assign(240, glyph::kLightShade);
+  // Hidden for the rest of the run; each captured page hides it again too.
+  program.console.HideCursor();
+  RunInteractive(program, strings);
+}
+
+void RunInteractive(Program& program, ChooserStrings& strings) {
+  for (;;) {
+    ShowTitleBar(program.console, strings);
+    StoreMenuList(strings);
+    const std::uint8_t choice = ChooseFromList(program.console, strings, 20, 5, 60, "Choose Menu to Create");
+    if (choice == kQuitEntry) return;
+    const std::optional<MenuKind> kind = KindOfEntry(choice);
+    if (!kind) continue;
+    // There is no way back from the style chooser: a chosen kind is built.
+    const LayoutStyle style = ChooseStyle(program);
+    ComposeMenu(program, *kind, style);
+  }
+}
+
+}  // namespace talovex

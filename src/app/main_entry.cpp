@@ -1,0 +1,48 @@
+#include <unistd.h>
+
+#include <memory>
+
+#include "app/entry.hpp"
+#include "console/console.hpp"
+#include "host/signals.hpp"
+#include "host/stream_host.hpp"
+#include "host/terminal_host.hpp"
+
+namespace talovex {
+namespace {
+
+// A terminal shows the screen cell by cell; anything else gets the console
+// byte stream as it is.
+std::unique_ptr<HostDisplay> MakeDisplay() {
+  if (::isatty(STDOUT_FILENO)) return std::make_unique<TerminalDisplay>(STDOUT_FILENO, STDERR_FILENO);
+  return std::make_unique<StreamDisplay>(STDOUT_FILENO);
+}
+
+std::unique_ptr<HostKeys> MakeKeys() {
+  if (::isatty(STDIN_FILENO)) return std::make_unique<TerminalKeys>(STDIN_FILENO);
+  return std::make_unique<StreamKeys>(STDIN_FILENO);
+}
+
+}  // namespace
+
+int Main(int argc, const char* const* argv) {
+  InstallSignalHandlers();
+  RunResult result;
+  {
+    // The hosts give the terminal back when they go, however the run ended,
+    // and before the stop's message is written below the picture.
+    const std::unique_ptr<HostDisplay> display = MakeDisplay();
+    const std::unique_ptr<HostKeys> keys = MakeKeys();
+    Console console(*display, *keys);
+    TimeOfDayRandom random;
+    Program program{console, random, SplitCommandTail(JoinArguments(argc, argv))};
+    result = RunTalovex(program);
+  }
+  if (!result.message.empty()) {
+    const std::string line = result.message + "\n";
+    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+  }
+  return result.exit_code;
+}
+
+}  // namespace talovex

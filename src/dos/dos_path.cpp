@@ -1,0 +1,92 @@
+#include "dos/dos_path.hpp"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+
+namespace talovex {
+namespace {
+
+namespace fs = std::filesystem;
+
+char FoldCase(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
+
+// DOS folds only the ASCII letters here; other bytes must match exactly.
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  return true;
+}
+
+bool Exists(const fs::path& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool IsDirectory(const fs::path& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The entry of `directory` that equals `name` without regard to case; of
+// several, the first in byte order, so the choice never depends on the order
+// the file system lists them in.
+std::optional<std::string> FindIgnoringCase(const fs::path& directory, const std::string& name, bool directories_too) {
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return std::nullopt;
+  std::optional<std::string> found;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view candidate = entry->d_name;
+    if (!SameIgnoringCase(candidate, name) || (found && candidate >= *found)) continue;
+    if (!directories_too && IsDirectory(directory / candidate)) continue;
+    found = std::string(candidate);
+  }
+  ::closedir(dir);
+  return found;
+}
+
+// One component under an already found directory: exactly as given when such
+// an entry exists, else its match without regard to case, else as given.
+fs::path Component(const fs::path& directory, const fs::path& name, bool directories_too) {
+  const std::string& text = name.native();
+  if (text.empty() || text == "." || text == ".." || Exists(directory / name)) return name;
+  if (std::optional<std::string> found = FindIgnoringCase(directory, text, directories_too)) return *found;
+  return name;
+}
+
+}  // namespace
+
+std::filesystem::path FromDosPath(std::string_view dos_path) {
+  std::string text(dos_path);
+  for (char& ch : text)
+    if (ch == '\\') ch = '/';
+  // A drive letter names the one file system there is: C:\BBS and C:BBS are /BBS.
+  const bool drive = text.size() >= 2 && text[1] == ':' && FoldCase(text[0]) >= 'A' && FoldCase(text[0]) <= 'Z';
+  if (!drive) return text;
+  const std::string_view rest = std::string_view(text).substr(2);
+  return rest.starts_with('/') ? fs::path(rest) : fs::path("/") / rest;
+}
+
+std::filesystem::path FindExisting(const std::filesystem::path& path) {
+  fs::path found;
+  for (const fs::path& name : path) {
+    if (found.empty() && name == path.root_path()) {
+      found = name;
+      continue;
+    }
+    found /= Component(found, name, true);
+  }
+  return found;
+}
+
+std::filesystem::path FindForCreate(const std::filesystem::path& path) {
+  if (!path.has_filename()) return FindExisting(path);
+  const fs::path directory = FindExisting(path.parent_path());
+  // Only a file is replaced: a directory of that name does not count.
+  return directory / Component(directory, path.filename(), false);
+}
+
+}  // namespace talovex

@@ -1,0 +1,103 @@
+#include "dos/dos_path.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "support/test_support.hpp"
+
+namespace talovex {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PathCase {
+  const char* name;
+  const char* dos;
+  const char* path;
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
+class FromDosPathTable : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(FromDosPathTable, Path) { EXPECT_EQ(FromDosPath(GetParam().dos).native(), GetParam().path); }
+
+const PathCase kPathCases[] = {
+    {"DriveAndRoot", "C:\\BBS\\", "/BBS/"},
+    {"DriveWithoutRoot", "C:BBS\\NWORK", "/BBS/NWORK"},
+    {"LowerCaseDrive", "d:\\tri\\bbs", "/tri/bbs"},
+    {"DriveAlone", "C:", "/"},
+    {"RelativeStaysRelative", "BBS\\DISPLAY\\MAIN10.ANS", "BBS/DISPLAY/MAIN10.ANS"},
+    {"PosixUnchanged", "/srv/bbs/", "/srv/bbs/"},
+    {"MixedSeparators", "/srv/bbs\\DISPLAY\\MAIN10.ANS", "/srv/bbs/DISPLAY/MAIN10.ANS"},
+    {"ColonLaterIsAName", "bbs:x\\a", "bbs:x/a"},
+    {"DigitBeforeColonIsAName", "1:\\a", "1:/a"},
+    {"Empty", "", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, FromDosPathTable, ::testing::ValuesIn(kPathCases),
+                         [](const ::testing::TestParamInfo<PathCase>& row) { return std::string(row.param.name); });
+
+// A BBS copied to Linux in lower case.
+class LowerCaseBbs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(dir / "bbs/nwork");
+    fs::create_directories(dir / "bbs/display");
+    test::WriteFile(dir / "bbs/nwork/main.mnu", "x");
+  }
+  test::TempDir dir;
+};
+
+TEST_F(LowerCaseBbs, EveryComponentFoundWithoutRegardToCase) {
+  EXPECT_EQ(FindExisting(dir / "BBS/NWORK/MAIN.MNU"), dir / "bbs/nwork/main.mnu");
+  EXPECT_EQ(FindExisting(dir / "Bbs/nWork/Main.Mnu"), dir / "bbs/nwork/main.mnu");
+  EXPECT_EQ(FindExisting(dir / "bbs/nwork/main.mnu"), dir / "bbs/nwork/main.mnu");
+  EXPECT_EQ(FindExisting(dir / "BBS/NWORK/"), dir / "bbs/nwork/");
+}
+
+TEST_F(LowerCaseBbs, WhatDoesNotExistIsKeptAsGiven) {
+  EXPECT_EQ(FindExisting(dir / "BBS/MWORK/MCONF.DAT"), dir / "bbs/MWORK/MCONF.DAT");
+  EXPECT_EQ(FindExisting(dir / "BBS/NWORK/MAIN.MNU/X"), dir / "bbs/nwork/main.mnu/X");
+  // Only ASCII letters fold: other bytes must match exactly.
+  test::WriteFile(dir / "bbs/\xE4.mnu", "x");
+  EXPECT_EQ(FindExisting(dir / "BBS/\xC4.MNU"), dir / "bbs/\xC4.MNU");
+}
+
+TEST_F(LowerCaseBbs, RelativePathsFromTheCurrentDirectory) {
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.path());
+  const fs::path found = FindExisting("BBS/NWORK/MAIN.MNU");
+  const fs::path dotted = FindExisting("./BBS/../BBS/NWORK/MAIN.MNU");
+  fs::current_path(before);
+  EXPECT_EQ(found, "bbs/nwork/main.mnu");
+  EXPECT_EQ(dotted, "./bbs/../bbs/nwork/main.mnu");
+}
+
+TEST(FindExisting, ExactMatchFirstThenTheFirstInByteOrder) {
+  test::TempDir dir;
+  for (const char* name : {"main.mnu", "Main.MNU", "MAIN.mnu"}) test::WriteFile(dir / name, name);
+  EXPECT_EQ(FindExisting(dir / "main.mnu"), dir / "main.mnu");
+  EXPECT_EQ(FindExisting(dir / "Main.MNU"), dir / "Main.MNU");
+  EXPECT_EQ(FindExisting(dir / "MAIN.MNU"), dir / "MAIN.mnu");
+  EXPECT_EQ(FindExisting(dir / "mAIN.mNU"), dir / "MAIN.mnu");
+}
+
+TEST_F(LowerCaseBbs, CreateReplacesTheFileThatDiffersOnlyInCase) {
+  EXPECT_EQ(FindForCreate(dir / "BBS/DISPLAY/MAIN10.ANS"), dir / "bbs/display/MAIN10.ANS");
+  test::WriteFile(dir / "bbs/display/main10.ans", "old");
+  EXPECT_EQ(FindForCreate(dir / "BBS/DISPLAY/MAIN10.ANS"), dir / "bbs/display/main10.ans");
+  test::WriteFile(dir / "bbs/display/MAIN10.ANS", "old");
+  EXPECT_EQ(FindForCreate(dir / "BBS/DISPLAY/MAIN10.ANS"), dir / "bbs/display/MAIN10.ANS");
+}
+
+TEST_F(LowerCaseBbs, CreateDoesNotTakeADirectoryForTheFile) {
+  fs::create_directories(dir / "bbs/display/main20.ans");
+  EXPECT_EQ(FindForCreate(dir / "BBS/DISPLAY/MAIN20.ANS"), dir / "bbs/display/MAIN20.ANS");
+  EXPECT_EQ(FindForCreate("MAIN20.ANS"), "MAIN20.ANS");
+}
+
+}  // namespace
+}  // namespace talovex

@@ -1,0 +1,88 @@
+#include "dos/dos_text.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "base/stop.hpp"
+#include "dos/read_only_file.hpp"
+
+namespace talovex {
+namespace {
+
+constexpr int kCtrlZ = 0x1A;
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+}  // namespace
+
+bool DosTextFile::Open(const std::filesystem::path& path) {
+  Close();
+  const int fd = OpenReadOnly(path);
+  if (fd < 0) return false;
+  fd_ = fd;
+  path_ = path;
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  pos_ = len_ = 0;
+  eof_ = false;
+  return true;
+}
+
+void DosTextFile::OpenOrStop(const std::filesystem::path& path) {
+  if (!Open(path)) IoErrorStop("open", path.string(), errno);
+}
+
+void DosTextFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+void DosTextFile::Rewind() {
+  if (fd_ < 0 || ::lseek(fd_, 0, SEEK_SET) < 0) IoErrorStop("rewind", path_.string(), fd_ < 0 ? EBADF : errno);
+  pos_ = len_ = 0;
+  eof_ = false;
+}
+
+bool DosTextFile::Fill() {
+  if (eof_ || fd_ < 0) return false;
+  ssize_t n;
+  do {
+    n = ::read(fd_, buffer_.get(), kBufferSize);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) IoErrorStop("read", path_.string(), errno);
+  pos_ = 0;
+  len_ = static_cast<std::size_t>(n);
+  if (n == 0) eof_ = true;
+  return n > 0;
+}
+
+int DosTextFile::Peek() {
+  if (pos_ == len_ && !Fill()) return -1;
+  return static_cast<unsigned char>(buffer_[pos_]);
+}
+
+bool DosTextFile::AtEnd() {
+  const int next = Peek();
+  return next < 0 || next == kCtrlZ;
+}
+
+std::string DosTextFile::ReadLine(std::size_t limit) {
+  std::string line;
+  for (;;) {
+    if (pos_ == len_ && !Fill()) return line;
+    // Scan the buffered bytes for the line's end in one go.
+    std::size_t end = pos_;
+    while (end < len_ && buffer_[end] != '\r' && buffer_[end] != kCtrlZ) ++end;
+    if (line.size() < limit) {
+      const std::size_t room = limit - line.size();
+      line.append(buffer_.get() + pos_, std::min(end - pos_, room));
+    }
+    pos_ = end;
+    if (end == len_) continue;
+    if (buffer_[pos_] == kCtrlZ) return line;  // the Ctrl-Z stays: the file ends there
+    ++pos_;                                    // the CR
+    if (Peek() == '\n') ++pos_;
+    return line;
+  }
+}
+
+}  // namespace talovex

@@ -1,0 +1,54 @@
+// Reading a text file the way DOS programs read them: a line ends at CR (an
+// LF right after the CR belongs to it; a lone LF is an ordinary character),
+// Ctrl-Z ends the file, a line keeps at most 255 characters and the rest of a
+// longer line is skipped, and reading past the end gives empty lines.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace talovex {
+
+class DosTextFile {
+ public:
+  static constexpr std::size_t kLineLimit = 255;
+  static constexpr std::size_t kWholeLine = static_cast<std::size_t>(-1);
+
+  DosTextFile() = default;
+  DosTextFile(const DosTextFile&) = delete;
+  DosTextFile& operator=(const DosTextFile&) = delete;
+  ~DosTextFile() { Close(); }
+
+  // Opens read-only; false when the file cannot be opened (errno tells why).
+  bool Open(const std::filesystem::path& path);
+  // Opens, or ends the program through the I/O error stop.
+  void OpenOrStop(const std::filesystem::path& path);
+  // Back to the first byte; a failure is the I/O error stop.
+  void Rewind();
+  void Close();
+  bool is_open() const { return fd_ >= 0; }
+  const std::filesystem::path& path() const { return path_; }
+
+  // At the end of the file or at a Ctrl-Z.
+  bool AtEnd();
+  // The next line without its line end, cut to `limit` characters.
+  std::string ReadLine(std::size_t limit = kLineLimit);
+
+ private:
+  // Next byte without taking it; -1 at the end of the file.
+  int Peek();
+  bool Fill();
+
+  int fd_ = -1;
+  std::filesystem::path path_;
+  // Allocated at the first open and not cleared: a template is read anew
+  // for every page, and only the bytes read are ever looked at.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t len_ = 0;
+  bool eof_ = false;
+};
+
+}  // namespace talovex

@@ -1,0 +1,109 @@
+#include "dos/dos_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/stop.hpp"
+#include "support/test_support.hpp"
+
+namespace talovex {
+namespace {
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;  // what ReadLine gives until AtEnd
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class DosTextTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(DosTextTable, Lines) {
+  const Case& c = GetParam();
+  test::TempDir dir;
+  test::WriteFile(dir / "f.txt", c.bytes);
+  DosTextFile file;
+  ASSERT_TRUE(file.Open(dir / "f.txt"));
+  std::vector<std::string> lines;
+  while (!file.AtEnd() && lines.size() < 100) lines.push_back(file.ReadLine());
+  EXPECT_EQ(lines, c.lines);
+  // Past the end there are only empty lines.
+  EXPECT_EQ(file.ReadLine(), "");
+  EXPECT_TRUE(file.AtEnd());
+}
+
+const Case kCases[] = {
+    {"Empty", "", {}},
+    {"CrLf", "one\r\ntwo\r\n", {"one", "two"}},
+    {"CrAlone", "one\rtwo", {"one", "two"}},
+    {"LoneLfIsACharacter", "one\ntwo\r\n", {"one\ntwo"}},
+    {"LfBeforeCrIsACharacter", "a\n\r\nb", {"a\n", "b"}},
+    {"TwoLfsAfterCr", "a\r\n\nb", {"a", "\nb"}},
+    {"NoFinalLineEnd", "last", {"last"}},
+    {"EmptyLinesCount", "\r\n\r\nx\r\n", {"", "", "x"}},
+    {"CtrlZEndsFile",
+     "a\r\nb\x1a"
+     "c\r\nd",
+     {"a", "b"}},
+    {"CtrlZAtLineStart",
+     "a\r\n\x1a"
+     "b",
+     {"a"}},
+    {"Cut255RestSkipped", std::string(300, 'x') + "\r\nnext", {std::string(255, 'x'), "next"}},
+    {"Exactly255", std::string(255, 'y') + "\r\n", {std::string(255, 'y')}},
+    {"CrLfAcrossBufferEnd", std::string(65535, 'z') + "\r\nq", {std::string(255, 'z'), "q"}},
+    {"HighBytesKept", std::string("\xDB\xB0\x00\x1b[1m\r\n", 9), {std::string("\xDB\xB0\x00\x1b[1m", 7)}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reader, DosTextTable, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& row) { return std::string(row.param.name); });
+
+TEST(DosTextFile, WholeLineWithoutCut) {
+  test::TempDir dir;
+  test::WriteFile(dir / "art.ans", std::string(1000, 'a') + "\r\nb");
+  DosTextFile file;
+  ASSERT_TRUE(file.Open(dir / "art.ans"));
+  EXPECT_EQ(file.ReadLine(DosTextFile::kWholeLine).size(), 1000u);
+  EXPECT_EQ(file.ReadLine(DosTextFile::kWholeLine), "b");
+}
+
+TEST(DosTextFile, RewindStartsAgain) {
+  test::TempDir dir;
+  test::WriteFile(dir / "f", "a\r\nb\r\n");
+  DosTextFile file;
+  ASSERT_TRUE(file.Open(dir / "f"));
+  EXPECT_EQ(file.ReadLine(), "a");
+  file.Rewind();
+  EXPECT_EQ(file.ReadLine(), "a");
+  EXPECT_EQ(file.ReadLine(), "b");
+}
+
+TEST(DosTextFile, MissingFileOrDirectoryDoesNotOpen) {
+  test::TempDir dir;
+  std::filesystem::create_directory(dir / "folder");
+  const struct {
+    const char* name;
+    int error;
+  } rows[] = {{"none", ENOENT}, {"folder", EISDIR}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    DosTextFile file;
+    errno = 0;
+    EXPECT_FALSE(file.Open(dir / row.name));
+    EXPECT_EQ(errno, row.error);
+    EXPECT_FALSE(file.is_open());
+    try {
+      file.OpenOrStop(dir / row.name);
+      FAIL() << "no stop";
+    } catch (const ProgramStop& stop) {
+      EXPECT_EQ(stop.exit_code(), row.error);
+      EXPECT_NE(stop.message().find(row.name), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace talovex

@@ -1,0 +1,85 @@
+// The DOS console driver's ANSI interpreter: a pure state machine that turns
+// the bytes the program writes to the console into changes of the emulated
+// screen. No I/O: the cursor report goes to the sink (into the keyboard
+// queue), and so does the beep. See ansi_driver.md for every choice.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "emu/screen.hpp"
+
+namespace talovex {
+
+class DriverSink {
+ public:
+  virtual ~DriverSink() = default;
+  // The answer to a device status report, as keys typed on the keyboard.
+  virtual void Reply(std::string_view keys) = 0;
+  virtual void Bell() = 0;
+};
+
+class AnsiDriver {
+ public:
+  // Longest parameter list kept; further parameters are dropped.
+  static constexpr int kMaxParams = 16;
+  // Parameter values saturate here; the screen is far smaller.
+  static constexpr int kMaxParamValue = 9999;
+  // A quoted string of a key reassignment longer than this ends the sequence,
+  // so an unclosed quote in an art file cannot swallow the rest of the file.
+  static constexpr int kMaxQuotedBytes = 255;
+
+  void Feed(Screen& screen, std::span<const std::uint8_t> bytes, DriverSink& sink);
+  void Feed(Screen& screen, std::string_view bytes, DriverSink& sink) {
+    Feed(screen, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, sink);
+  }
+
+  std::uint8_t attribute() const { return attr_; }
+  bool wrap() const { return wrap_; }
+
+  // Operations the console applies without formatting and parsing bytes; they
+  // leave the screen exactly as the corresponding sequence would.
+  void SetAttribute(std::uint8_t attr) { attr_ = attr; }
+  // One SGR parameter, as a colour sequence carrying it would apply it.
+  void SelectRendition(int parameter);
+  // No sequence is half-read: bytes written now start afresh, so their
+  // effect may be applied directly.
+  bool at_ground() const { return state_ == State::kGround; }
+  static void MoveTo(Screen& screen, int col, int row);  // zero-based, clamped
+  void ClearAll(Screen& screen) const;
+
+ private:
+  enum class State : std::uint8_t { kGround, kEscape, kCsi, kQuoted };
+
+  const std::uint8_t* WholeSequence(Screen& screen, const std::uint8_t* p, const std::uint8_t* end, DriverSink& sink);
+  const std::uint8_t* PrintRun(Screen& screen, const std::uint8_t* p, const std::uint8_t* end) const;
+  void Control(Screen& screen, std::uint8_t byte, DriverSink& sink);
+  void CsiByte(Screen& screen, std::uint8_t byte, DriverSink& sink);
+  void Dispatch(Screen& screen, std::uint8_t final_byte, DriverSink& sink);
+  void SelectGraphicRendition();
+  static std::uint8_t ApplySgr(std::uint8_t attr, int parameter);
+  void ResetSequence();
+  int Param(int index, int fallback) const;
+  void LineFeed(Screen& screen) const;
+  void ScrollUp(Screen& screen) const;
+
+  State state_ = State::kGround;
+  std::uint8_t attr_ = kDefaultAttribute;
+  bool wrap_ = true;
+  int saved_column_ = 0;
+  int saved_row_ = 0;
+
+  // A private marker no sequence has: the sequence being read is one the
+  // driver does not know, and it is consumed without effect.
+  static constexpr std::uint8_t kUnknownSequence = 0xFF;
+
+  // The sequence being read.
+  std::uint8_t private_marker_ = 0;
+  int param_count_ = 0;
+  int params_[kMaxParams] = {};
+  bool param_started_ = false;
+  int quoted_bytes_ = 0;
+};
+
+}  // namespace talovex

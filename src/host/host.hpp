@@ -1,0 +1,36 @@
+// What the console needs of the world around it: somewhere to show the
+// screen and somewhere keys come from. Streams, terminals and in-memory hosts
+// for tests implement these.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "emu/screen.hpp"
+
+namespace talovex {
+
+class HostDisplay {
+ public:
+  virtual ~HostDisplay() = default;
+  // The console byte stream, exactly as the program wrote it.
+  virtual void Output(std::span<const std::uint8_t> bytes) = 0;
+  // A BEL reached the driver.
+  virtual void Bell() {}
+  // The screen has changed; a host may show it now or later.
+  virtual void Changed(const Screen&) {}
+  // The program is about to wait for a key or to stop: show everything now.
+  virtual void Present(const Screen&) = 0;
+};
+
+class HostKeys {
+ public:
+  virtual ~HostKeys() = default;
+  // A key code if one is waiting, without blocking.
+  virtual std::optional<std::uint8_t> Poll() = 0;
+  // Blocks for the next key code; nothing when the input has ended.
+  virtual std::optional<std::uint8_t> Wait() = 0;
+};
+
+}  // namespace talovex

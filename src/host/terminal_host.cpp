@@ -1,0 +1,149 @@
+#include "host/terminal_host.hpp"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "base/stop.hpp"
+#include "base/write_all.hpp"
+#include "host/terminal_guard.hpp"
+
+namespace talovex {
+namespace {
+
+constexpr const char* kTerminalName = "the terminal";
+
+// Read after every console write, so it must be cheap: the coarse clock
+// costs a few nanoseconds, and its grain of a few milliseconds is well
+// under a frame. It runs on the same base as the steady clock.
+TerminalDisplay::Clock::time_point CoarseNow() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return TerminalDisplay::Clock::time_point(std::chrono::duration_cast<TerminalDisplay::Clock::duration>(
+      std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec)));
+}
+
+}  // namespace
+
+TerminalDisplay::TerminalDisplay(int fd, int warning_fd) : fd_(fd) {
+  size_ = QuerySize();
+  terminal_guard::WatchDisplay(fd_);
+  if (size_.columns >= kColumns && size_.rows >= kRows) return;
+  const std::string warning = "talovex: the terminal is " + std::to_string(size_.columns) + "x" +
+                              std::to_string(size_.rows) +
+                              ", smaller than the 80x25 screen; only its top left part is shown\n";
+  [[maybe_unused]] const ssize_t ignored = ::write(warning_fd, warning.data(), warning.size());
+}
+
+TerminalDisplay::~TerminalDisplay() {
+  try {
+    Flush();
+  } catch (const ProgramStop&) {
+  }
+  terminal_guard::RestoreDisplay();
+}
+
+TerminalSize TerminalDisplay::QuerySize() const {
+  winsize size{};
+  if (::ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return {};
+  return {size.ws_col, size.ws_row};
+}
+
+void TerminalDisplay::Changed(const Screen& screen) {
+  // A build writes a few thousand times a page; the clock is looked at only
+  // every few writes.
+  if (++changes_ % kChangesPerClockRead != 0) return;
+  if (CoarseNow() >= next_paint_) Paint(screen);
+}
+
+void TerminalDisplay::Present(const Screen& screen) { Paint(screen); }
+
+void TerminalDisplay::Paint(const Screen& screen) {
+  const Clock::time_point start = Clock::now();
+  if (const TerminalSize now = QuerySize(); now != size_) {
+    // A resized terminal may have moved or dropped what it showed.
+    size_ = now;
+    renderer_.Forget();
+  }
+  out_.append(bells_, '\a');
+  bells_ = 0;
+  renderer_.Paint(screen, out_, size_);
+  Flush();
+  if (renderer_.touched()) terminal_guard::SetDisplayExit(renderer_.exit_row(), renderer_.exit_column(), size_.rows);
+  const Clock::time_point end = Clock::now();
+  next_paint_ = end + std::max<Clock::duration>(kFrame, kSlowPaintFactor * (end - start));
+}
+
+void TerminalDisplay::Flush() {
+  // Taken out first, so a stop does not try these bytes again.
+  std::string out;
+  out.swap(out_);
+  WriteAllOrStop(fd_, out.data(), out.size(), kTerminalName);
+  out.clear();
+  out_.swap(out);
+}
+
+TerminalKeys::TerminalKeys(int fd) : fd_(fd) {
+  termios saved{};
+  if (::tcgetattr(fd_, &saved) != 0) return;  // not a terminal after all: keys as they come
+  termios raw = saved;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  // Watched first, so a signal arriving right after the change undoes it.
+  terminal_guard::WatchKeys(fd_, saved);
+  ::tcsetattr(fd_, TCSANOW, &raw);
+}
+
+TerminalKeys::~TerminalKeys() { terminal_guard::RestoreKeys(); }
+
+KeyDecoder::Time TerminalKeys::Now() {
+  return std::chrono::duration_cast<KeyDecoder::Time>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+void TerminalKeys::Read(int timeout_ms) {
+  pollfd p{fd_, POLLIN, 0};
+  int ready;
+  do {
+    ready = ::poll(&p, 1, timeout_ms);
+  } while (ready < 0 && errno == EINTR);
+  if (ready < 0) IoErrorStop("poll", kTerminalName, errno);
+  if (ready == 0) return;
+  std::uint8_t chunk[256];
+  ssize_t n;
+  do {
+    n = ::read(fd_, chunk, sizeof chunk);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0 && errno != EAGAIN) IoErrorStop("read", kTerminalName, errno);
+  if (n == 0) ended_ = true;  // the terminal hung up
+  if (n > 0) decoder_.Feed({chunk, static_cast<std::size_t>(n)}, Now());
+}
+
+std::optional<std::uint8_t> TerminalKeys::Poll() {
+  if (!decoder_.ready() && !ended_) {
+    Read(0);
+    decoder_.Expire(Now());
+  }
+  return decoder_.Next();
+}
+
+std::optional<std::uint8_t> TerminalKeys::Wait() {
+  while (!decoder_.ready()) {
+    if (ended_) return std::nullopt;
+    int timeout_ms = -1;
+    if (const auto deadline = decoder_.Deadline()) {
+      timeout_ms = static_cast<int>(std::max<std::int64_t>(0, (*deadline - Now()).count()) + 1);
+    }
+    Read(timeout_ms);
+    decoder_.Expire(Now());
+  }
+  return decoder_.Next();
+}
+
+}  // namespace talovex

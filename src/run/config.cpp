@@ -1,0 +1,25 @@
+#include "run/config.hpp"
+
+#include <cerrno>
+
+#include "base/stop.hpp"
+
+namespace talovex {
+
+bool ConfigFile::Open(const std::filesystem::path& path) {
+  // A directory does not open (the reader refuses it), so it is no configuration.
+  if (!file_.Open(path)) return false;
+  path_ = path;
+  return true;
+}
+
+void ConfigFile::RewindConfig() {
+  // Opened anew rather than sought back, so a file replaced on disk since the
+  // last run of a composer is read as it now stands.
+  file_.OpenOrStop(path_);
+  bbs_root_ = file_.ReadLine();
+  if (bbs_root_.empty() || bbs_root_.back() != '\\') bbs_root_.push_back('\\');
+  bbs_name_ = file_.ReadLine();
+}
+
+}  // namespace talovex

@@ -1,0 +1,37 @@
+// TALOVEX.CFG: the BBS home, the BBS name and one security level per line.
+// Opened once at start-up and kept open; every composer rewinds it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "dos/dos_text.hpp"
+
+namespace talovex {
+
+class ConfigFile {
+ public:
+  // Opens the file for reading; false when it cannot be opened.
+  bool Open(const std::filesystem::path& path);
+  bool is_open() const { return file_.is_open(); }
+  const std::filesystem::path& path() const { return path_; }
+
+  // Opens the file again from its beginning, as it now stands on disk, reads
+  // the BBS home and name, and leaves it at the first security-level line.
+  void RewindConfig();
+  // Always ends in a backslash after RewindConfig: the prefix of every BBS path.
+  const std::string& BbsRoot() const { return bbs_root_; }
+  const std::string& BbsName() const { return bbs_name_; }
+
+  bool AtEnd() { return file_.AtEnd(); }
+  // The next security-level line, exactly as read (cut to 255 characters).
+  std::string ReadLine() { return file_.ReadLine(); }
+
+ private:
+  std::filesystem::path path_;
+  DosTextFile file_;
+  std::string bbs_root_;
+  std::string bbs_name_;
+};
+
+}  // namespace talovex

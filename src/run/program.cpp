@@ -1,0 +1,33 @@
+#include "run/program.hpp"
+
+#include "dos/dos_path.hpp"
+
+namespace talovex {
+
+std::filesystem::path Program::OwnFile(std::string_view name) const { return FindExisting(home / FromDosPath(name)); }
+
+std::vector<std::string> SplitCommandTail(std::string_view tail) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char ch : tail) {
+    if (static_cast<unsigned char>(ch) > ' ') {
+      word.push_back(ch);
+    } else if (!word.empty()) {
+      words.push_back(std::move(word));
+      word.clear();
+    }
+  }
+  if (!word.empty()) words.push_back(std::move(word));
+  return words;
+}
+
+std::string JoinArguments(int argc, const char* const* argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    tail.push_back(' ');
+    tail.append(argv[i]);
+  }
+  return tail;
+}
+
+}  // namespace talovex

@@ -1,0 +1,37 @@
+// Everything one run of the program owns, passed to the code that needs it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/console.hpp"
+#include "run/config.hpp"
+#include "run/random.hpp"
+
+namespace talovex {
+
+struct Program {
+  Program(Console& c, Randomizer& r, std::vector<std::string> words = {}, std::filesystem::path own_home = ".")
+      : console(c), random(r), params(std::move(words)), home(std::move(own_home)) {}
+
+  Console& console;
+  Randomizer& random;
+  // The command line's words, split as DOS splits a command tail.
+  std::vector<std::string> params;
+  // Where the program's own files are: the configuration and the screens.
+  std::filesystem::path home;
+  ConfigFile config;
+
+  bool started_with_parameters() const { return !params.empty(); }
+  // One of the program's own files in `home`, found in whatever letter case
+  // it has there (TALOVEX.CFG as talovex.cfg).
+  std::filesystem::path OwnFile(std::string_view name) const;
+};
+
+// Splits a command tail into words: runs of characters above the blank.
+std::vector<std::string> SplitCommandTail(std::string_view tail);
+// The command tail DOS would have given for these arguments.
+std::string JoinArguments(int argc, const char* const* argv);
+
+}  // namespace talovex
