@@ -39,7 +39,8 @@ class Console : private DriverSink {
   // this many bytes of output.
   static constexpr std::size_t kBreakCheckInterval = 16 * 1024;
   // Keys the keyboard buffer holds: the keys typed ahead and the driver's
-  // replies. Far more than the PC's 15, so no script of keys is cut short.
+  // replies. Far more than the PC's 15: a reply that finds it full is lost,
+  // keys typed beyond it wait in the host until there is room.
   static constexpr std::size_t kKeyboardBufferSize = 4096;
 
   // Console output: text and sequences, as they stand.
