@@ -95,12 +95,15 @@ TEST(TemporaryFile, SignalWhileThreadsWriteLeavesNoTemporaryFile) {
   constexpr int kRuns = 40;
   constexpr int kThreads = 6;
   for (int run = 0; run < kRuns; ++run) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
     const pid_t pid = ::fork();
     if (pid == 0) {
       ::signal(SIGTERM, [](int) {
         exit_guard::RemovePendingFiles();
         ::_exit(0);
       });
+      [[maybe_unused]] const ssize_t sent = ::write(ready[1], "r", 1);
       std::vector<std::thread> threads;
       for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&dir, t] {
@@ -116,6 +119,10 @@ TEST(TemporaryFile, SignalWhileThreadsWriteLeavesNoTemporaryFile) {
       for (std::thread& thread : threads) thread.join();
       ::_exit(1);
     }
+    char byte;
+    ::close(ready[1]);
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
     std::this_thread::sleep_for(std::chrono::microseconds(500 + 200 * run));
     ::kill(pid, SIGTERM);
     int status = 0;
