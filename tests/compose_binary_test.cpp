@@ -1,6 +1,7 @@
 // The real binary building a whole BBS unattended with /r, and stopping
 // cleanly when the BBS's files fail it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -99,6 +100,139 @@ TEST_F(ComposeBinary, BadLevelLineStopsBeforeAnyFileIsWritten) {
   EXPECT_NE(run.err.find("configuration line \"..\\..\\x\""), std::string::npos) << run.err;
   EXPECT_TRUE(Display().empty());
 }
+
+// A level line with a control byte would put it into a file name, and the
+// message that says so must not pass it to the terminal.
+TEST_F(ComposeBinary, LevelLineWithAnEscapeStopsWithTheByteShown) {
+  test::WriteFile(dir / "TALOVEX.CFG", "bbs\\\r\nBinary BBS\r\n1\x1b]0;owned\a\r\n10\r\n");
+  const test::ProcessResult run = Run();
+  EXPECT_EQ(run.exit_code, EINVAL);
+  EXPECT_EQ(run.err,
+            "talovex: cannot create display file for the configuration line \"1\\x1B]0;owned\\x07\": not a "
+            "file name (error 22)\n");
+  EXPECT_TRUE(Display().empty());
+}
+
+TEST_F(ComposeBinary, NamesInMessagesShowTheirControlBytes) {
+  fs::rename(dir / "bbs", dir / "b\x1b[2Jb");
+  fs::remove(dir / "b\x1b[2Jb/DISPLAY");
+  test::WriteFile(dir / "TALOVEX.CFG", "b\x1b[2Jb\r\nBinary BBS\r\n10\r\n");
+  const test::ProcessResult run = Run();
+  EXPECT_EQ(run.exit_code, ENOENT);
+  EXPECT_EQ(run.err, "talovex: cannot create ./b\\x1B[2Jb/DISPLAY/MAIN10.ANS: No such file or directory (error 2)\n");
+}
+
+TEST_F(ComposeBinary, LinkAtADisplayNameIsReplacedAndItsTargetLeftAlone) {
+  const fs::path target = dir / "program";
+  test::WriteFile(target, "#!/bin/sh\n");
+  ::chmod(target.c_str(), 04755);
+  fs::create_symlink(target, dir / "bbs/DISPLAY/MAIN10.ANS");
+  const test::ProcessResult run = Run();
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const fs::path replaced = dir / "bbs/DISPLAY/MAIN10.ANS";
+  EXPECT_FALSE(fs::is_symlink(replaced));
+  EXPECT_TRUE(test::ReadFile(replaced).starts_with("@MOREON@\r\n"));
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  struct stat info {};
+  ASSERT_EQ(::stat(replaced.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0644 & ~mask);
+  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 04755u);
+  EXPECT_EQ(test::ReadFile(target), "#!/bin/sh\n");
+}
+
+// Something other than a regular file where talovex reads one: a FIFO would
+// hold the open for ever and /dev/zero would feed the run without end. Each
+// is one line on standard error, and the run goes on or stops as it would
+// for a missing file.
+struct NotAFile {
+  const char* name;
+  std::vector<std::string> paths;  // each replaced by the same
+  bool fifo;                       // or a link to /dev/zero
+  int exit_code;
+  std::string message;  // its start: the path is the one of the first file
+  std::string missing;  // display files not written, by prefix; "*" for all
+};
+
+void PrintTo(const NotAFile& c, std::ostream* os) { *os << c.name; }
+
+class NotAFileInput : public ComposeBinary, public ::testing::WithParamInterface<NotAFile> {};
+
+TEST_P(NotAFileInput, EndsWithItsLine) {
+  const NotAFile& c = GetParam();
+  for (const std::string& path : c.paths) {
+    fs::remove(dir / path);
+    if (c.fifo) {
+      ASSERT_EQ(::mkfifo((dir / path).c_str(), 0644), 0);
+    } else {
+      fs::create_symlink("/dev/zero", dir / path);
+    }
+  }
+  // A hang would end by the alarm, with 142.
+  const test::ProcessResult run = test::RunBinary(
+      {test::TalovexBinary(), "/r"}, {.cwd = dir.path(), .stdout_path = "/dev/null", .timeout_seconds = 20});
+  EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+  EXPECT_TRUE(run.err.starts_with(c.message)) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  for (const std::string& name : kDisplayFiles) {
+    const bool expected = c.missing != "*" && !name.starts_with(c.missing);
+    EXPECT_EQ(Display().contains(name), expected) << name;
+  }
+}
+
+const std::string kFifoLine = ": a FIFO, not a regular file";
+const std::string kDeviceLine = ": a character device, not a regular file";
+const std::string kNotBuilt = "; the menu is not built, as for a missing file";
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, NotAFileInput,
+    ::testing::Values(
+        NotAFile{"ConfigurationFifo",
+                 {"TALOVEX.CFG"},
+                 true,
+                 0,
+                 "talovex: cannot open ./TALOVEX.CFG" + kFifoLine + "; halting as without a configuration\n",
+                 "*"},
+        NotAFile{"ConfigurationDevice",
+                 {"TALOVEX.CFG"},
+                 false,
+                 0,
+                 "talovex: cannot open ./TALOVEX.CFG" + kDeviceLine + "; halting as without a configuration\n",
+                 "*"},
+        NotAFile{"SourceFifo",
+                 {"bbs/NWORK/MAIN.MNU"},
+                 true,
+                 0,
+                 "talovex: cannot open ./bbs/NWORK/MAIN.MNU" + kFifoLine + kNotBuilt + "\n",
+                 "MAIN"},
+        NotAFile{"SourceDevice",
+                 {"bbs/NWORK/MAIN.MNU"},
+                 false,
+                 0,
+                 "talovex: cannot open ./bbs/NWORK/MAIN.MNU" + kDeviceLine + kNotBuilt + "\n",
+                 "MAIN"},
+        NotAFile{"RecordsFifo",
+                 {"bbs/MWORK/MCONF.DAT"},
+                 true,
+                 0,
+                 "talovex: cannot open ./bbs/MWORK/MCONF.DAT" + kFifoLine + kNotBuilt + "\n",
+                 "MSG"},
+        NotAFile{"RecordsDevice",
+                 {"bbs/MWORK/MCONF.DAT"},
+                 false,
+                 0,
+                 "talovex: cannot open ./bbs/MWORK/MCONF.DAT" + kDeviceLine + kNotBuilt + "\n",
+                 "MSG"},
+        NotAFile{
+            "TemplatesFifo", {"MENU1.ANS", "MENU2.ANS", "MENU3.ANS"}, true, EINVAL, "talovex: cannot open ./MENU", "*"},
+        NotAFile{"TemplatesDevice",
+                 {"MENU1.ANS", "MENU2.ANS", "MENU3.ANS"},
+                 false,
+                 EINVAL,
+                 "talovex: cannot open ./MENU",
+                 "*"}),
+    [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace
 }  // namespace talovex

@@ -1,5 +1,7 @@
 #include "app/entry.hpp"
 
+#include <new>
+
 #include "app/automatic.hpp"
 #include "app/interactive.hpp"
 #include "base/stop.hpp"
@@ -55,6 +57,14 @@ void Dispatch(Program& program) {
   }
 }
 
+// What was written before a stop still reaches the host.
+void PresentAfterStop(Console& console) {
+  try {
+    console.Present();
+  } catch (const ProgramStop&) {
+  }
+}
+
 }  // namespace
 
 const std::array<std::string, 7>& BannerBox() {
@@ -80,7 +90,8 @@ void ShowAnsiMissing(Console& console) {
 }
 
 void OpenConfig(Program& program) {
-  if (program.config.Open(program.OwnFile("TALOVEX.CFG"))) return;
+  const std::filesystem::path path = program.OwnFile("TALOVEX.CFG");
+  if (program.config.Open(path)) return;
   Console& console = program.console;
   console.SetColors(kLightGrey, kBlack);
   console.ClearScreen();
@@ -91,7 +102,11 @@ void OpenConfig(Program& program) {
   console.WriteLine();
   console.WriteLine();
   console.WaitForEnter();
-  StopProgram(0);
+  // A FIFO or a device there stops the run as a missing file does, and is
+  // named, as the screen would call it missing.
+  const std::string not_a_file = program.config.NotAFileLine();
+  if (not_a_file.empty()) StopProgram(0);
+  StopWithMessage(0, not_a_file + "; halting as without a configuration");
 }
 
 void ShowHelp(Console& console) {
@@ -144,14 +159,14 @@ RunResult RunTalovex(Program& program) {
     Dispatch(program);
     NormalExit(console);
     console.Present();
-    return {};
+    return {0, {}, std::move(program.notices)};
   } catch (const ProgramStop& stop) {
-    // What was written before the stop still reaches the host.
-    try {
-      console.Present();
-    } catch (const ProgramStop&) {
-    }
-    return {stop.exit_code(), stop.message()};
+    PresentAfterStop(console);
+    return {stop.exit_code(), stop.message(), std::move(program.notices)};
+  } catch (const std::bad_alloc&) {
+    // The unwinding gave back what the run held, so the line can be made.
+    PresentAfterStop(console);
+    return {kOutOfMemoryExitCode, "talovex: " + std::string(kOutOfMemoryLine), std::move(program.notices)};
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "run/program.hpp"
 
@@ -11,6 +12,8 @@ namespace talovex {
 struct RunResult {
   int exit_code = 0;
   std::string message;  // a line for standard error, or empty
+  // Lines for standard error before it: what the run went on without.
+  std::vector<std::string> notices;
 };
 
 // One whole run on the program's console.

@@ -1,8 +1,10 @@
 #include <unistd.h>
 
 #include <memory>
+#include <new>
 
 #include "app/entry.hpp"
+#include "base/stop.hpp"
 #include "console/console.hpp"
 #include "host/signals.hpp"
 #include "host/stream_host.hpp"
@@ -23,26 +25,36 @@ std::unique_ptr<HostKeys> MakeKeys() {
   return std::make_unique<StreamKeys>(STDIN_FILENO);
 }
 
+void WriteLine(const std::string& text) {
+  const std::string line = text + "\n";
+  [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+}
+
+RunResult RunOnRealStreams(int argc, const char* const* argv) {
+  // The hosts give the terminal back when they go, however the run ended,
+  // and before the run's lines are written below the picture.
+  const std::unique_ptr<HostDisplay> display = MakeDisplay();
+  const std::unique_ptr<HostKeys> keys = MakeKeys();
+  Console console(*display, *keys);
+  TimeOfDayRandom random;
+  Program program{console, random, SplitCommandTail(JoinArguments(argc, argv))};
+  return RunTalovex(program);
+}
+
 }  // namespace
 
 int Main(int argc, const char* const* argv) {
   InstallSignalHandlers();
-  RunResult result;
-  {
-    // The hosts give the terminal back when they go, however the run ended,
-    // and before the stop's message is written below the picture.
-    const std::unique_ptr<HostDisplay> display = MakeDisplay();
-    const std::unique_ptr<HostKeys> keys = MakeKeys();
-    Console console(*display, *keys);
-    TimeOfDayRandom random;
-    Program program{console, random, SplitCommandTail(JoinArguments(argc, argv))};
-    result = RunTalovex(program);
+  try {
+    const RunResult result = RunOnRealStreams(argc, argv);
+    for (const std::string& notice : result.notices) WriteLine(notice);
+    if (!result.message.empty()) WriteLine(result.message);
+    return result.exit_code;
+  } catch (const std::bad_alloc&) {
+    // Outside the run itself: setting up the hosts, or writing the lines.
+    WriteOutOfMemoryLine(STDERR_FILENO, "talovex");
+    return kOutOfMemoryExitCode;
   }
-  if (!result.message.empty()) {
-    const std::string line = result.message + "\n";
-    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
-  }
-  return result.exit_code;
 }
 
 }  // namespace talovex

@@ -1,33 +1,174 @@
 #include "base/exit_guard.hpp"
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/random.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace talovex::exit_guard {
 namespace {
 
-// PATH_MAX; a longer path is not kept, and its file is then left behind by a
-// signal (a normal stop still removes it).
-char pending_path[4096];
-std::atomic<bool> pending{false};
+enum SlotState : int { kFree, kTaken, kPending };
+
+struct Slot {
+  std::atomic<int> state{kFree};
+  char path[kMaxPendingPath];
+};
+
+Slot slots[kMaxPendingFiles];
+// Changes to the registry in progress, and whether a handler is ending the
+// process: each side sets its own first and then looks at the other's, so at
+// least one of them sees the other.
+std::atomic<int> changing{0};
+std::atomic<bool> ending{false};
 std::atomic<RestoreFunction> restore_terminal{nullptr};
+
+constexpr int kTriesForAName = 100;
+constexpr int kRandomLetters = 6;
+// How long a handler waits for another thread's change: each a rename or a
+// removal, so a second is far more than enough.
+constexpr int kWaitSteps = 1000;
+constexpr long kWaitStepNanoseconds = 1'000'000;
+
+// Every signal that may end or stop the process from outside; the faults a
+// thread causes itself (SIGSEGV, ...) cannot wait and stay deliverable.
+sigset_t OutsideSignals() {
+  sigset_t set;
+  sigfillset(&set);
+  for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) sigdelset(&set, fault);
+  return set;
+}
+
+// One change to the registry: the outside signals are blocked on this thread
+// until it is made. When a handler is already ending the process, the change
+// is never made: the thread waits for the end.
+class Change {
+ public:
+  Change() {
+    const sigset_t outside = OutsideSignals();
+    ::pthread_sigmask(SIG_BLOCK, &outside, &saved_);
+    changing.fetch_add(1);
+    if (ending.load()) {
+      changing.fetch_sub(1);
+      for (;;) ::pause();
+    }
+  }
+  ~Change() {
+    changing.fetch_sub(1);
+    ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+  }
+  Change(const Change&) = delete;
+  Change& operator=(const Change&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
+void RandomLetters(char* out) {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::uint8_t random[kRandomLetters];
+  if (::getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+    // No entropy yet (early boot): the clock and the process differ enough,
+    // as the exclusive create settles any clash.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    std::uint64_t mix = static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(::getpid()) << 32);
+    for (std::uint8_t& byte : random) {
+      mix = mix * 6364136223846793005u + 1442695040888963407u;
+      byte = static_cast<std::uint8_t>(mix >> 56);
+    }
+  }
+  for (int i = 0; i < kRandomLetters; ++i) out[i] = kLetters[random[i] % (sizeof kLetters - 1)];
+  out[kRandomLetters] = '\0';
+}
+
+int TakeFreeSlot() {
+  for (std::size_t i = 0; i < kMaxPendingFiles; ++i) {
+    int expected = kFree;
+    if (slots[i].state.compare_exchange_strong(expected, kTaken)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool Pending(int slot) {
+  return slot >= 0 && static_cast<std::size_t>(slot) < kMaxPendingFiles && slots[slot].state.load() == kPending;
+}
 
 }  // namespace
 
-void SetPendingFile(const std::filesystem::path& path) {
-  pending = false;
-  const std::string& text = path.native();
-  if (text.size() >= sizeof pending_path) return;
-  std::memcpy(pending_path, text.c_str(), text.size() + 1);
-  pending = true;
+PendingFile CreatePendingFile(const char* prefix, char* path_out) {
+  const std::size_t length = std::strlen(prefix);
+  if (length + kRandomLetters >= kMaxPendingPath) {
+    errno = ENAMETOOLONG;
+    return {};
+  }
+  const Change change;
+  const int slot = TakeFreeSlot();
+  if (slot < 0) {
+    errno = EMFILE;
+    return {};
+  }
+  char* path = slots[slot].path;
+  std::memcpy(path, prefix, length);
+  for (int attempt = 0; attempt < kTriesForAName; ++attempt) {
+    RandomLetters(path + length);
+    // The kernel applies the umask, as for any new file.
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      slots[slot].state.store(kPending);
+      std::memcpy(path_out, path, length + kRandomLetters + 1);
+      return {slot, fd};
+    }
+    if (errno != EEXIST) break;
+  }
+  const int error = errno;
+  slots[slot].state.store(kFree);
+  errno = error;
+  return {};
 }
 
-void ClearPendingFile() { pending = false; }
+bool RenamePendingFile(int slot, const char* target) {
+  if (!Pending(slot)) {
+    errno = EBADF;
+    return false;
+  }
+  const Change change;
+  if (::rename(slots[slot].path, target) != 0) return false;
+  slots[slot].state.store(kFree);
+  return true;
+}
 
-void RemovePendingFile() noexcept {
-  if (pending.exchange(false)) ::unlink(pending_path);
+void RemovePendingFile(int slot) noexcept {
+  if (!Pending(slot)) return;
+  const Change change;
+  ::unlink(slots[slot].path);
+  slots[slot].state.store(kFree);
+}
+
+void RemovePendingFiles() noexcept {
+  ending.store(true);
+  // Only other threads can be inside a change: this one has the outside
+  // signals blocked while it makes one.
+  const timespec step{0, kWaitStepNanoseconds};
+  for (int i = 0; i < kWaitSteps && changing.load() > 0; ++i) ::nanosleep(&step, nullptr);
+  for (Slot& slot : slots) {
+    if (slot.state.load() != kPending) continue;
+    ::unlink(slot.path);
+    slot.state.store(kFree);
+  }
+}
+
+std::size_t PendingFileCount() noexcept {
+  std::size_t count = 0;
+  for (const Slot& slot : slots) count += slot.state.load() == kPending ? 1 : 0;
+  return count;
 }
 
 void SetTerminalRestore(RestoreFunction restore) { restore_terminal = restore; }

@@ -1,22 +1,54 @@
 // What must be undone however the process ends, a signal from outside
-// included: the display file being written is removed (the previous one stays
-// as it was) and the terminal is given back. A signal handler can reach only
-// globals, so this is the one piece of process-wide state.
+// included: the temporary files being written are removed (the files they
+// were to replace stay as they were) and the terminal is given back. A signal
+// handler can reach only globals, so this is the one piece of process-wide
+// state.
+//
+// The registry of temporary files is a fixed array, so a handler never
+// allocates, and every change to it (a file created and entered, renamed into
+// place or removed, and left) happens with the ending signals blocked on the
+// thread that makes it. A handler that ends the process first waits for the
+// changes other threads are making, so the files it removes are exactly the
+// temporary files that exist. Files are created, renamed and removed through
+// TemporaryFile (base/temporary_file.hpp), never by hand.
 #pragma once
 
-#include <filesystem>
+#include <cstddef>
 
 namespace talovex::exit_guard {
 
-// The temporary file of the display file being written, or none.
-void SetPendingFile(const std::filesystem::path& path);
-void ClearPendingFile();
-// Removes the pending file; safe inside a signal handler.
-void RemovePendingFile() noexcept;
+// Temporary files pending at one time, over all threads.
+inline constexpr std::size_t kMaxPendingFiles = 64;
+// The longest path of a pending file, its terminating NUL included (PATH_MAX).
+inline constexpr std::size_t kMaxPendingPath = 4096;
 
-// Bytes to write to the terminal on the way out (show the cursor, reset
-// colours) and the file descriptor they go to; a restore function for the
-// terminal modes. Both safe inside a signal handler.
+// A pending file: its place in the registry and its open descriptor.
+struct PendingFile {
+  int slot = -1;
+  int fd = -1;
+};
+
+// Creates a new file named `prefix` followed by six random letters and
+// digits, write-only, with the mode 0644 less the umask, and enters it in the
+// registry, in one step that no signal parts. The name is written to
+// `path_out` (kMaxPendingPath bytes). On failure slot and fd are -1 and errno
+// tells why (EMFILE when every slot is taken, ENAMETOOLONG for a long prefix).
+PendingFile CreatePendingFile(const char* prefix, char* path_out);
+// Renames the pending file to `target` and leaves the registry, in one step;
+// false with errno set when the rename fails, and the file stays pending.
+bool RenamePendingFile(int slot, const char* target);
+// Removes the pending file and leaves the registry, in one step.
+void RemovePendingFile(int slot) noexcept;
+
+// Removes every pending file, for the way out: safe inside a signal handler.
+// Once it has run, further changes to the registry wait for the process to
+// end, so it is only for a process that is ending.
+void RemovePendingFiles() noexcept;
+// Pending files now (for tests).
+std::size_t PendingFileCount() noexcept;
+
+// A restore function for the terminal (show the cursor, reset colours, the
+// modes before raw mode), safe inside a signal handler; it acts once.
 using RestoreFunction = void (*)() noexcept;
 void SetTerminalRestore(RestoreFunction restore);
 void ClearTerminalRestore();

@@ -1,20 +1,57 @@
 #include "base/printable.hpp"
 
+#include <cstdint>
+
 namespace talovex {
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+void AppendEscaped(std::string& shown, std::uint8_t byte) {
+  shown += "\\x";
+  shown.push_back(kHex[byte >> 4]);
+  shown.push_back(kHex[byte & 0x0F]);
+}
+
+bool Continuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
+
+// The length of the well-formed UTF-8 character at the start of `text`, or 0.
+std::size_t Utf8Length(std::string_view text) {
+  const auto lead = static_cast<std::uint8_t>(text[0]);
+  std::size_t length = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+  if (lead >= 0xE0 && lead <= 0xEF) length = 3;
+  if (lead >= 0xF0 && lead <= 0xF4) length = 4;
+  if (length == 0 || text.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i)
+    if (!Continuation(static_cast<std::uint8_t>(text[i]))) return 0;
+  // Overlong forms, surrogates and code points past U+10FFFF are no characters.
+  const auto second = static_cast<std::uint8_t>(text[1]);
+  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
+      (lead == 0xF4 && second > 0x8F))
+    return 0;
+  return length;
+}
+
+bool Control(std::uint8_t byte) { return byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte <= 0x9F); }
+
+}  // namespace
 
 std::string Printable(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string shown;
   shown.reserve(text.size());
-  for (const char ch : text) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (byte >= 0x20 && byte != 0x7F) {
-      shown.push_back(ch);
-      continue;
+  while (!text.empty()) {
+    const auto byte = static_cast<std::uint8_t>(text[0]);
+    std::size_t length = byte >= 0x80 ? Utf8Length(text) : 0;
+    // U+0080..U+009F, the C1 controls, are C2 80..C2 9F.
+    const bool c1 = length == 2 && byte == 0xC2 && static_cast<std::uint8_t>(text[1]) <= 0x9F;
+    if (length == 0) length = 1;
+    if (c1 || (length == 1 && Control(byte))) {
+      for (std::size_t i = 0; i < length; ++i) AppendEscaped(shown, static_cast<std::uint8_t>(text[i]));
+    } else {
+      shown.append(text.substr(0, length));
     }
-    shown += "\\x";
-    shown.push_back(kHex[byte >> 4]);
-    shown.push_back(kHex[byte & 0x0F]);
+    text.remove_prefix(length);
   }
   return shown;
 }

@@ -1,6 +1,10 @@
 // Text from a file as it can stand in a message line: the control
 // characters written as \xNN, so nothing in it acts on the terminal and a
-// tab or a CR in a configuration line can be seen.
+// tab or a CR in a configuration line can be seen. The controls are the
+// bytes below the blank, DEL, and the C1 controls a terminal may act on: a
+// byte 0x80..0x9F that is not part of a UTF-8 character (an 8-bit terminal
+// reads 0x9B as CSI) and the UTF-8 characters U+0080..U+009F. Every other
+// byte stays as it is, UTF-8 and code page 437 alike.
 #pragma once
 
 #include <string>

@@ -1,7 +1,11 @@
 #include "base/stop.hpp"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
+
+#include "base/printable.hpp"
 
 namespace talovex {
 
@@ -17,16 +21,28 @@ void IoErrorStop(std::string_view operation, std::string_view file, int error) {
 
 void IoErrorStop(std::string_view operation, std::string_view file, int error, std::string_view detail) {
   if (error <= 0 || error > 254) error = EIO;
-  std::string line = "talovex: cannot ";
-  line.append(operation);
-  line.append(" ");
-  line.append(file);
-  line.append(": ");
-  line.append(detail);
+  std::string line = IoErrorLine(operation, file, detail);
   line.append(" (error ");
   line.append(std::to_string(error));
   line.append(")");
   throw ProgramStop(error, std::move(line));
+}
+
+std::string IoErrorLine(std::string_view operation, std::string_view file, std::string_view detail) {
+  std::string line = "talovex: cannot ";
+  line.append(operation);
+  line.append(" ");
+  // A file's name is data: none of its bytes may act on the terminal.
+  line.append(Printable(file));
+  line.append(": ");
+  line.append(detail);
+  return line;
+}
+
+void WriteOutOfMemoryLine(int fd, std::string_view program) noexcept {
+  for (const std::string_view piece : {program, std::string_view(": "), kOutOfMemoryLine, std::string_view("\n")}) {
+    [[maybe_unused]] const ssize_t ignored = ::write(fd, piece.data(), piece.size());
+  }
 }
 
 }  // namespace talovex

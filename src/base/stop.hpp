@@ -4,6 +4,7 @@
 // and the terminal is given back.
 #pragma once
 
+#include <cerrno>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -25,6 +26,14 @@ class ProgramStop : public std::exception {
 
 inline constexpr int kCtrlCExitCode = 255;
 
+// An allocation that fails ends as the I/O error stop with ENOMEM, where the
+// stop turns into the exit code. Its line is the program's name, ": " and this
+// constant, and is written without allocating, as no memory may be left.
+inline constexpr int kOutOfMemoryExitCode = ENOMEM;
+inline constexpr std::string_view kOutOfMemoryLine = "out of memory: Cannot allocate memory (error 12)";
+static_assert(ENOMEM == 12, "the line names the error's number");
+void WriteOutOfMemoryLine(int fd, std::string_view program) noexcept;
+
 // A silent stop: the start-up stops (0) and Ctrl-C (255).
 [[noreturn]] void StopProgram(int exit_code);
 // A stop that explains itself on standard error.
@@ -35,5 +44,9 @@ inline constexpr int kCtrlCExitCode = 255;
 // The same stop where the system's text would mislead: `detail` says what is
 // wrong with the file instead ("the file is truncated ...").
 [[noreturn]] void IoErrorStop(std::string_view operation, std::string_view file, int error, std::string_view detail);
+// The line of the I/O error stop without the error's number, for a failure
+// the run goes on after: "talovex: cannot open FILE: DETAIL", the file's
+// control bytes escaped.
+std::string IoErrorLine(std::string_view operation, std::string_view file, std::string_view detail);
 
 }  // namespace talovex

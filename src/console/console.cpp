@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -85,7 +86,12 @@ void Console::CheckForBreak() {
   bool break_typed = false;
   // Keys typed meanwhile join the keyboard buffer in order; only a Ctrl-C
   // among them acts now.
-  while (auto key = keys_.Poll()) {
+  // A full buffer leaves the rest where it is (in the terminal's or the
+  // pipe's own buffer): input without end, such as /dev/zero, is never
+  // taken in whole.
+  while (typeahead_.size() < kKeyboardBufferSize) {
+    const std::optional<std::uint8_t> key = keys_.Poll();
+    if (!key) break;
     typeahead_.push_back(*key);
     if (*key == kCtrlC) break_typed = true;
   }
@@ -102,7 +108,13 @@ void Console::WriteRepeated(char ch, int count) {
   Write(std::string(static_cast<std::size_t>(count), ch));
 }
 
-void Console::Reply(std::string_view keys) { typeahead_.insert(typeahead_.end(), keys.begin(), keys.end()); }
+void Console::Reply(std::string_view keys) {
+  // A report that finds the buffer full is lost, as on the PC: art full of
+  // status requests must not fill the memory.
+  const std::size_t room = kKeyboardBufferSize - std::min(kKeyboardBufferSize, typeahead_.size());
+  keys = keys.substr(0, room);
+  typeahead_.insert(typeahead_.end(), keys.begin(), keys.end());
+}
 
 void Console::InitConsole() {
   break_on_ctrl_c_ = true;

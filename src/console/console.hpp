@@ -38,6 +38,10 @@ class Console : private DriverSink {
   // so a long build can be stopped; here the keyboard is looked at once per
   // this many bytes of output.
   static constexpr std::size_t kBreakCheckInterval = 16 * 1024;
+  // Keys the keyboard buffer holds: the keys typed ahead and the driver's
+  // replies. Far more than the PC's 15: a reply that finds it full is lost,
+  // keys typed beyond it wait in the host until there is room.
+  static constexpr std::size_t kKeyboardBufferSize = 4096;
 
   // Console output: text and sequences, as they stand.
   void Write(std::string_view bytes);

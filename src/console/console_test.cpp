@@ -179,6 +179,28 @@ TEST(Console, KeysTypedWhileWritingStayInTheBuffer) {
   EXPECT_EQ(bench.console.ReadKeyRaw(), 13);
 }
 
+// Keys that keep coming while a build writes, and art full of status
+// requests, fill the keyboard buffer only up to its size.
+TEST(Console, KeyboardBufferHasABound) {
+  constexpr std::size_t kSize = Console::kKeyboardBufferSize;
+  Bench bench;
+  bench.keys.Type(std::string(kSize + 1000, 'a') + "\x03");
+  bench.console.Write(std::string(Console::kBreakCheckInterval, 'x'));
+  EXPECT_EQ(bench.keys.left(), 1001u) << "the rest waits where it was, the Ctrl-C too";
+  for (std::size_t i = 0; i < kSize; ++i) ASSERT_EQ(bench.console.ReadKeyRaw(), 'a');
+
+  Bench replies;
+  std::string requests;
+  for (std::size_t i = 0; i < kSize; ++i) requests += "\x1b[6n";
+  replies.console.Write(requests);
+  std::size_t waiting = 0;
+  while (replies.console.KeyWaiting()) {
+    replies.console.ReadKeyRaw();
+    ++waiting;
+  }
+  EXPECT_EQ(waiting, kSize);
+}
+
 TEST(Console, ExtendedKeysArriveAsTwoCodes) {
   Bench bench(std::string("\0P", 2));
   EXPECT_EQ(bench.console.ReadKeyRaw(), 0);

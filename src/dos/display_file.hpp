@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/temporary_file.hpp"
+
 namespace talovex {
 
 class DisplayFile {
@@ -25,6 +27,10 @@ class DisplayFile {
   void Write(std::string_view bytes);
   // Flushes, syncs and renames the file into place; the I/O error stop on failure.
   void Commit();
+  // Makes the renames of the commits since the last call last through a
+  // power loss: their directory is synced, once however many files went
+  // there. The I/O error stop on failure.
+  void SyncCommits();
   bool is_open() const;
   // The file that Commit replaces.
   const std::filesystem::path& path() const { return path_; }
@@ -32,12 +38,12 @@ class DisplayFile {
  private:
   void Flush();
   void WriteAll(std::string_view bytes);
-  void TakeOverModeAndOwner();
   void Discard() noexcept;
   std::filesystem::path path_;
-  std::filesystem::path temp_;
-  int fd_ = -1;
+  TemporaryFile temp_;
   std::string buffer_;
+  // The directory of the commits not yet synced, or empty.
+  std::filesystem::path unsynced_;
 };
 
 }  // namespace talovex

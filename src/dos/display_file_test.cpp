@@ -80,11 +80,16 @@ TEST_F(DisplayDirectory, StopBeforeCommitLeavesTheOldFileAsItWas) {
 }
 
 TEST_F(DisplayDirectory, TheSignalsPendingFileIsTheTemporaryFile) {
-  DisplayFile file;
-  file.Create(display / "MAIN10.ANS");
-  file.Write("x");
-  EXPECT_EQ(Names(display).size(), 2u);
-  exit_guard::RemovePendingFile();  // what the signal handler does
+  // What a signal handler does, in a process of its own: it is the end.
+  const test::ChildStop child = test::InChild([&] {
+    DisplayFile file;
+    file.Create(display / "MAIN10.ANS");
+    file.Write("x");
+    if (Names(display).size() != 2u || exit_guard::PendingFileCount() != 1u) ::_exit(100);
+    exit_guard::RemovePendingFiles();
+    ::_exit(0);
+  });
+  EXPECT_EQ(child.exit_code, 0);
   ExpectOldFileOnly();
 }
 
@@ -137,17 +142,62 @@ TEST_F(DisplayDirectory, NameThatCannotBeAFileIsRefusedAtOnce) {
   }
 }
 
-TEST_F(DisplayDirectory, ModeOfTheReplacedFileIsKept) {
-  fs::permissions(display / "MAIN10.ANS", fs::perms(0640));
-  const mode_t mask = ::umask(022);
-  for (const char* name : {"MAIN10.ANS", "MAIN20.ANS"}) {
+// The mode of what stands at the name (not of what a link there points to),
+// without the bits that make a program of a file.
+TEST_F(DisplayDirectory, ModeOfTheReplacedFileIsKeptWithoutSpecialBits) {
+  const fs::path elsewhere = dir / "elsewhere";
+  test::WriteFile(elsewhere, "the link's target");
+  ::chmod(elsewhere.c_str(), 04755);
+  const struct {
+    const char* name;
+    mode_t old_mode;  // 0: no file there; 1: a link to `elsewhere`
+    mode_t umask;
+    mode_t expected;
+  } rows[] = {
+      {"MAIN10.ANS", 0640, 022, 0640},  {"MAIN20.ANS", 0, 022, 0644},     {"MAIN30.ANS", 0, 027, 0640},
+      {"MAIN40.ANS", 04755, 022, 0755}, {"MAIN50.ANS", 03777, 022, 0777}, {"MAIN60.ANS", 1, 022, 0644},
+      {"MAIN70.ANS", 1, 077, 0600},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const fs::path path = display / row.name;
+    if (row.old_mode == 1) {
+      fs::create_symlink(elsewhere, path);
+    } else if (row.old_mode != 0) {
+      test::WriteFile(path, "old");
+      ASSERT_EQ(::chmod(path.c_str(), row.old_mode), 0);
+    }
+    const mode_t mask = ::umask(row.umask);
     DisplayFile file;
-    file.Create(display / name);
+    file.Create(path);
+    file.Write("new");
     file.Commit();
+    ::umask(mask);
+    EXPECT_FALSE(fs::is_symlink(path));
+    EXPECT_EQ(test::ReadFile(path), "new");
+    EXPECT_EQ(ModeOf(path), row.expected);
   }
-  ::umask(mask);
-  EXPECT_EQ(ModeOf(display / "MAIN10.ANS"), 0640u);
-  EXPECT_EQ(ModeOf(display / "MAIN20.ANS"), 0644u);
+  EXPECT_EQ(test::ReadFile(elsewhere), "the link's target");
+  EXPECT_EQ(ModeOf(elsewhere), 04755u);
+}
+
+TEST_F(DisplayDirectory, SyncOfTheCommitsNeedsTheirDirectory) {
+  DisplayFile file;
+  file.SyncCommits();  // nothing committed: nothing to sync
+  file.Create(display / "MAIN10.ANS");
+  file.Commit();
+  file.SyncCommits();
+  file.Create(display / "MAIN20.ANS");
+  file.Commit();
+  fs::rename(display, dir / "moved");
+  try {
+    file.SyncCommits();
+    FAIL() << "no stop";
+  } catch (const ProgramStop& stop) {
+    EXPECT_EQ(stop.exit_code(), ENOENT);
+    EXPECT_EQ(stop.message(),
+              "talovex: cannot sync the directory " + display.string() + ": No such file or directory (error 2)");
+  }
 }
 
 TEST(DisplayFile, MissingDirectoryIsTheIoErrorStopNamingTheFile) {

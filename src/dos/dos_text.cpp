@@ -28,7 +28,9 @@ bool DosTextFile::Open(const std::filesystem::path& path) {
 }
 
 void DosTextFile::OpenOrStop(const std::filesystem::path& path) {
-  if (!Open(path)) IoErrorStop("open", path.string(), errno);
+  if (Open(path)) return;
+  const int error = errno;
+  IoErrorStop("open", path.string(), error, OpenFailure(path, error));
 }
 
 void DosTextFile::Close() {

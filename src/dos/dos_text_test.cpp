@@ -1,7 +1,12 @@
 #include "dos/dos_text.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -81,13 +86,33 @@ TEST(DosTextFile, RewindStartsAgain) {
   EXPECT_EQ(file.ReadLine(), "b");
 }
 
-TEST(DosTextFile, MissingFileOrDirectoryDoesNotOpen) {
+// Only a regular file is read, after following links; the open never waits
+// (a FIFO without a writer) and the stop names what stands there.
+TEST(DosTextFile, WhatIsNoRegularFileDoesNotOpen) {
   test::TempDir dir;
   std::filesystem::create_directory(dir / "folder");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/zero", dir / "zero");
+  std::filesystem::create_symlink("fifo", dir / "link");
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = (dir / "socket").string();
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   const struct {
     const char* name;
     int error;
-  } rows[] = {{"none", ENOENT}, {"folder", EISDIR}};
+    const char* detail;
+  } rows[] = {
+      {"none", ENOENT, "No such file or directory (error 2)"},
+      {"folder", EISDIR, "Is a directory (error 21)"},
+      {"fifo", EINVAL, "a FIFO, not a regular file (error 22)"},
+      {"link", EINVAL, "a FIFO, not a regular file (error 22)"},
+      {"zero", EINVAL, "a character device, not a regular file (error 22)"},
+      {"socket", ENXIO, "No such device or address (error 6)"},  // a socket is never opened at all
+  };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     DosTextFile file;
@@ -99,10 +124,10 @@ TEST(DosTextFile, MissingFileOrDirectoryDoesNotOpen) {
       file.OpenOrStop(dir / row.name);
       FAIL() << "no stop";
     } catch (const ProgramStop& stop) {
-      EXPECT_EQ(stop.exit_code(), row.error);
-      EXPECT_NE(stop.message().find(row.name), std::string::npos);
+      EXPECT_EQ(stop.message(), "talovex: cannot open " + (dir / row.name).string() + ": " + row.detail);
     }
   }
+  ::close(listener);
 }
 
 }  // namespace

@@ -40,7 +40,9 @@ void RecordFile::Close() {
 void RecordFile::Rewind() {
   // Opened anew, so a file the BBS replaced since is read as it now stands.
   const std::filesystem::path path = path_;
-  if (!Open(path, record_size_)) IoErrorStop("reopen", path.string(), errno);
+  if (Open(path, record_size_)) return;
+  const int error = errno;
+  IoErrorStop("reopen", path.string(), error, OpenFailure(path, error));
 }
 
 bool RecordFile::Fill() {

@@ -4,39 +4,118 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <exception>
 
 #include "base/exit_guard.hpp"
 #include "base/stop.hpp"
+#include "host/terminal_guard.hpp"
 
 namespace talovex {
 namespace {
 
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kFatalSignals[] = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGXCPU, SIGXFSZ,
+                                 SIGPIPE, SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,  SIGSYS};
+// The faults a thread causes itself; the kernel sends them with a positive
+// si_code.
+constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS};
+
 std::atomic<int> interrupt_code{128 + SIGINT};
+// What each fault did before: where a sanitizer reports it.
+struct sigaction previous_action[NSIG];
+
+void CleanUp() noexcept {
+  exit_guard::RemovePendingFiles();
+  exit_guard::RestoreTerminal();
+}
+
+bool IsFault(int signal_number) {
+  for (const int fault : kFaults)
+    if (fault == signal_number) return true;
+  return false;
+}
+
+void Install(int signal_number, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigfillset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(signal_number, &action, nullptr);
+}
 
 void EndBySignal(int signal_number) {
-  exit_guard::RemovePendingFile();
-  exit_guard::RestoreTerminal();
+  CleanUp();
   ::_exit(signal_number == SIGINT ? interrupt_code.load() : 128 + signal_number);
+}
+
+void EndAfterCleanUp(int signal_number, siginfo_t* info, void*) {
+  CleanUp();
+  // A real fault returns and faults again, now with the action it had
+  // before; a signal sent from outside is raised again with the default one.
+  if (IsFault(signal_number) && info != nullptr && info->si_code > 0) {
+    ::sigaction(signal_number, &previous_action[signal_number], nullptr);
+    return;
+  }
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  ::sigaction(signal_number, &default_action, nullptr);
+  sigset_t just_this;
+  sigemptyset(&just_this);
+  sigaddset(&just_this, signal_number);
+  ::sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+  ::raise(signal_number);
+  ::_exit(128 + signal_number);  // only if the default action let the process live
+}
+
+void GoOn(int) {
+  const int saved = errno;
+  terminal_guard::Resume();
+  errno = saved;
+}
+
+void StopBySignal(int) {
+  const int saved = errno;
+  terminal_guard::Suspend();
+  Install(SIGTSTP, SIG_DFL);
+  sigset_t just_stop;
+  sigemptyset(&just_stop);
+  sigaddset(&just_stop, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &just_stop, nullptr);
+  ::raise(SIGTSTP);  // stopped here until SIGCONT
+  ::sigprocmask(SIG_BLOCK, &just_stop, nullptr);
+  Install(SIGTSTP, StopBySignal);
+  // A process group without a shell is not stopped at all, and goes on here.
+  terminal_guard::Resume();
+  errno = saved;
 }
 
 }  // namespace
 
 void EndOnSignals(int interrupt_exit_code) {
   interrupt_code = interrupt_exit_code;
-  struct sigaction action {};
-  action.sa_handler = EndBySignal;
-  sigfillset(&action.sa_mask);
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal_number, &action, nullptr);
+  for (const int signal_number : kEndingSignals) Install(signal_number, EndBySignal);
+  for (const int signal_number : kFatalSignals) {
+    struct sigaction action {};
+    action.sa_sigaction = EndAfterCleanUp;
+    sigfillset(&action.sa_mask);
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    struct sigaction before {};
+    ::sigaction(signal_number, &action, &before);
+    // Installed twice (the pager after the start), the first one stays.
+    if (before.sa_sigaction != EndAfterCleanUp) previous_action[signal_number] = before;
+  }
+  Install(SIGTSTP, StopBySignal);
+  Install(SIGCONT, GoOn);
 }
 
 void InstallSignalHandlers() {
   EndOnSignals(kCtrlCExitCode);
   ::signal(SIGPIPE, SIG_IGN);
   std::set_terminate([] {
-    exit_guard::RemovePendingFile();
-    exit_guard::RestoreTerminal();
+    CleanUp();
     std::abort();
   });
 }

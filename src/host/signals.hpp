@@ -1,17 +1,27 @@
-// How the process ends when something outside ends it. A signal handler can
-// reach only the exit guard's globals: the display file being written is
-// removed, the terminal is given back, and the process exits at once.
+// How the process ends, stops and goes on when something outside tells it
+// to. A signal handler can reach only the exit guard's globals and the
+// terminal guard's: on the way out the temporary files being written are
+// removed and the terminal is given back, whatever the signal.
 #pragma once
 
 namespace talovex {
 
-// SIGINT, SIGTERM and SIGHUP end the process: SIGINT with
-// `interrupt_exit_code`, the others with 128 + the signal.
+// The handlers both programs share, installed once at the start:
+// - SIGINT, SIGTERM and SIGHUP end the process at once: SIGINT with
+//   `interrupt_exit_code`, the others with 128 + the signal.
+// - SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGXCPU, SIGXFSZ, SIGPIPE,
+//   SIGABRT and the faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS) clean up
+//   the same way and then take their own action: the default one (the process
+//   ends by the signal, with a core where the system writes one), or for a
+//   real fault the handler there was before (a sanitizer's report).
+// - SIGTSTP gives the terminal back and stops; SIGCONT, once the process is
+//   in the terminal's foreground again, puts the terminal into raw mode again
+//   and has the screen repainted.
 void EndOnSignals(int interrupt_exit_code);
 
 // talovex's own handling: the above with Ctrl-C's exit code; a closed pipe is
 // a failed write (EPIPE), which ends through the I/O error stop, not by a
-// signal; and a fault that escapes everything still gives the terminal back.
+// signal; and a fault that escapes everything still cleans up.
 void InstallSignalHandlers();
 
 }  // namespace talovex

@@ -18,7 +18,13 @@ std::atomic<int> display_exit_column{0};
 std::atomic<int> display_rows{kRows};
 
 std::atomic<int> keys_fd{-1};
-termios keys_saved{};  // written before keys_fd is set, read after it is taken
+// Written before keys_fd is set, read after it is taken.
+termios keys_saved{};
+termios keys_raw{};
+
+std::atomic<bool> repaint_asked{false};
+std::atomic<RepaintFunction> repaint_function{nullptr};
+std::atomic<void*> repaint_display{nullptr};
 
 void WriteAll(int fd, const char* bytes, std::size_t length) noexcept {
   while (length > 0) {
@@ -29,6 +35,14 @@ void WriteAll(int fd, const char* bytes, std::size_t length) noexcept {
     length -= static_cast<std::size_t>(n);
   }
 }
+
+void GiveScreenBack(int fd) noexcept {
+  if (fd < 0 || !display_touched) return;
+  char bytes[kRestoreSequenceMax];
+  WriteAll(fd, bytes, RestoreSequence(bytes, display_exit_row, display_exit_column, display_rows));
+}
+
+bool InForeground(int fd) noexcept { return fd >= 0 && ::tcgetpgrp(fd) == ::getpgrp(); }
 
 }  // namespace
 
@@ -45,15 +59,11 @@ void SetDisplayExit(int exit_row, int exit_column, int terminal_rows) {
   display_touched = true;
 }
 
-void RestoreDisplay() noexcept {
-  const int fd = display_fd.exchange(-1);
-  if (fd < 0 || !display_touched) return;
-  char bytes[kRestoreSequenceMax];
-  WriteAll(fd, bytes, RestoreSequence(bytes, display_exit_row, display_exit_column, display_rows));
-}
+void RestoreDisplay() noexcept { GiveScreenBack(display_fd.exchange(-1)); }
 
-void WatchKeys(int fd, const termios& saved) {
+void WatchKeys(int fd, const termios& saved, const termios& raw) {
   keys_saved = saved;
+  keys_raw = raw;
   keys_fd = fd;
   exit_guard::SetTerminalRestore(RestoreAll);
 }
@@ -68,6 +78,39 @@ void RestoreKeys() noexcept {
 void RestoreAll() noexcept {
   RestoreDisplay();
   RestoreKeys();
+}
+
+void Suspend() noexcept {
+  GiveScreenBack(display_fd);
+  // The keys typed ahead stay: they are the program's when it goes on.
+  if (const int fd = keys_fd; fd >= 0) ::tcsetattr(fd, TCSADRAIN, &keys_saved);
+}
+
+void Resume() noexcept {
+  const int keys = keys_fd;
+  const int display = display_fd;
+  if (!InForeground(keys >= 0 ? keys : display)) return;
+  if (keys >= 0) ::tcsetattr(keys, TCSANOW, &keys_raw);
+  if (display >= 0) repaint_asked = true;
+}
+
+void SetRepaint(RepaintFunction repaint, void* display) {
+  repaint_display = display;
+  repaint_function = repaint;
+}
+
+void ClearRepaint(void* display) {
+  void* expected = display;
+  if (repaint_display.compare_exchange_strong(expected, nullptr)) repaint_function = nullptr;
+}
+
+bool TakeRepaint() noexcept { return repaint_asked.exchange(false); }
+
+void RepaintIfResumed() {
+  const RepaintFunction repaint = repaint_function;
+  void* display = repaint_display;
+  if (repaint == nullptr || display == nullptr || !repaint_asked) return;
+  repaint(display);
 }
 
 }  // namespace talovex::terminal_guard

@@ -1,7 +1,8 @@
-// What the terminal hosts must undo however the process ends: the terminal's
-// modes before raw mode, and the bytes that give the screen back. A signal
-// handler can reach only globals, so the state lives here, and every function
-// that undoes something is safe in a signal handler and acts only once.
+// What the terminal hosts must undo however the process ends or stops: the
+// terminal's modes before raw mode, and the bytes that give the screen back.
+// A signal handler can reach only globals, so the state lives here, and every
+// function that undoes something is safe in a signal handler; the ones for
+// the way out act only once.
 #pragma once
 
 #include <termios.h>
@@ -18,13 +19,31 @@ void SetDisplayExit(int exit_row, int exit_column, int terminal_rows);
 // anything was ever painted.
 void RestoreDisplay() noexcept;
 
-// The terminal the keys come from and its modes before raw mode. Registers
-// RestoreAll with the exit guard.
-void WatchKeys(int fd, const termios& saved);
+// The terminal the keys come from, its modes before raw mode and its raw
+// modes. Registers RestoreAll with the exit guard.
+void WatchKeys(int fd, const termios& saved, const termios& raw);
 // Puts the saved modes back and drops keys nobody read, so they do not reach
 // the shell.
 void RestoreKeys() noexcept;
 
 void RestoreAll() noexcept;
+
+// A stop (SIGTSTP): the screen and the modes given back for the shell, the
+// terminal still watched.
+void Suspend() noexcept;
+// Going on (SIGCONT) in the terminal's foreground: raw mode again, and a
+// repaint asked for. In the background nothing happens; the shell continues
+// the process again when it brings it to the foreground.
+void Resume() noexcept;
+
+// How the display repaints its whole picture, in the program's own flow.
+using RepaintFunction = void (*)(void* display);
+void SetRepaint(RepaintFunction repaint, void* display);
+void ClearRepaint(void* display);
+// Whether a resume asked for a repaint since the last call.
+bool TakeRepaint() noexcept;
+// Repaints if a resume asked for it: for a wait for keys, which a resume
+// interrupts.
+void RepaintIfResumed();
 
 }  // namespace talovex::terminal_guard

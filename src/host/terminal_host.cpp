@@ -33,6 +33,7 @@ TerminalDisplay::Clock::time_point CoarseNow() {
 TerminalDisplay::TerminalDisplay(int fd, int warning_fd) : fd_(fd) {
   size_ = QuerySize();
   terminal_guard::WatchDisplay(fd_);
+  terminal_guard::SetRepaint([](void* self) { static_cast<TerminalDisplay*>(self)->RepaintAfterResume(); }, this);
   if (size_.columns >= kColumns && size_.rows >= kRows) return;
   const std::string warning = "talovex: the terminal is " + std::to_string(size_.columns) + "x" +
                               std::to_string(size_.rows) +
@@ -45,6 +46,7 @@ TerminalDisplay::~TerminalDisplay() {
     Flush();
   } catch (const ProgramStop&) {
   }
+  terminal_guard::ClearRepaint(this);
   terminal_guard::RestoreDisplay();
 }
 
@@ -58,10 +60,22 @@ void TerminalDisplay::Changed(const Screen& screen) {
   // A build writes a few thousand times a page; the clock is looked at only
   // every few writes.
   if (++changes_ % kChangesPerClockRead != 0) return;
+  if (terminal_guard::TakeRepaint()) renderer_.ForgetAll();
   if (CoarseNow() >= next_paint_) Paint(screen);
 }
 
-void TerminalDisplay::Present(const Screen& screen) { Paint(screen); }
+void TerminalDisplay::Present(const Screen& screen) {
+  if (terminal_guard::TakeRepaint()) renderer_.ForgetAll();
+  Paint(screen);
+}
+
+void TerminalDisplay::RepaintAfterResume() {
+  if (!terminal_guard::TakeRepaint()) return;
+  // The shell may have written over the picture while the process was
+  // stopped: everything is sent again.
+  renderer_.ForgetAll();
+  Paint(last_);
+}
 
 void TerminalDisplay::Paint(const Screen& screen) {
   const Clock::time_point start = Clock::now();
@@ -73,6 +87,7 @@ void TerminalDisplay::Paint(const Screen& screen) {
   out_.append(bells_, '\a');
   bells_ = 0;
   renderer_.Paint(screen, out_, size_);
+  last_ = screen;
   Flush();
   if (renderer_.touched()) terminal_guard::SetDisplayExit(renderer_.exit_row(), renderer_.exit_column(), size_.rows);
   const Clock::time_point end = Clock::now();
@@ -97,7 +112,7 @@ TerminalKeys::TerminalKeys(int fd) : fd_(fd) {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   // Watched first, so a signal arriving right after the change undoes it.
-  terminal_guard::WatchKeys(fd_, saved);
+  terminal_guard::WatchKeys(fd_, saved, raw);
   ::tcsetattr(fd_, TCSANOW, &raw);
 }
 
@@ -110,9 +125,12 @@ KeyDecoder::Time TerminalKeys::Now() {
 void TerminalKeys::Read(int timeout_ms) {
   pollfd p{fd_, POLLIN, 0};
   int ready;
-  do {
+  for (;;) {
     ready = ::poll(&p, 1, timeout_ms);
-  } while (ready < 0 && errno == EINTR);
+    if (ready >= 0 || errno != EINTR) break;
+    // Going on after a stop interrupts the wait: the picture comes back first.
+    terminal_guard::RepaintIfResumed();
+  }
   if (ready < 0) IoErrorStop("poll", kTerminalName, errno);
   if (ready == 0) return;
   std::uint8_t chunk[256];

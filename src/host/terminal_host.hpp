@@ -41,12 +41,15 @@ class TerminalDisplay : public HostDisplay {
 
  private:
   void Paint(const Screen& screen);
+  void RepaintAfterResume();
   void Flush();
   TerminalSize QuerySize() const;
 
   int fd_;
   TerminalSize size_;
   TerminalRenderer renderer_;
+  // The last picture painted, for a repaint after a stop.
+  Screen last_;
   std::string out_;
   unsigned bells_ = 0;  // rung at the next paint, each of them
   Clock::time_point next_paint_{};

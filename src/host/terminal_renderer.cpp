@@ -71,6 +71,12 @@ void TerminalRenderer::Forget() {
   cursor_column_.reset();
 }
 
+void TerminalRenderer::ForgetAll() {
+  Forget();
+  cursor_visible_.reset();
+  cursor_shape_.reset();
+}
+
 void TerminalRenderer::MoveTo(std::string& out, int column, int row) {
   if (cursor_column_ == column && cursor_row_ == row) return;
   out += "\x1b[";

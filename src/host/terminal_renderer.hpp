@@ -37,6 +37,9 @@ class TerminalRenderer {
   // The terminal's content is no longer known (its size changed): the next
   // paint sends every drawn cell again.
   void Forget();
+  // The terminal was given back meanwhile (the process stopped and went on):
+  // the cursor's look is sent again too.
+  void ForgetAll();
 
   // Whether anything has been sent to the terminal.
   bool touched() const { return touched_; }

@@ -10,6 +10,7 @@
 #include "console/screen_helpers.hpp"
 #include "dos/display_file.hpp"
 #include "dos/dos_path.hpp"
+#include "dos/read_only_file.hpp"
 #include "menus/all_done.hpp"
 #include "menus/item_source.hpp"
 #include "menus/kind_profile.hpp"
@@ -21,12 +22,6 @@ namespace {
 
 constexpr std::string_view kMoreOn = "@MOREON@\r\n";
 constexpr std::string_view kMore = "@MORE@\r\n";
-
-// A level line goes into a display file's name unchanged; one that holds a
-// separator (or a NUL, which ends a name here) would name a file elsewhere.
-bool IsFileNamePart(std::string_view text) {
-  return text.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
-}
 
 class MenuComposer {
  public:
@@ -40,13 +35,16 @@ class MenuComposer {
   void ComposeMenu() {
     ResetSlot();
     program_.config.RewindConfig();
-    if (!source_.OpenItemSource(profile_, FindExisting(BbsPath(profile_.SourcePath)))) {
+    const std::filesystem::path source = FindExisting(BbsPath(profile_.SourcePath));
+    if (!source_.OpenItemSource(profile_, source)) {
+      NoteSourceThatIsNoFile(source);
       MissingSourceScreen();
       return;
     }
     while (!program_.config.AtEnd()) {
       if (!LevelPass()) return;
     }
+    display_.SyncCommits();
     ShowAllDone(console_, program_.started_with_parameters());
     program_.config.RewindConfig();
     source_.CloseItemSource();
@@ -103,7 +101,7 @@ class MenuComposer {
   std::string DisplayName() const {
     std::optional<talovex::DisplayName> name = DisplayNameOf(profile_, level_text_, security_level_);
     if (!name) return {};
-    if (name->holds_level_text && !IsFileNamePart(level_text_))
+    if (name->holds_level_text && ByteRefusedInName(level_text_))
       StopWithMessage(EINVAL, "talovex: cannot create display file for the configuration line \"" +
                                   Printable(level_text_) + "\": not a file name (error " + std::to_string(EINVAL) +
                                   ")");
@@ -115,6 +113,7 @@ class MenuComposer {
     if (name.empty()) {
       // The questionnaire ends at its first empty level line, with the heading
       // painted for it left on the screen.
+      display_.SyncCommits();
       source_.CloseItemSource();
       program_.config.RewindConfig();
       return false;
@@ -194,6 +193,14 @@ class MenuComposer {
     display_.Commit();
     source_.RewindSource();
     ResetSlot();
+  }
+
+  // A FIFO or a device in the source's place is taken as a missing source,
+  // and said so: the screen alone would call it missing.
+  void NoteSourceThatIsNoFile(const std::filesystem::path& source) {
+    if (source_.open_error() != kNotRegularFile) return;
+    program_.Notice(IoErrorLine("open", source.string(), OpenFailure(source, kNotRegularFile)) +
+                    "; the menu is not built, as for a missing file");
   }
 
   void MissingSourceScreen() {

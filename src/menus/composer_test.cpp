@@ -603,7 +603,8 @@ TEST_F(ComposerFault, LevelLinesThatAreNotNames) {
   for (const std::string& line : {std::string("../x"), std::string("/../../x"), std::string("a\\b"),
                                   std::string("1\0"
                                               "2",
-                                              3)}) {
+                                              3),
+                                  std::string("1\x1b]0;title\a"), std::string("\t10"), std::string("1\v")}) {
     SCOPED_TRACE(test::Visible(line));
     bbs.Config({line, "10"});
     const ProgramStop stop = bbs.ComposeStops(MenuKind::Main);

@@ -1,5 +1,7 @@
 #include "menus/item_source.hpp"
 
+#include <cerrno>
+
 #include "menus/menu_line.hpp"
 #include "menus/records.hpp"
 
@@ -8,9 +10,10 @@ namespace talovex {
 bool ItemSource::OpenItemSource(const KindProfile& profile, const std::filesystem::path& path) {
   profile_ = &profile;
   path_ = path;
-  if (!is_records()) return text_.Open(path);
-  record_.assign(profile.Records->size, 0);
-  return records_.Open(path, profile.Records->size);
+  if (is_records()) record_.assign(profile.Records->size, 0);
+  const bool opened = is_records() ? records_.Open(path, profile.Records->size) : text_.Open(path);
+  open_error_ = opened ? 0 : errno;
+  return opened;
 }
 
 void ItemSource::SkipSourceHeader() {

@@ -18,6 +18,8 @@ class ItemSource {
   // False when the file cannot be opened; the only open that does not stop
   // the program.
   bool OpenItemSource(const KindProfile& profile, const std::filesystem::path& path);
+  // Why the last OpenItemSource failed (its errno).
+  int open_error() const { return open_error_; }
   // A menu source file's first line is not an entry; a record file has no header.
   void SkipSourceHeader();
   bool AtSourceEnd();
@@ -34,6 +36,7 @@ class ItemSource {
   DosTextFile text_;
   RecordFile records_;
   std::vector<std::uint8_t> record_;
+  int open_error_ = 0;
 };
 
 }  // namespace talovex

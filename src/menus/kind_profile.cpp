@@ -193,4 +193,10 @@ std::optional<DisplayName> DisplayNameOf(const KindProfile& profile, std::string
   return std::nullopt;
 }
 
+std::optional<char> ByteRefusedInName(std::string_view level_text) {
+  for (const char ch : level_text)
+    if (ch == '/' || ch == '\\' || static_cast<unsigned char>(ch) < 0x20) return ch;
+  return std::nullopt;
+}
+
 }  // namespace talovex

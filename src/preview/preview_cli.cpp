@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <new>
 #include <string_view>
 
 #include "base/stop.hpp"
@@ -207,6 +208,9 @@ int PreviewMain(int argc, char** argv) {
       message.push_back('\n');
       [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, message.data(), message.size());
     }
+    return kPreviewProblems;
+  } catch (const std::bad_alloc&) {
+    WriteOutOfMemoryLine(STDERR_FILENO, kProgram);
     return kPreviewProblems;
   }
 }

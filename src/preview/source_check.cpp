@@ -100,11 +100,10 @@ bool DosNameCharacter(unsigned char ch) {
 }
 
 std::optional<std::string> DosNameProblem(std::string_view stem) {
-  // A separator or a zero byte would lead the name out of DISPLAY: talovex
-  // refuses the line and stops there, so that is the problem to name first.
-  for (char ch : stem)
-    if (ch == '/' || ch == '\\' || ch == '\0')
-      return "the character " + Quoted(std::string(1, ch)) + ", which stops talovex";
+  // talovex refuses the line and stops there, so that is the problem to name
+  // first.
+  if (const std::optional<char> refused = ByteRefusedInName(stem))
+    return "the character " + Quoted(std::string(1, *refused)) + ", which stops talovex";
   for (char ch : stem) {
     if (DosNameCharacter(static_cast<unsigned char>(ch))) continue;
     return ch == ' ' ? std::string("a blank") : "the character " + Quoted(std::string(1, ch));

@@ -143,6 +143,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "TALOVEX.CFG:5: the level line \"../x\" gives no valid DOS file name (the character \"/\", which "
                   "stops talovex): MAIN../x.ANS",
                   "", 3},
+        CheckCase{
+            "LevelLineWithAControlByte",
+            [](const fs::path& d) { Write(d / "TALOVEX.CFG", "bbs\\\r\nTest BBS\r\n10\r\n20\r\n1\x1b]0;t\a\r\n"); },
+            "TALOVEX.CFG:5: the level line \"1\\x1B]0;t\\x07\" gives no valid DOS file name (the character "
+            "\"\\x1B\", which stops talovex)",
+            "", 3},
         CheckCase{"EmptyLevelLineEndsTheQuestionnaire",
                   [](const fs::path& d) { Write(d / "TALOVEX.CFG", "bbs\\\r\nTest BBS\r\n10\r\n\r\n20\r\n"); },
                   "TALOVEX.CFG:4: the empty level line ends the QUESTIONARE MENU run", "", 2},

@@ -3,14 +3,26 @@
 #include <cerrno>
 
 #include "base/stop.hpp"
+#include "dos/read_only_file.hpp"
 
 namespace talovex {
 
 bool ConfigFile::Open(const std::filesystem::path& path) {
-  // A directory does not open (the reader refuses it), so it is no configuration.
-  if (!file_.Open(path)) return false;
+  // A directory does not open (the reader refuses it), so it is no
+  // configuration; nor is a FIFO or a device.
+  tried_ = path;
+  if (!file_.Open(path)) {
+    open_error_ = errno;
+    return false;
+  }
+  open_error_ = 0;
   path_ = path;
   return true;
+}
+
+std::string ConfigFile::NotAFileLine() const {
+  if (open_error_ != kNotRegularFile) return {};
+  return IoErrorLine("open", tried_.string(), OpenFailure(tried_, open_error_));
 }
 
 void ConfigFile::RewindConfig() {

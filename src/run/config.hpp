@@ -13,6 +13,10 @@ class ConfigFile {
  public:
   // Opens the file for reading; false when it cannot be opened.
   bool Open(const std::filesystem::path& path);
+  // After a failed Open: a line for standard error when something other than
+  // a regular file (a FIFO, a device) stands at the name, which is then taken
+  // as missing; empty for a file that is not there or cannot be read.
+  std::string NotAFileLine() const;
   bool is_open() const { return file_.is_open(); }
   const std::filesystem::path& path() const { return path_; }
 
@@ -29,6 +33,8 @@ class ConfigFile {
 
  private:
   std::filesystem::path path_;
+  std::filesystem::path tried_;
+  int open_error_ = 0;
   DosTextFile file_;
   std::string bbs_root_;
   std::string bbs_name_;

@@ -1,10 +1,16 @@
 #include "run/program.hpp"
 
+#include <algorithm>
+
 #include "dos/dos_path.hpp"
 
 namespace talovex {
 
 std::filesystem::path Program::OwnFile(std::string_view name) const { return FindExisting(home / FromDosPath(name)); }
+
+void Program::Notice(std::string line) {
+  if (std::ranges::find(notices, line) == notices.end()) notices.push_back(std::move(line));
+}
 
 std::vector<std::string> SplitCommandTail(std::string_view tail) {
   std::vector<std::string> words;

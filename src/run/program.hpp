@@ -22,6 +22,11 @@ struct Program {
   // Where the program's own files are: the configuration and the screens.
   std::filesystem::path home;
   ConfigFile config;
+  // Lines for standard error once the run is over and the terminal given
+  // back: what the run went on without, such as a menu source that is no
+  // regular file. Each line once, however often it happens.
+  std::vector<std::string> notices;
+  void Notice(std::string line);
 
   bool started_with_parameters() const { return !params.empty(); }
   // One of the program's own files in `home`, found in whatever letter case

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
 #include <stdexcept>
 
 #include "emu/colour.hpp"
@@ -99,23 +101,60 @@ PtySession::PtySession(const std::vector<std::string>& args, PtyOptions options)
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  int job_pipe[2] = {-1, -1};
+  if (options.own_process_group && ::pipe(job_pipe) != 0) throw std::runtime_error("pipe failed");
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
     sigset_t all;
     sigemptyset(&all);
     ::sigprocmask(SIG_SETMASK, &all, nullptr);
-    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(s, SIG_DFL);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGCONT, SIGTTOU}) ::signal(s, SIG_DFL);
+    // Signals that end a program with a core leave none in the test's folders.
+    const rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
     if (::login_tty(slave) != 0) ::_exit(120);
     if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) ::_exit(121);
     ::setenv("TERM", "xterm-256color", 1);
+    if (options.own_process_group) RunAsJob(argv, job_pipe[1]);
     ::execv(argv[0], argv.data());
     ::_exit(122);
   }
   ::close(slave);
+  program_pid_ = pid_;
+  if (options.own_process_group) {
+    ::close(job_pipe[1]);
+    pid_t job = -1;
+    if (::read(job_pipe[0], &job, sizeof job) == static_cast<ssize_t>(sizeof job)) program_pid_ = job;
+    ::close(job_pipe[0]);
+  }
+}
+
+// As a shell with job control runs a command: in a process group of its own,
+// made the terminal's foreground, with this process as its parent in the same
+// session, so a SIGTSTP stops it. This process ends as the program did.
+void PtySession::RunAsJob(const std::vector<char*>& argv, int job_pipe) {
+  ::signal(SIGTTOU, SIG_IGN);  // the shell hands the terminal on from the background
+  const pid_t job = ::fork();
+  if (job == 0) {
+    ::setpgid(0, 0);
+    ::tcsetpgrp(STDIN_FILENO, ::getpid());
+    ::signal(SIGTTOU, SIG_DFL);
+    ::execv(argv[0], argv.data());
+    ::_exit(122);
+  }
+  ::setpgid(job, job);
+  ::tcsetpgrp(STDIN_FILENO, job);
+  [[maybe_unused]] const ssize_t sent = ::write(job_pipe, &job, sizeof job);
+  ::close(job_pipe);
+  int status = 0;
+  while (::waitpid(job, &status, 0) < 0 && errno == EINTR) {
+  }
+  ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
 }
 
 PtySession::~PtySession() {
+  if (program_pid_ > 0 && program_pid_ != pid_ && pid_ > 0) ::kill(program_pid_, SIGKILL);
   if (pid_ > 0) {
     ::kill(pid_, SIGKILL);
     Reap(true);
@@ -134,7 +173,30 @@ void PtySession::Send(std::string_view bytes) {
 }
 
 void PtySession::Signal(int signal_number) {
-  if (pid_ > 0) ::kill(pid_, signal_number);
+  if (pid_ > 0) ::kill(program_pid_, signal_number);
+}
+
+void PtySession::Scribble(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
+char PtySession::ProgramState() const {
+  // The state is the first field after the command name in parentheses.
+  // Gone (reaped by the shell running it) reads as ended.
+  std::ifstream in("/proc/" + std::to_string(program_pid_) + "/stat");
+  std::string stat;
+  if (!std::getline(in, stat)) return 'Z';
+  const std::size_t end = stat.rfind(')');
+  return end != std::string::npos && end + 2 < stat.size() ? stat[end + 2] : '?';
+}
+
+testing::AssertionResult PtySession::WaitForStop(Duration timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    if (!running()) return testing::AssertionFailure() << "the program ended (exit code " << exit_code_ << ")";
+    Pump(Duration(10));
+    if (ProgramState() == 'T' && std::chrono::steady_clock::now() - last_output_ >= kSettle)
+      return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << "timed out after " << timeout.count() << " ms waiting for the stop";
 }
 
 void PtySession::Reap(bool wait) {
@@ -168,10 +230,8 @@ void PtySession::Pump(Duration timeout) {
 bool PtySession::Settled() const {
   if (!running()) return drained_;
   if (std::chrono::steady_clock::now() - last_output_ < kSettle) return false;
-  // The state is the first field after the command name in parentheses.
-  const std::string stat = ReadFile("/proc/" + std::to_string(pid_) + "/stat");
-  const std::size_t end = stat.rfind(')');
-  return end != std::string::npos && end + 2 < stat.size() && (stat[end + 2] == 'S' || stat[end + 2] == 'Z');
+  const char state = ProgramState();
+  return state == 'S' || state == 'Z';
 }
 
 testing::AssertionResult PtySession::WaitUntil(const std::function<bool(const PtySession&)>& done,

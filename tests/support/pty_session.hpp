@@ -48,6 +48,10 @@ struct PtyOptions {
   // What the terminal showed before the program started (a shell's output),
   // as bytes for the terminal emulator.
   std::string shown_before;
+  // Run as a shell with job control runs it: in a process group of its own,
+  // the terminal's foreground, under a parent in its session, so SIGTSTP
+  // stops it (a process group without such a parent is never stopped).
+  bool own_process_group = false;
 };
 
 // A colour as the program numbers them (0..15), or this for the terminal's
@@ -75,7 +79,11 @@ class PtySession {
 
   // Types bytes on the terminal's keyboard.
   void Send(std::string_view bytes);
+  // Sent to the program itself.
   void Signal(int signal_number);
+  // Bytes on the terminal from someone else (the shell, while the program is
+  // stopped): the terminal shows them, the program never sees them.
+  void Scribble(std::string_view bytes);
 
   // Waits until done holds for what the terminal shows, at a moment when
   // the program has settled: no output for kSettle and the program asleep
@@ -88,6 +96,8 @@ class PtySession {
   testing::AssertionResult WaitForText(std::string_view text, Duration timeout = kTimeout);
   // Waits until the program has ended and all its output is shown.
   testing::AssertionResult WaitForExit(Duration timeout = kTimeout);
+  // Waits until the program is stopped (SIGTSTP) and its output is shown.
+  testing::AssertionResult WaitForStop(Duration timeout = kTimeout);
 
   bool running() const { return pid_ > 0; }
   // The exit code once ended (128 + signal when killed by one); -1 before.
@@ -125,11 +135,15 @@ class PtySession {
   void Pump(Duration timeout);
   void Reap(bool wait);
   bool Settled() const;
+  // The program's state letter in /proc (S sleeping, T stopped, ...).
+  char ProgramState() const;
+  [[noreturn]] static void RunAsJob(const std::vector<char*>& argv, int job_pipe);
   struct CellInfo;
   CellInfo CellAt(int column, int row) const;
 
   int master_ = -1;
-  pid_t pid_ = -1;
+  pid_t pid_ = -1;          // the process waited for: the program, or the shell running it
+  pid_t program_pid_ = -1;  // the program itself
   int exit_code_ = -1;
   bool drained_ = false;
   int columns_;

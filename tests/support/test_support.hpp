@@ -38,6 +38,7 @@ struct ProcessResult {
 struct RunOptions {
   std::filesystem::path cwd;
   std::string stdin_bytes;  // given through a file
+  std::string stdin_path;   // when set, standard input comes from there instead
   std::string stdout_path;  // when set, standard output goes there instead of being collected
   int timeout_seconds = 60;
 };

@@ -1,0 +1,83 @@
+// An allocation that fails, for real: each program runs in a child process
+// that may not grow by a byte, and ends through the I/O error stop with
+// ENOMEM and its one line instead of an uncaught exception.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/entry.hpp"
+#include "base/stop.hpp"
+#include "preview/preview_cli.hpp"
+#include "support/program_bench.hpp"
+#include "support/test_support.hpp"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TALOVEX_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TALOVEX_ASAN 1
+#endif
+#endif
+
+namespace talovex {
+namespace {
+
+// The address space now: the process gets no more.
+void NoMoreMemory() {
+  std::ifstream statm("/proc/self/statm");
+  unsigned long pages = 0;
+  statm >> pages;
+  const rlim_t size = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+  const rlimit limit{size, size};
+  ::setrlimit(RLIMIT_AS, &limit);
+}
+
+class OutOfMemory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifdef TALOVEX_ASAN
+    GTEST_SKIP() << "the address sanitizer reserves its shadow memory and reports a failed allocation itself";
+#endif
+  }
+};
+
+TEST_F(OutOfMemory, TalovexStopsWithEnomemAndOneLine) {
+  const test::ChildStop child = test::InChild([] {
+    test::ProgramBench bench({}, {"/r"});
+    test::CopyDemoBoard(bench.dir.path());
+    NoMoreMemory();
+    const RunResult result = RunTalovex(bench.program);
+    throw ProgramStop(result.exit_code, result.message);
+  });
+  EXPECT_EQ(child.exit_code, ENOMEM);
+  EXPECT_EQ(child.message, "talovex: out of memory: Cannot allocate memory (error 12)");
+}
+
+TEST_F(OutOfMemory, PreviewStopsWithItsLine) {
+  test::TempDir dir;
+  test::CopyDemoBoard(dir.path());
+  ASSERT_EQ(test::RunBinary({test::TalovexBinary(), "/r"}, {.cwd = dir.path(), .stdout_path = "/dev/null"}).exit_code,
+            0);
+  const std::string err = (dir / "stderr").string();
+  const std::string display = (dir / "bbs/DISPLAY").string();
+  const test::ChildStop child = test::InChild([&] {
+    const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(fd, STDERR_FILENO);
+    ::dup2(::open("/dev/null", O_WRONLY), STDOUT_FILENO);
+    std::vector<std::string> words = {"talovex-preview", "--utf8", (dir / "utf8").string(), display};
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    NoMoreMemory();
+    ::_exit(PreviewMain(static_cast<int>(argv.size()), argv.data()));
+  });
+  EXPECT_EQ(child.exit_code, kPreviewProblems);
+  EXPECT_EQ(test::ReadFile(err), "talovex-preview: out of memory: Cannot allocate memory (error 12)\n");
+}
+
+}  // namespace
+}  // namespace talovex
