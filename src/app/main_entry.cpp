@@ -11,10 +11,11 @@
 namespace talovex {
 namespace {
 
-// A terminal shows the screen cell by cell; anything else gets the console
-// byte stream as it is.
+// A terminal shows the screen cell by cell; /dev/null keeps nothing, so no
+// stream is made for it; anything else gets the console byte stream as it is.
 std::unique_ptr<HostDisplay> MakeDisplay() {
   if (::isatty(STDOUT_FILENO)) return std::make_unique<TerminalDisplay>(STDOUT_FILENO, STDERR_FILENO);
+  if (IsNullDevice(STDOUT_FILENO)) return std::make_unique<NullDisplay>();
   return std::make_unique<StreamDisplay>(STDOUT_FILENO);
 }
 

@@ -79,7 +79,7 @@ class MenuComposer {
   }
 
   void PaintPageHeading(std::string_view title, std::string_view status) {
-    ShowAnsFile(console_, template_);
+    template_.Show(console_);
     console_.SetColors(layout_.TitleFg, layout_.TitleBg);
     console_.MoveCursor(layout_.TitleColumn, layout_.TitleRow);
     console_.Write(title);
@@ -213,7 +213,8 @@ class MenuComposer {
   Console& console_;
   const KindProfile& profile_;
   const StyleLayout layout_;
-  const std::filesystem::path template_;
+  // Read at the first page and shown again from memory on every page after.
+  ScreenFile template_;
   ItemSource source_;
   DisplayFile display_;
 
