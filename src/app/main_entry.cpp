@@ -9,15 +9,14 @@
 #include "host/terminal_host.hpp"
 
 namespace talovex {
-namespace {
 
-// A terminal shows the screen cell by cell; /dev/null keeps nothing, so no
-// stream is made for it; anything else gets the console byte stream as it is.
-std::unique_ptr<HostDisplay> MakeDisplay() {
-  if (::isatty(STDOUT_FILENO)) return std::make_unique<TerminalDisplay>(STDOUT_FILENO, STDERR_FILENO);
-  if (IsNullDevice(STDOUT_FILENO)) return std::make_unique<NullDisplay>();
-  return std::make_unique<StreamDisplay>(STDOUT_FILENO);
+std::unique_ptr<HostDisplay> DisplayFor(int fd, int warning_fd) {
+  if (::isatty(fd)) return std::make_unique<TerminalDisplay>(fd, warning_fd);
+  if (IsNullDevice(fd)) return std::make_unique<NullDisplay>();
+  return std::make_unique<StreamDisplay>(fd);
 }
+
+namespace {
 
 std::unique_ptr<HostKeys> MakeKeys() {
   if (::isatty(STDIN_FILENO)) return std::make_unique<TerminalKeys>(STDIN_FILENO);
@@ -32,7 +31,7 @@ int Main(int argc, const char* const* argv) {
   {
     // The hosts give the terminal back when they go, however the run ended,
     // and before the stop's message is written below the picture.
-    const std::unique_ptr<HostDisplay> display = MakeDisplay();
+    const std::unique_ptr<HostDisplay> display = DisplayFor(STDOUT_FILENO, STDERR_FILENO);
     const std::unique_ptr<HostKeys> keys = MakeKeys();
     Console console(*display, *keys);
     TimeOfDayRandom random;

@@ -37,9 +37,9 @@ mode_t NewFileMode() {
 
 DisplayFile::~DisplayFile() { Discard(); }
 
-void DisplayFile::Create(const std::filesystem::path& path) {
+void DisplayFile::Create(const std::filesystem::path& path, DosNames* names) {
   Discard();
-  path_ = FindForCreate(path);
+  path_ = names != nullptr ? names->FindForCreate(path) : FindForCreate(path);
   // Refused now, not by the rename after the whole menu is built.
   if (path_.filename().native().size() > kLongestName) IoErrorStop("create", path_.string(), ENAMETOOLONG);
   struct stat existing;

@@ -40,7 +40,7 @@ class MenuComposer {
   void ComposeMenu() {
     ResetSlot();
     program_.config.RewindConfig();
-    if (!source_.OpenItemSource(profile_, FindExisting(BbsPath(profile_.SourcePath)))) {
+    if (!source_.OpenItemSource(profile_, names_.FindExisting(BbsPath(profile_.SourcePath)))) {
       MissingSourceScreen();
       return;
     }
@@ -119,7 +119,7 @@ class MenuComposer {
       program_.config.RewindConfig();
       return false;
     }
-    display_.Create(BbsPath(name));
+    display_.Create(BbsPath(name), &names_);
     display_.Write(kMoreOn);
     return true;
   }
@@ -215,6 +215,9 @@ class MenuComposer {
   const StyleLayout layout_;
   // Read at the first page and shown again from memory on every page after.
   ScreenFile template_;
+  // The BBS's folders and display files as found at this run's first look,
+  // and the display files it made.
+  DosNames names_;
   ItemSource source_;
   DisplayFile display_;
 
