@@ -2,9 +2,11 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "host/host.hpp"
 #include "run/program.hpp"
 
 namespace talovex {
@@ -28,6 +30,11 @@ void NormalExit(Console& console);
 
 // The seven rows of the program's banner box.
 const std::array<std::string, 7>& BannerBox();
+
+// What the console is shown through when standard output is fd: a terminal
+// shows the screen cell by cell; /dev/null keeps nothing, so no console
+// stream is made for it; anything else gets the stream as it is.
+std::unique_ptr<HostDisplay> DisplayFor(int fd, int warning_fd);
 
 // main(): the run on the process's real streams.
 int Main(int argc, const char* const* argv);

@@ -11,14 +11,16 @@
 #include "host/terminal_host.hpp"
 
 namespace talovex {
-namespace {
 
-// A terminal shows the screen cell by cell; anything else gets the console
-// byte stream as it is.
-std::unique_ptr<HostDisplay> MakeDisplay() {
-  if (::isatty(STDOUT_FILENO)) return std::make_unique<TerminalDisplay>(STDOUT_FILENO, STDERR_FILENO);
-  return std::make_unique<StreamDisplay>(STDOUT_FILENO);
+// A terminal shows the screen cell by cell; /dev/null needs no console
+// stream made for it; anything else gets the console byte stream as it is.
+std::unique_ptr<HostDisplay> DisplayFor(int fd, int warning_fd) {
+  if (::isatty(fd)) return std::make_unique<TerminalDisplay>(fd, warning_fd);
+  if (IsNullDevice(fd)) return std::make_unique<NullDisplay>();
+  return std::make_unique<StreamDisplay>(fd);
 }
+
+namespace {
 
 std::unique_ptr<HostKeys> MakeKeys() {
   if (::isatty(STDIN_FILENO)) return std::make_unique<TerminalKeys>(STDIN_FILENO);
@@ -33,7 +35,7 @@ void WriteLine(const std::string& text) {
 RunResult RunOnRealStreams(int argc, const char* const* argv) {
   // The hosts give the terminal back when they go, however the run ended,
   // and before the run's lines are written below the picture.
-  const std::unique_ptr<HostDisplay> display = MakeDisplay();
+  const std::unique_ptr<HostDisplay> display = DisplayFor(STDOUT_FILENO, STDERR_FILENO);
   const std::unique_ptr<HostKeys> keys = MakeKeys();
   Console console(*display, *keys);
   TimeOfDayRandom random;

@@ -2,7 +2,7 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
+#include <cstring>
 #include <string_view>
 
 #include "console/screen_helpers.hpp"
@@ -15,71 +15,92 @@ constexpr int kCapturedRows = 21;
 // A page is at most 18,679 bytes: a colour change at every cell.
 constexpr std::size_t kLargestPage = 18'679;
 
-// Each foreground sets the intensity ("0" also resets everything) and the
-// colour; each background ends the sequence.
-struct ColourCodes {
-  std::array<Sequence, 16> foreground;
-  std::array<Sequence, 8> background;
-};
-
-constexpr ColourCodes kColourCodes = [] {
-  ColourCodes codes;
-  for (std::uint8_t colour = 0; colour < 16; ++colour) {
-    Sequence& code = codes.foreground[colour];
-    code += IntensityParameter(colour);
-    code += ";";
-    code += ForegroundParameter(colour);
-    code += ";";
-  }
-  for (std::uint8_t colour = 0; colour < 8; ++colour) {
-    codes.background[colour] += BackgroundParameter(colour);
-    codes.background[colour] += "m";
-  }
-  return codes;
-}();
-
 // A blinking cell is written with its colours alone. A blink parameter in
 // front would be cancelled by the "0" of the normal-intensity colours and,
 // with the bright ones, would go on blinking the cells after it; the BBS's
 // callers see the colours right either way, and every page keeps the same
 // size whatever the blink bits hold.
-void AppendColour(std::string& page, std::uint8_t attr) {
-  page.append(kSequenceStart);
-  page.append(kColourCodes.foreground[ForegroundOf(attr)].view());
-  page.append(kColourCodes.background[BackgroundOf(attr)].view());
-}
+constexpr std::uint8_t kColourBits = 0x7F;
 
-void AppendRowHeader(std::string& page, int row) {
-  page.append(kSequenceStart);
-  if (row >= 10) page.push_back(static_cast<char>('0' + row / 10));
-  page.push_back(static_cast<char>('0' + row % 10));
-  page.append(";1H\r\n");
-}
+// The colour sequence of every attribute: the intensity ("0" also resets
+// everything), the foreground, and the background that ends it.
+constexpr std::array<Sequence, kColourBits + 1> kColourSequences = [] {
+  std::array<Sequence, kColourBits + 1> table{};
+  for (std::size_t attr = 0; attr < table.size(); ++attr) {
+    const auto colours = static_cast<std::uint8_t>(attr);
+    Sequence& code = table[attr];
+    code += kSequenceStart;
+    code += IntensityParameter(ForegroundOf(colours));
+    code += ";";
+    code += ForegroundParameter(ForegroundOf(colours));
+    code += ";";
+    code += BackgroundParameter(BackgroundOf(colours));
+    code += "m";
+  }
+  return table;
+}();
+
+// One page's bytes, put together in place without a check of the room left
+// at every byte: no page is longer than kLargestPage.
+class PageText {
+ public:
+  void Append(std::string_view text) {
+    std::memcpy(end_, text.data(), text.size());
+    end_ += text.size();
+  }
+  void Put(std::uint8_t ch) { *end_++ = static_cast<char>(ch); }
+  // A sequence is copied whole, slack and all, and the end moved past its bytes.
+  void Append(const Sequence& sequence) {
+    std::memcpy(end_, sequence.bytes, sizeof sequence.bytes);
+    end_ += sequence.size;
+  }
+  void AppendRowHeader(int row) {
+    Append(kSequenceStart);
+    if (row >= 10) Put(static_cast<std::uint8_t>('0' + row / 10));
+    Put(static_cast<std::uint8_t>('0' + row % 10));
+    Append(";1H\r\n");
+  }
+  // A row's cells, each behind its colours where they change. The end is
+  // kept in a local meanwhile: a byte stored through it might, for all the
+  // compiler knows, change a member.
+  void AppendCells(Console::CellRow cells) {
+    char* end = end_;
+    // No attribute byte equals this, so every row opens with its colours.
+    std::uint16_t previous = 0xFFFF;
+    for (const Cell cell : cells) {
+      if (cell.attr != previous) {
+        const Sequence& colour = kColourSequences[cell.attr & kColourBits];
+        std::memcpy(end, colour.bytes, sizeof colour.bytes);
+        end += colour.size;
+        previous = cell.attr;
+      }
+      *end++ = static_cast<char>(cell.ch);
+    }
+    end_ = end;
+  }
+  std::string_view view() const { return {bytes_, static_cast<std::size_t>(end_ - bytes_)}; }
+
+ private:
+  char bytes_[kLargestPage + sizeof(Sequence::bytes)];
+  char* end_ = bytes_;
+};
 
 }  // namespace
 
 void CaptureScreen(Console& console, DisplayFile& file) {
   WriteCentered(console, {kLightGreen, kBlack}, 25, "\x1b[KSaving Screen, Please Wait");
-  std::string page;
-  page.reserve(kLargestPage);
-  page.append(kResetSequence);
-  page.append("\x1b[2J");
+  PageText page;
+  page.Append(kResetSequence);
+  page.Append("\x1b[2J");
   console.SetCursorShape(true);
-  for (int row = 1; row <= kCapturedRows; ++row) {
-    // No attribute byte equals this, so every row opens with its colours.
-    std::uint16_t previous = 0xFFFF;
-    AppendRowHeader(page, row);
-    for (int column = 1; column <= kColumns; ++column) {
-      console.MoveCursor(static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row));
-      const Cell cell = console.ReadScreenCell();
-      if (cell.attr != previous) AppendColour(page, cell.attr);
-      page.push_back(static_cast<char>(cell.ch));
-      previous = cell.attr;
-    }
-  }
-  page.append("\x1b[21;1H");
-  page.append(kResetSequence);
-  file.Write(page);
+  int row = 0;
+  console.ReadCellsInTurn(kCapturedRows, [&](Console::CellRow cells) {
+    page.AppendRowHeader(++row);
+    page.AppendCells(cells);
+  });
+  page.Append("\x1b[21;1H");
+  page.Append(kResetSequence);
+  file.Write(page.view());
   console.HideCursor();
   console.MoveCursor(1, 25);
   console.Write("\x1b[K");

@@ -35,31 +35,47 @@ constexpr std::array<Sequence, 8> kBackgroundSequences = [] {
   return table;
 }();
 
-// Every cursor position's sequence, made once: the capture moves the cursor
-// to each of 1,680 cells a page.
-struct CursorSequence {
-  char bytes[8];
-  std::uint8_t size;
+// Every cursor position's sequence, made once and laid end to end in the
+// order of the cells: MoveCursor writes one of them, the capture's walk over
+// the screen a run of them.
+constexpr std::size_t Digits(int value) { return value >= 10 ? 2 : 1; }
+
+constexpr std::size_t kCursorWalkSize = [] {
+  std::size_t size = 0;
+  for (int row = 1; row <= kRows; ++row)
+    for (int col = 1; col <= kColumns; ++col) size += 4 + Digits(row) + Digits(col);  // ESC [ row ; col H
+  return size;
+}();
+
+struct CursorWalk {
+  std::array<char, kCursorWalkSize> bytes;
+  std::array<std::uint16_t, kCells> ends;  // where each cell's sequence ends
+
+  std::size_t Start(std::size_t cell) const { return cell == 0 ? 0 : ends[cell - 1]; }
+  std::string_view Sequences(std::size_t first, std::size_t last) const {  // of cells first..last
+    return {bytes.data() + Start(first), ends[last] - Start(first)};
+  }
 };
 
-constexpr std::array<CursorSequence, kCells> kCursorSequences = [] {
-  std::array<CursorSequence, kCells> table{};
-  const auto put = [](CursorSequence& s, int value) {
-    if (value >= 10) s.bytes[s.size++] = static_cast<char>('0' + value / 10);
-    s.bytes[s.size++] = static_cast<char>('0' + value % 10);
+constexpr CursorWalk kCursorWalk = [] {
+  CursorWalk walk{};
+  std::size_t size = 0;
+  const auto put = [&](int value) {
+    if (value >= 10) walk.bytes[size++] = static_cast<char>('0' + value / 10);
+    walk.bytes[size++] = static_cast<char>('0' + value % 10);
   };
   for (int row = 1; row <= kRows; ++row) {
     for (int col = 1; col <= kColumns; ++col) {
-      CursorSequence& s = table[static_cast<std::size_t>((row - 1) * kColumns + col - 1)];
-      s.bytes[s.size++] = '\x1b';
-      s.bytes[s.size++] = '[';
-      put(s, row);
-      s.bytes[s.size++] = ';';
-      put(s, col);
-      s.bytes[s.size++] = 'H';
+      walk.bytes[size++] = '\x1b';
+      walk.bytes[size++] = '[';
+      put(row);
+      walk.bytes[size++] = ';';
+      put(col);
+      walk.bytes[size++] = 'H';
+      walk.ends[static_cast<std::size_t>((row - 1) * kColumns + col - 1)] = static_cast<std::uint16_t>(size);
     }
   }
-  return table;
+  return walk;
 }();
 
 }  // namespace
@@ -71,11 +87,11 @@ void Console::RealDelay() {
 }
 
 Console::Console(HostDisplay& display, HostKeys& keys, Delay delay)
-    : display_(display), keys_(keys), delay_(std::move(delay)) {}
+    : display_(display), keys_(keys), delay_(std::move(delay)), keeps_stream_(display.KeepsStream()) {}
 
 void Console::Write(std::string_view bytes) {
   const std::span<const std::uint8_t> span{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
-  display_.Output(span);
+  if (keeps_stream_) display_.Output(span);
   CountOutput(bytes.size());
   driver_.Feed(screen_, span, *this);
   display_.Changed(screen_);
@@ -111,9 +127,31 @@ void Console::WriteRepeated(char ch, int count) {
 void Console::Reply(std::string_view keys) {
   // A report that finds the buffer full is lost, as on the PC: art full of
   // status requests must not fill the memory.
+  ++driver_answers_;
   const std::size_t room = kKeyboardBufferSize - std::min(kKeyboardBufferSize, typeahead_.size());
   keys = keys.substr(0, room);
   typeahead_.insert(typeahead_.end(), keys.begin(), keys.end());
+}
+
+void Console::WriteRepaint(std::string_view bytes, Repaint& repaint) {
+  // Between sequences, a reset and a clear (or a clear alone) leave a
+  // screen made by the driver alone.
+  const bool clears_first = bytes.starts_with("\x1b[2J") || bytes.starts_with("\x1b[0m\x1b[2J");
+  if (!clears_first || !repaint.known || !(driver_ == repaint.driver_before)) {
+    const AnsiDriver before = driver_;
+    const std::uint64_t answers = driver_answers_;
+    Write(bytes);
+    if (clears_first && before.at_ground() && driver_answers_ == answers) repaint = {true, before, driver_, screen_};
+    return;
+  }
+  if (keeps_stream_) display_.Output({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  CountOutput(bytes.size());
+  // The cursor's shape is the BIOS's, not the driver's.
+  const CursorShape shape = screen_.shape;
+  screen_ = repaint.screen_after;
+  screen_.shape = shape;
+  driver_ = repaint.driver_after;
+  display_.Changed(screen_);
 }
 
 void Console::InitConsole() {
@@ -141,7 +179,7 @@ class Console::ColourWrite {
   }
   std::string_view bytes() const { return {bytes_, size_}; }
   void ApplyTo(AnsiDriver& driver) const {
-    for (int i = 0; i < count_; ++i) driver.SelectRendition(params_[i]);
+    driver.SelectRendition(std::span<const int>(params_, static_cast<std::size_t>(count_)));
   }
 
  private:
@@ -201,11 +239,41 @@ void Console::SetColors(std::uint8_t fg, std::uint8_t bg) {
 
 void Console::MoveCursor(std::uint8_t col, std::uint8_t row) {
   if (col == 0 || row == 0 || col > kColumns || row > kRows) return;
-  const CursorSequence& sequence = kCursorSequences[static_cast<std::size_t>((row - 1) * kColumns + col - 1)];
-  WriteOwn(std::string_view(sequence.bytes, sequence.size), [&] {
+  const auto cell = static_cast<std::size_t>((row - 1) * kColumns + col - 1);
+  WriteOwn(kCursorWalk.Sequences(cell, cell), [&] {
     screen_.column = col - 1;
     screen_.row = row - 1;
   });
+}
+
+void Console::WalkCursor(int rows) {
+  const auto place = [this](std::size_t cell) {
+    screen_.column = static_cast<int>(cell % kColumns);
+    screen_.row = static_cast<int>(cell / kColumns);
+  };
+  const auto cells = static_cast<std::size_t>(rows * kColumns);
+  // In pieces that end where a MoveCursor of each cell would have looked at
+  // the keyboard, so the keys are looked at after the same bytes, and a
+  // Ctrl-C leaves the cursor where it would have stood.
+  for (std::size_t first = 0; first < cells;) {
+    const std::size_t due = kCursorWalk.Start(first) + (kBreakCheckInterval - output_since_break_check_);
+    const std::size_t last =
+        static_cast<std::size_t>(std::lower_bound(kCursorWalk.ends.begin() + static_cast<std::ptrdiff_t>(first),
+                                                  kCursorWalk.ends.begin() + static_cast<std::ptrdiff_t>(cells), due) -
+                                 kCursorWalk.ends.begin());
+    const std::size_t piece_end = std::min(last, cells - 1);
+    const std::string_view piece = kCursorWalk.Sequences(first, piece_end);
+    if (keeps_stream_) display_.Output({reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()});
+    if (last < cells) {
+      if (last > 0) place(last - 1);
+      CheckForBreak();
+    } else {
+      output_since_break_check_ += piece.size();
+    }
+    first = piece_end + 1;
+  }
+  place(cells - 1);
+  display_.Changed(screen_);
 }
 
 void Console::ClearScreen() { Write("\x1b[2J"); }

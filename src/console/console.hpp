@@ -3,9 +3,11 @@
 // screen. Every write has reached the screen when the call returns.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <span>
 #include <string_view>
 
 #include "emu/ansi_driver.hpp"
@@ -47,6 +49,22 @@ class Console : private DriverSink {
   void Write(std::string_view bytes);
   void Write(char ch) { Write(std::string_view(&ch, 1)); }
   void WriteLine(std::string_view text = {});  // text, then CR LF
+
+  // What writing bytes that clear the screen before they paint it (a
+  // template) left on the screen and in the driver, kept for the next write
+  // of the same bytes.
+  struct Repaint {
+    bool known = false;
+    AnsiDriver driver_before;
+    AnsiDriver driver_after;
+    Screen screen_after;
+  };
+  // Writes the same bytes every time it is given the same `repaint`. When
+  // they begin by clearing the screen, nothing of the screen before them
+  // counts, only the driver: from a driver as it was at the last write they
+  // leave what they left then, and that is set again instead of the bytes
+  // being interpreted anew. The host gets the bytes either way.
+  void WriteRepaint(std::string_view bytes, Repaint& repaint);
   void WriteRepeated(char ch, int count);
 
   void InitConsole();
@@ -67,6 +85,33 @@ class Console : private DriverSink {
   Cell ReadScreenCell() const { return talovex::ReadScreenCell(screen_); }
   void ClearWindow(Rect window, std::uint8_t attr);  // zero-based, as the BIOS counts
 
+  // One row's cells as the capture reads them back, column 1 first.
+  using CellRow = std::span<const Cell, kColumns>;
+
+  // The capture's reading of the screen: the cursor put on each cell of the
+  // first `rows` rows in turn, as MoveCursor puts it, and the cell under it
+  // read; `read` gets each row's cells (row 1 first). The host gets the
+  // bytes of those MoveCursor calls. When the driver is between sequences,
+  // they only move the cursor: they then go out in a few pieces and the
+  // cells are read after them.
+  template <class Read>
+  void ReadCellsInTurn(int rows, Read read) {
+    if (driver_.at_ground()) {
+      WalkCursor(rows);
+      for (int row = 0; row < rows; ++row)
+        read(CellRow(&screen_.cells[static_cast<std::size_t>(row * kColumns)], kColumns));
+      return;
+    }
+    std::array<Cell, kColumns> cells;
+    for (int row = 1; row <= rows; ++row) {
+      for (int column = 1; column <= kColumns; ++column) {
+        MoveCursor(static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row));
+        cells[static_cast<std::size_t>(column - 1)] = ReadScreenCell();
+      }
+      read(cells);
+    }
+  }
+
   // Shows everything written so far; the entry calls it before the program ends.
   void Present() { display_.Present(screen_); }
 
@@ -83,7 +128,7 @@ class Console : private DriverSink {
   template <class Effect>
   void WriteOwn(std::string_view bytes, Effect effect) {
     const std::span<const std::uint8_t> span{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
-    display_.Output(span);
+    if (keeps_stream_) display_.Output(span);
     CountOutput(bytes.size());
     if (driver_.at_ground()) {
       effect();
@@ -93,13 +138,20 @@ class Console : private DriverSink {
     display_.Changed(screen_);
   }
 
+  // The cursor sequences of every cell of the first `rows` rows, the cursor
+  // left on the last of them.
+  void WalkCursor(int rows);
+
   void CountOutput(std::size_t bytes) {
     if ((output_since_break_check_ += bytes) >= kBreakCheckInterval) CheckForBreak();
   }
   void CheckForBreak();
 
   void Reply(std::string_view keys) override;
-  void Bell() override { display_.Bell(); }
+  void Bell() override {
+    ++driver_answers_;
+    display_.Bell();
+  }
 
   HostDisplay& display_;
   HostKeys& keys_;
@@ -110,6 +162,10 @@ class Console : private DriverSink {
   std::uint8_t last_background_ = 0;
   bool break_on_ctrl_c_ = true;
   std::size_t output_since_break_check_ = 0;
+  const bool keeps_stream_;
+  // Replies and beeps the driver gave: a write that gave any is not repeated
+  // from what it left.
+  std::uint64_t driver_answers_ = 0;
 };
 
 }  // namespace talovex

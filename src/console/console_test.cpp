@@ -239,6 +239,46 @@ const WaitCase kWaitCases[] = {
 INSTANTIATE_TEST_SUITE_P(Console, WaitForEnterTable, ::testing::ValuesIn(kWaitCases),
                          [](const ::testing::TestParamInfo<WaitCase>& row) { return std::string(row.param.name); });
 
+// A display that drops the stream unseen gets none of it; the screen is
+// painted as for any other, and the keyboard is still looked at as often.
+class StreamlessDisplay : public HostDisplay {
+ public:
+  void Output(std::span<const std::uint8_t> bytes) override { outputs_ += bytes.size() + 1; }
+  bool KeepsStream() const override { return false; }
+  void Present(const Screen&) override {}
+  std::size_t outputs() const { return outputs_; }
+
+ private:
+  std::size_t outputs_ = 0;
+};
+
+TEST(Console, DisplayKeepingNoStreamIsGivenNone) {
+  test::TempDir dir;
+  test::WriteFile(dir / "MENU1.ANS", "\x1b[0m\x1b[2J\x1b[1;44mart\r\n\x1b[3;3Hmore");
+  const auto paint = [&](Console& console) {
+    ScreenFile screen_file(dir / "MENU1.ANS");
+    for (int page = 0; page < 3; ++page) {
+      screen_file.Show(console);
+      WriteCentered(console, {kWhite, kBlue}, 24, "status " + std::to_string(page));
+      console.ReadCellsInTurn(21, [](Console::CellRow) {});
+      console.Write("\x1b[K\a");
+    }
+  };
+  Bench kept;
+  StreamlessDisplay display;
+  ScriptedKeys keys;
+  Console streamless(display, keys, [] {});
+  paint(kept.console);
+  paint(streamless);
+  EXPECT_EQ(display.outputs(), 0u);
+  for (int r = 0; r < kRows; ++r) {
+    EXPECT_EQ(streamless.screen().RowText(r), kept.console.screen().RowText(r));
+    EXPECT_EQ(streamless.screen().RowAttributes(r), kept.console.screen().RowAttributes(r));
+  }
+  keys.Type("\x03");
+  EXPECT_THROW(streamless.Write(std::string(Console::kBreakCheckInterval, 'x')), ProgramStop);
+}
+
 TEST(Console, ShowAnsFileRunsLinesTogetherAndStopsAtCtrlZ) {
   test::TempDir dir;
   test::WriteFile(dir / "A.ANS", "\x1b[2;1Hab\r\ncd\x1a\x1b[2J");

@@ -31,9 +31,9 @@ void SyncDirectory(const std::filesystem::path& directory) {
 
 DisplayFile::~DisplayFile() { Discard(); }
 
-void DisplayFile::Create(const std::filesystem::path& path) {
+void DisplayFile::Create(const std::filesystem::path& path, DosNames* names) {
   Discard();
-  path_ = FindForCreate(path);
+  path_ = names != nullptr ? names->FindForCreate(path) : FindForCreate(path);
   temp_.Create(path_);
   buffer_.reserve(kBufferSize);
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/temporary_file.hpp"
+#include "dos/dos_path.hpp"
 
 namespace talovex {
 
@@ -21,8 +22,9 @@ class DisplayFile {
   ~DisplayFile();  // discards an uncommitted file
 
   // Starts the file; a failure is the I/O error stop naming `path`. A file
-  // whose name differs from `path` only in letter case is the one replaced.
-  void Create(const std::filesystem::path& path);
+  // whose name differs from `path` only in letter case is the one replaced;
+  // `names`, when given, are the run's remembered lookups.
+  void Create(const std::filesystem::path& path, DosNames* names = nullptr);
   // Buffered; a failure is the I/O error stop.
   void Write(std::string_view bytes);
   // Flushes, syncs and renames the file into place; the I/O error stop on failure.

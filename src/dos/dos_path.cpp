@@ -13,6 +13,12 @@ namespace fs = std::filesystem;
 
 char FoldCase(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
 
+std::string Folded(std::string_view name) {
+  std::string folded(name);
+  for (char& ch : folded) ch = FoldCase(ch);
+  return folded;
+}
+
 // DOS folds only the ASCII letters here; other bytes must match exactly.
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -48,11 +54,14 @@ std::optional<std::string> FindIgnoringCase(const fs::path& directory, const std
   return found;
 }
 
+// A name that stands for itself, never looked up.
+bool IsSpecial(const std::string& name) { return name.empty() || name == "." || name == ".."; }
+
 // One component under an already found directory: exactly as given when such
 // an entry exists, else its match without regard to case, else as given.
 fs::path Component(const fs::path& directory, const fs::path& name, bool directories_too) {
   const std::string& text = name.native();
-  if (text.empty() || text == "." || text == ".." || Exists(directory / name)) return name;
+  if (IsSpecial(text) || Exists(directory / name)) return name;
   if (std::optional<std::string> found = FindIgnoringCase(directory, text, directories_too)) return *found;
   return name;
 }
@@ -87,6 +96,53 @@ std::filesystem::path FindForCreate(const std::filesystem::path& path) {
   const fs::path directory = FindExisting(path.parent_path());
   // Only a file is replaced: a directory of that name does not count.
   return directory / Component(directory, path.filename(), false);
+}
+
+std::filesystem::path DosNames::FindExisting(const std::filesystem::path& path) {
+  if (!path.has_filename() || !path.has_parent_path()) return talovex::FindExisting(path);
+  const fs::path& directory = Directory(path.parent_path());
+  return directory / Component(directory, path.filename(), true);
+}
+
+std::filesystem::path DosNames::FindForCreate(const std::filesystem::path& path) {
+  if (!path.has_filename()) return talovex::FindExisting(path);
+  const fs::path directory = path.has_parent_path() ? Directory(path.parent_path()) : fs::path();
+  const std::string name = path.filename().native();
+  if (IsSpecial(name)) return directory / name;
+  Listing& listing = ListingOf(directory);
+  std::string found = name;
+  std::set<std::string>& variants = listing.by_folded[Folded(name)];
+  if (!listing.names.contains(name)) {
+    // As FindIgnoringCase: the first in byte order that is no directory.
+    for (const std::string& variant : variants) {
+      if (IsDirectory(directory / variant)) continue;
+      found = variant;
+      break;
+    }
+  }
+  listing.names.insert(found);
+  variants.insert(found);
+  return directory / found;
+}
+
+const std::filesystem::path& DosNames::Directory(const std::filesystem::path& path) {
+  auto known = directories_.find(path);
+  if (known == directories_.end()) known = directories_.emplace(path, talovex::FindExisting(path)).first;
+  return known->second;
+}
+
+DosNames::Listing& DosNames::ListingOf(const std::filesystem::path& directory) {
+  auto known = listings_.find(directory);
+  if (known != listings_.end()) return known->second;
+  Listing& listing = listings_[directory];
+  if (DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str())) {
+    while (const dirent* entry = ::readdir(dir)) {
+      listing.names.insert(entry->d_name);
+      listing.by_folded[Folded(entry->d_name)].insert(entry->d_name);
+    }
+    ::closedir(dir);
+  }
+  return listing;
 }
 
 }  // namespace talovex

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <set>
+#include <string>
 #include <string_view>
 
 namespace talovex {
@@ -18,5 +21,31 @@ std::filesystem::path FindExisting(const std::filesystem::path& path);
 // replaced by an existing one that differs only in case, so a directory never
 // holds both MAIN10.ANS and main10.ans.
 std::filesystem::path FindForCreate(const std::filesystem::path& path);
+
+// The same two lookups for one run, remembering what they found: a directory
+// is looked up once, and a directory display files are created in is listed
+// once and kept up to date with the names the run creates there itself, so
+// each later name is matched against the listing instead of the directory
+// being read again. What is found is what the lookups above find, as long as
+// nothing but the run changes those directories meanwhile.
+class DosNames {
+ public:
+  std::filesystem::path FindExisting(const std::filesystem::path& path);
+  // The name returned counts as existing from now on: the caller creates it
+  // or the run stops.
+  std::filesystem::path FindForCreate(const std::filesystem::path& path);
+
+ private:
+  // A directory's entries: the names, and the names of each case-blind form.
+  struct Listing {
+    std::set<std::string> names;
+    std::map<std::string, std::set<std::string>> by_folded;
+  };
+  const std::filesystem::path& Directory(const std::filesystem::path& path);
+  Listing& ListingOf(const std::filesystem::path& directory);
+
+  std::map<std::filesystem::path, std::filesystem::path> directories_;
+  std::map<std::filesystem::path, Listing> listings_;
+};
 
 }  // namespace talovex

@@ -99,5 +99,41 @@ TEST_F(LowerCaseBbs, CreateDoesNotTakeADirectoryForTheFile) {
   EXPECT_EQ(FindForCreate("MAIN20.ANS"), "MAIN20.ANS");
 }
 
+// A run's remembered lookups find what looking anew finds, while the run
+// creates the files it is told to: a name created earlier in the run is
+// replaced later when asked for in another case, and of names that differ
+// only in case the same one is taken.
+TEST_F(LowerCaseBbs, RememberedLookupsFindWhatLookingAnewFinds) {
+  for (const char* name : {"bbs/display/main10.ans", "bbs/display/Main10.ANS", "bbs/display/MAIN11.ans"})
+    test::WriteFile(dir / name, "old");
+  fs::create_directories(dir / "bbs/display/main20.ans");
+  DosNames names;
+  const char* asked[] = {"MAIN10.ANS", "main10.ans", "MAIN11.ANS", "MAIN20.ANS", "main20.ans", "MAINa.ANS",
+                         "MAINA.ANS",  "Maina.ans",  "MAINa.ANS",  "..",         "."};
+  for (const char* name : asked) {
+    SCOPED_TRACE(name);
+    const fs::path path = dir / "BBS/DISPLAY" / name;
+    const fs::path found = FindForCreate(path);
+    EXPECT_EQ(names.FindForCreate(path), found);
+    if (!fs::is_directory(found)) test::WriteFile(found, "new");
+  }
+  EXPECT_EQ(names.FindExisting(dir / "BBS/NWORK/MAIN.MNU"), dir / "bbs/nwork/main.mnu");
+  EXPECT_EQ(names.FindExisting(dir / "BBS/MWORK/MCONF.DAT"), dir / "bbs/MWORK/MCONF.DAT");
+  EXPECT_EQ(names.FindForCreate(dir / "BBS/DISPLAY/"), FindForCreate(dir / "BBS/DISPLAY/"));
+}
+
+TEST(DosNames, RelativeNamesFromTheCurrentDirectory) {
+  test::TempDir dir;
+  test::WriteFile(dir / "main20.ans", "old");
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.path());
+  DosNames names;
+  const fs::path found = names.FindForCreate("MAIN20.ANS");
+  const fs::path created = names.FindForCreate("MAIN30.ANS");
+  fs::current_path(before);
+  EXPECT_EQ(found, "main20.ans");
+  EXPECT_EQ(created, "MAIN30.ANS");
+}
+
 }  // namespace
 }  // namespace talovex

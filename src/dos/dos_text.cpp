@@ -87,4 +87,23 @@ std::string DosTextFile::ReadLine(std::size_t limit) {
   }
 }
 
+std::string_view DosTextFile::ReadShown() {
+  for (;;) {
+    if (pos_ == len_ && !Fill()) return {};
+    const char* const start = buffer_.get() + pos_;
+    const char* const stop = buffer_.get() + len_;
+    const char* end = start;
+    while (end < stop && *end != '\r' && *end != kCtrlZ) ++end;
+    if (end > start) {
+      // The line end after it is taken at the next call, when this piece
+      // is no longer looked at and a refill may overwrite it.
+      pos_ += static_cast<std::size_t>(end - start);
+      return {start, static_cast<std::size_t>(end - start)};
+    }
+    if (*start == kCtrlZ) return {};
+    ++pos_;  // the CR
+    if (Peek() == '\n') ++pos_;
+  }
+}
+
 }  // namespace talovex

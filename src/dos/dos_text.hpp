@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace talovex {
 
@@ -35,6 +36,11 @@ class DosTextFile {
   bool AtEnd();
   // The next line without its line end, cut to `limit` characters.
   std::string ReadLine(std::size_t limit = kLineLimit);
+  // The next piece of the text as it is shown: the lines whole and run
+  // together without their line ends, up to the end or a Ctrl-Z, in pieces
+  // of at most a buffer's worth however long a line is; empty at the end.
+  // The piece stays valid until the file is read again.
+  std::string_view ReadShown();
 
  private:
   // Next byte without taking it; -1 at the end of the file.

@@ -6,8 +6,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/stop.hpp"
@@ -63,6 +65,23 @@ const Case kCases[] = {
     {"HighBytesKept", std::string("\xDB\xB0\x00\x1b[1m\r\n", 9), {std::string("\xDB\xB0\x00\x1b[1m", 7)}},
 };
 
+// Shown text is the whole lines run together, in pieces of any length.
+TEST_P(DosTextTable, ShownTextIsTheWholeLinesJoined) {
+  const Case& c = GetParam();
+  test::TempDir dir;
+  test::WriteFile(dir / "f.txt", c.bytes);
+  DosTextFile lines;
+  ASSERT_TRUE(lines.Open(dir / "f.txt"));
+  std::string joined;
+  while (!lines.AtEnd()) joined += lines.ReadLine(DosTextFile::kWholeLine);
+  DosTextFile text;
+  ASSERT_TRUE(text.Open(dir / "f.txt"));
+  std::string shown;
+  for (std::string_view piece = text.ReadShown(); !piece.empty(); piece = text.ReadShown()) shown += piece;
+  EXPECT_EQ(shown, joined);
+  EXPECT_TRUE(text.ReadShown().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Reader, DosTextTable, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& row) { return std::string(row.param.name); });
 
@@ -73,6 +92,22 @@ TEST(DosTextFile, WholeLineWithoutCut) {
   ASSERT_TRUE(file.Open(dir / "art.ans"));
   EXPECT_EQ(file.ReadLine(DosTextFile::kWholeLine).size(), 1000u);
   EXPECT_EQ(file.ReadLine(DosTextFile::kWholeLine), "b");
+}
+
+TEST(DosTextFile, ALineLongerThanTheBufferIsShownInBoundedPieces) {
+  test::TempDir dir;
+  const std::string line = std::string(200'000, 'a') + "\r\n" + std::string(70'000, 'b') + "\r";
+  test::WriteFile(dir / "art.ans", line + "\n\x1a" + "after");
+  DosTextFile file;
+  ASSERT_TRUE(file.Open(dir / "art.ans"));
+  std::string shown;
+  std::size_t largest = 0;
+  for (std::string_view piece = file.ReadShown(); !piece.empty(); piece = file.ReadShown()) {
+    largest = std::max(largest, piece.size());
+    shown += piece;
+  }
+  EXPECT_EQ(shown, std::string(200'000, 'a') + std::string(70'000, 'b'));
+  EXPECT_LE(largest, 64u * 1024);
 }
 
 TEST(DosTextFile, RewindStartsAgain) {

@@ -113,7 +113,9 @@ inline std::uint8_t AnsiDriver::ApplySgr(std::uint8_t attr, int p) {
 
 const std::uint8_t* AnsiDriver::PrintRun(Screen& screen, const std::uint8_t* p, const std::uint8_t* end) const {
   // Glyphs up to the next ESC or driver control, a row at a time: this is
-  // where the time of plain text and art goes.
+  // where the time of plain text and art goes. The attribute is read once:
+  // a byte stored into a cell might, for all the compiler knows, change it.
+  const std::uint8_t attr = attr_;
   int col = screen.column;
   int row = screen.row;
   while (p < end) {
@@ -126,7 +128,7 @@ const std::uint8_t* AnsiDriver::PrintRun(Screen& screen, const std::uint8_t* p, 
         screen.row = row;
         return p;
       }
-      cells[col] = Cell{b, attr_};
+      cells[col] = Cell{b, attr};
       screen.drawn[base + static_cast<std::size_t>(col)] = true;
       ++col;
       ++p;
@@ -315,7 +317,11 @@ void AnsiDriver::Dispatch(Screen& screen, std::uint8_t final_byte, DriverSink& s
   }
 }
 
-void AnsiDriver::SelectRendition(int parameter) { attr_ = ApplySgr(attr_, parameter); }
+void AnsiDriver::SelectRendition(std::span<const int> parameters) {
+  std::uint8_t attr = attr_;
+  for (const int parameter : parameters) attr = ApplySgr(attr, parameter);
+  attr_ = attr;
+}
 
 void AnsiDriver::SelectGraphicRendition() {
   const int count = std::min(param_count_ + 1, kMaxParams);

@@ -41,13 +41,17 @@ class AnsiDriver {
   // Operations the console applies without formatting and parsing bytes; they
   // leave the screen exactly as the corresponding sequence would.
   void SetAttribute(std::uint8_t attr) { attr_ = attr; }
-  // One SGR parameter, as a colour sequence carrying it would apply it.
-  void SelectRendition(int parameter);
+  // SGR parameters in turn, as colour sequences carrying them would apply them.
+  void SelectRendition(std::span<const int> parameters);
   // No sequence is half-read: bytes written now start afresh, so their
   // effect may be applied directly.
   bool at_ground() const { return state_ == State::kGround; }
   static void MoveTo(Screen& screen, int col, int row);  // zero-based, clamped
   void ClearAll(Screen& screen) const;
+
+  // Everything the driver holds, the sequence being read included: the same
+  // bytes fed from equal drivers leave equal drivers.
+  friend bool operator==(const AnsiDriver&, const AnsiDriver&) = default;
 
  private:
   enum class State : std::uint8_t { kGround, kEscape, kCsi, kQuoted };

@@ -16,6 +16,10 @@ class HostDisplay {
   virtual ~HostDisplay() = default;
   // The console byte stream, exactly as the program wrote it.
   virtual void Output(std::span<const std::uint8_t> bytes) = 0;
+  // False for a display that drops the stream unseen (a terminal shows the
+  // cells, /dev/null keeps nothing): the console then neither puts the
+  // stream together nor hands it over.
+  virtual bool KeepsStream() const { return true; }
   // A BEL reached the driver.
   virtual void Bell() {}
   // The screen has changed; a host may show it now or later.

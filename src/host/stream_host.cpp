@@ -1,6 +1,7 @@
 #include "host/stream_host.hpp"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,6 +24,13 @@ void StreamDisplay::Flush() {
   WriteAllOrStop(fd_, out.data(), out.size(), name_);
   out.clear();
   buffer_.swap(out);
+}
+
+bool IsNullDevice(int fd) {
+  struct stat info;
+  struct stat null_device;
+  return ::fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && ::stat("/dev/null", &null_device) == 0 &&
+         S_ISCHR(null_device.st_mode) && info.st_rdev == null_device.st_rdev;
 }
 
 bool StreamKeys::Fill(int timeout_ms) {

@@ -29,6 +29,18 @@ class StreamDisplay : public HostDisplay {
   std::vector<std::uint8_t> buffer_;
 };
 
+// A standard output that is /dev/null: what would be written there is
+// dropped unmade. The screen is still painted, since the capture reads it.
+class NullDisplay : public HostDisplay {
+ public:
+  void Output(std::span<const std::uint8_t>) override {}
+  bool KeepsStream() const override { return false; }
+  void Present(const Screen&) override {}
+};
+
+// Whether fd is open on /dev/null: the character device of its device number.
+bool IsNullDevice(int fd);
+
 class StreamKeys : public HostKeys {
  public:
   explicit StreamKeys(int fd) : fd_(fd) {}

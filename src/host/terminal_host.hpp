@@ -33,6 +33,7 @@ class TerminalDisplay : public HostDisplay {
 
   // The console's bytes never reach the terminal: only the cells do.
   void Output(std::span<const std::uint8_t>) override {}
+  bool KeepsStream() const override { return false; }
   void Bell() override {
     if (bells_ < kBellsPerPaint) ++bells_;
   }

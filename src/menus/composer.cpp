@@ -35,7 +35,7 @@ class MenuComposer {
   void ComposeMenu() {
     ResetSlot();
     program_.config.RewindConfig();
-    const std::filesystem::path source = FindExisting(BbsPath(profile_.SourcePath));
+    const std::filesystem::path source = names_.FindExisting(BbsPath(profile_.SourcePath));
     if (!source_.OpenItemSource(profile_, source)) {
       NoteSourceThatIsNoFile(source);
       MissingSourceScreen();
@@ -77,7 +77,7 @@ class MenuComposer {
   }
 
   void PaintPageHeading(std::string_view title, std::string_view status) {
-    ShowAnsFile(console_, template_);
+    template_.Show(console_);
     console_.SetColors(layout_.TitleFg, layout_.TitleBg);
     console_.MoveCursor(layout_.TitleColumn, layout_.TitleRow);
     console_.Write(title);
@@ -118,7 +118,7 @@ class MenuComposer {
       program_.config.RewindConfig();
       return false;
     }
-    display_.Create(BbsPath(name));
+    display_.Create(BbsPath(name), &names_);
     display_.Write(kMoreOn);
     return true;
   }
@@ -220,7 +220,11 @@ class MenuComposer {
   Console& console_;
   const KindProfile& profile_;
   const StyleLayout layout_;
-  const std::filesystem::path template_;
+  // Read at the first page and shown again from memory on every page after.
+  ScreenFile template_;
+  // The BBS's folders and display files as found at this run's first look,
+  // and the display files it made.
+  DosNames names_;
   ItemSource source_;
   DisplayFile display_;
 
