@@ -1,15 +1,27 @@
 #include "preview/page_picture.hpp"
 
 #include <ansilove.h>
+#include <png.h>
 #include <sys/mman.h>
+#include <zlib.h>
 
+#include <array>
 #include <cstring>
+#include <vector>
 
 #include "base/stop.hpp"
 #include "emu/colour.hpp"
 
 namespace talovex {
 namespace {
+
+constexpr int kGlyphs = 256;
+constexpr int kColours = 16;
+constexpr std::uint8_t kFullBlock = 0xDB;
+
+[[noreturn]] void PictureFailure(std::string_view reason) {
+  StopWithMessage(1, "talovex-preview: cannot draw the picture: " + std::string(reason));
+}
 
 // libansilove owns a context from ansilove_init to ansilove_clean; its input
 // buffer is a mapping, which ansilove_clean unmaps.
@@ -22,16 +34,19 @@ class AnsiloveContext {
   AnsiloveContext(const AnsiloveContext&) = delete;
   AnsiloveContext& operator=(const AnsiloveContext&) = delete;
 
-  // A mapping of `length` bytes for the renderer to read.
-  std::uint8_t* MapInput(std::size_t length) {
+  // The renderer's own format for a plain cell grid: character and attribute
+  // byte pairs, drawn 8 pixels a cell without iCE colours.
+  std::string RenderBinary(std::span<const Cell> cells, int columns) {
+    const std::size_t length = cells.size() * 2;
     void* map = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (map == MAP_FAILED) StopWithMessage(1, "talovex-preview: no memory to draw a picture");
+    if (map == MAP_FAILED) PictureFailure("no memory");
     ctx_.buffer = static_cast<std::uint8_t*>(map);
     ctx_.maplen = ctx_.length = length;
-    return ctx_.buffer;
-  }
-
-  std::string RenderBinary(int columns) {
+    std::uint8_t* out = ctx_.buffer;
+    for (const Cell& cell : cells) {
+      *out++ = cell.ch;
+      *out++ = static_cast<std::uint8_t>(cell.attr & ~kBlinkBit);
+    }
     options_.columns = static_cast<std::int16_t>(columns);
     options_.font = ANSILOVE_FONT_CP437;
     options_.bits = kCellWidth;
@@ -43,28 +58,189 @@ class AnsiloveContext {
  private:
   [[noreturn]] void Fail() {
     const char* reason = ansilove_error(&ctx_);
-    StopWithMessage(
-        1, std::string("talovex-preview: cannot draw the picture: ") + (reason ? reason : "libansilove failed"));
+    PictureFailure(reason ? reason : "libansilove failed");
   }
 
   ansilove_ctx ctx_{};
   ansilove_options options_{};
 };
 
+struct Rgb {
+  std::vector<std::uint8_t> bytes;
+  int width = 0;
+  std::uint32_t At(int x, int y) const {
+    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+    return std::uint32_t{bytes[at]} << 16 | std::uint32_t{bytes[at + 1]} << 8 | bytes[at + 2];
+  }
+};
+
+Rgb Decode(const std::string& png) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  Rgb rgb;
+  if (png_image_begin_read_from_memory(&image, png.data(), png.size())) {
+    image.format = PNG_FORMAT_RGB;
+    rgb.width = static_cast<int>(image.width);
+    rgb.bytes.resize(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, rgb.bytes.data(), 0, nullptr)) return rgb;
+  }
+  png_image_free(&image);
+  PictureFailure(image.message);
+}
+
+// The font and the colours, as libansilove draws them: each glyph's rows as
+// bits (the leftmost pixel the highest), each colour as 0xRRGGBB.
+struct Face {
+  std::array<std::array<std::uint8_t, kCellHeight>, kGlyphs> glyphs{};
+  std::array<std::uint32_t, kColours> colours{};
+};
+
+Face DrawnFace() {
+  std::vector<Cell> cells;
+  for (int ch = 0; ch < kGlyphs; ++ch) cells.push_back({static_cast<std::uint8_t>(ch), Attribute(kWhite, kBlack)});
+  for (int colour = 0; colour < kColours; ++colour)
+    cells.push_back({kFullBlock, Attribute(static_cast<std::uint8_t>(colour), kBlack)});
+  const int columns = static_cast<int>(cells.size());
+  const Rgb rgb = Decode(AnsiloveContext().RenderBinary(cells, columns));
+  Face face;
+  for (int colour = 0; colour < kColours; ++colour)
+    face.colours[static_cast<std::size_t>(colour)] = rgb.At((kGlyphs + colour) * kCellWidth, 0);
+  const std::uint32_t white = face.colours[kWhite];
+  for (int ch = 0; ch < kGlyphs; ++ch) {
+    for (int y = 0; y < kCellHeight; ++y) {
+      std::uint8_t bits = 0;
+      for (int x = 0; x < kCellWidth; ++x)
+        if (rgb.At(ch * kCellWidth + x, y) == white) bits |= static_cast<std::uint8_t>(0x80 >> x);
+      face.glyphs[static_cast<std::size_t>(ch)][static_cast<std::size_t>(y)] = bits;
+    }
+  }
+  return face;
+}
+
+const Face& TheFace() {
+  static const Face face = DrawnFace();
+  return face;
+}
+
+// Each pixel row of the cells behind its filter byte (none), two pixels a
+// byte, the pixel's colour number as its palette index.
+std::string PackedRows(std::span<const Cell> cells, int columns) {
+  const Face& face = TheFace();
+  const std::size_t row_bytes = 1 + static_cast<std::size_t>(columns) * kCellWidth / 2;
+  const std::size_t cell_rows = cells.size() / static_cast<std::size_t>(columns);
+  std::string raw(row_bytes * cell_rows * kCellHeight, '\0');
+  char* out = raw.data();
+  for (std::size_t cell_row = 0; cell_row < cell_rows; ++cell_row) {
+    const std::span<const Cell> row = cells.subspan(cell_row * static_cast<std::size_t>(columns), static_cast<std::size_t>(columns));
+    for (int y = 0; y < kCellHeight; ++y) {
+      *out++ = 0;
+      for (const Cell& cell : row) {
+        const std::uint8_t bits = face.glyphs[cell.ch][static_cast<std::size_t>(y)];
+        const std::uint8_t fg = ForegroundOf(cell.attr);
+        const std::uint8_t bg = BackgroundOf(cell.attr) & 7;
+        for (int x = 0; x < kCellWidth; x += 2) {
+          const std::uint8_t left = (bits & (0x80 >> x)) ? fg : bg;
+          const std::uint8_t right = (bits & (0x40 >> x)) ? fg : bg;
+          *out++ = static_cast<char>(left << 4 | right);
+        }
+      }
+    }
+  }
+  return raw;
+}
+
+void AppendBigEndian(std::string& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((value >> shift) & 0xFF));
+}
+
+std::string Chunk(std::string_view type, std::string_view data) {
+  std::string chunk;
+  AppendBigEndian(chunk, static_cast<std::uint32_t>(data.size()));
+  chunk.append(type);
+  chunk.append(data);
+  uLong crc = ::crc32(0, reinterpret_cast<const Bytef*>(type.data()), static_cast<uInt>(type.size()));
+  crc = ::crc32(crc, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
+  AppendBigEndian(chunk, static_cast<std::uint32_t>(crc));
+  return chunk;
+}
+
+// Raw deflate blocks that end on a byte boundary without ending the stream,
+// so that bands compressed apart join into one stream.
+std::string Deflate(std::string_view raw) {
+  z_stream stream{};
+  if (::deflateInit2(&stream, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) PictureFailure("no memory");
+  std::string out(::deflateBound(&stream, static_cast<uLong>(raw.size())) + 16, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
+  stream.avail_in = static_cast<uInt>(raw.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  const int result = ::deflate(&stream, Z_SYNC_FLUSH);
+  out.resize(stream.total_out);
+  ::deflateEnd(&stream);
+  if (result != Z_OK || stream.avail_in != 0) PictureFailure("compression failed");
+  return out;
+}
+
+// zlib's header: deflate with a 32 KB window, no dictionary.
+constexpr std::string_view kZlibHeader = "\x78\x01";
+// A last deflate block that holds nothing: it ends the stream.
+constexpr std::string_view kLastEmptyBlock{"\x03\x00", 2};
+constexpr std::string_view kSignature = "\x89PNG\r\n\x1a\n";
+
 }  // namespace
 
+PngBand DrawBand(std::span<const Cell> cells, int columns) {
+  const std::string raw = PackedRows(cells, columns);
+  PngBand band;
+  band.raw_size = raw.size();
+  band.adler = static_cast<std::uint32_t>(
+      ::adler32(1, reinterpret_cast<const Bytef*>(raw.data()), static_cast<uInt>(raw.size())));
+  band.deflated = Deflate(raw);
+  return band;
+}
+
+std::string PngStream::Start(int columns, int rows) {
+  std::string header;
+  AppendBigEndian(header, static_cast<std::uint32_t>(columns * kCellWidth));
+  AppendBigEndian(header, static_cast<std::uint32_t>(rows * kCellHeight));
+  // 4 bits a pixel, palette colours, the standard compression and filters,
+  // no interlace.
+  header.append({4, 3, 0, 0, 0});
+  std::string palette;
+  for (const std::uint32_t colour : TheFace().colours)
+    for (int shift = 16; shift >= 0; shift -= 8) palette.push_back(static_cast<char>((colour >> shift) & 0xFF));
+  first_ = true;
+  adler_ = 1;
+  return std::string(kSignature) + Chunk("IHDR", header) + Chunk("PLTE", palette);
+}
+
+std::string PngStream::Band(const PngBand& band) {
+  adler_ = static_cast<std::uint32_t>(::adler32_combine(adler_, band.adler, static_cast<z_off_t>(band.raw_size)));
+  if (!first_) return Chunk("IDAT", band.deflated);
+  first_ = false;
+  return Chunk("IDAT", std::string(kZlibHeader) + band.deflated);
+}
+
+std::string PngStream::Finish() {
+  std::string end = first_ ? std::string(kZlibHeader) : std::string();
+  end.append(kLastEmptyBlock);
+  AppendBigEndian(end, adler_);
+  return Chunk("IDAT", end) + Chunk("IEND", "");
+}
+
 std::string CellsPng(std::span<const Cell> cells, int columns) {
-  AnsiloveContext context;
-  // The renderer's own format for a plain cell grid: character and attribute
-  // byte pairs.
-  std::uint8_t* out = context.MapInput(cells.size() * 2);
-  for (const Cell& cell : cells) {
-    *out++ = cell.ch;
-    *out++ = static_cast<std::uint8_t>(cell.attr & ~kBlinkBit);
-  }
-  return context.RenderBinary(columns);
+  PngStream stream;
+  std::string png = stream.Start(columns, static_cast<int>(cells.size()) / columns);
+  png += stream.Band(DrawBand(cells, columns));
+  png += stream.Finish();
+  return png;
 }
 
 std::string ScreenPng(const Screen& screen) { return CellsPng(screen.cells, kColumns); }
+
+// The pictures as libansilove draws them, for the tests that hold ours to it.
+std::string AnsilovePng(std::span<const Cell> cells, int columns) {
+  return AnsiloveContext().RenderBinary(cells, columns);
+}
 
 }  // namespace talovex
