@@ -129,8 +129,7 @@ TEST_F(Preview, OnePictureOfEveryPageAsTheScreenShowsIt) {
 
   // Every blank cell in its background and every full block in its
   // foreground, against the emulated screen of the same page.
-  PageFile main;
-  ASSERT_TRUE(LoadPageFile(Display() / "MAIN10.ANS", main));
+  const std::vector<Screen> main = PaintPages(SplitPages(test::ReadFile(Display() / "MAIN10.ANS")));
   for (std::size_t page = 0; page < 2; ++page) {
     const test::Pixels pixels =
         test::DecodePng(test::ReadFile(out / "pictures" / ("MAIN10-" + std::to_string(page + 1) + ".png")));
@@ -139,7 +138,7 @@ TEST_F(Preview, OnePictureOfEveryPageAsTheScreenShowsIt) {
     int checked = 0;
     for (int row = 0; row < kRows; ++row) {
       for (int col = 0; col < kColumns; ++col) {
-        const Cell cell = main.screens[page].At(col, row);
+        const Cell cell = main[page].At(col, row);
         if (cell.ch != ' ' && cell.ch != 0xDB) continue;
         const std::uint32_t want = kVga[cell.ch == ' ' ? (cell.attr >> 4) & 7 : cell.attr & 15];
         for (int y = 0; y < kCellHeight; y += 5)
