@@ -164,11 +164,15 @@ std::string Chunk(std::string_view type, std::string_view data) {
   return chunk;
 }
 
+// zlib's level 3: a text screen's picture in a third of the time of the
+// default level, a third larger.
+constexpr int kCompression = 3;
+
 // Raw deflate blocks that end on a byte boundary without ending the stream,
 // so that bands compressed apart join into one stream.
 std::string Deflate(std::string_view raw) {
   z_stream stream{};
-  if (::deflateInit2(&stream, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) PictureFailure("no memory");
+  if (::deflateInit2(&stream, kCompression, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) PictureFailure("no memory");
   std::string out(::deflateBound(&stream, static_cast<uLong>(raw.size())) + 16, '\0');
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
   stream.avail_in = static_cast<uInt>(raw.size());
