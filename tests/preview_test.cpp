@@ -94,6 +94,9 @@ TEST_F(Preview, HelpVersionAndUsageErrors) {
            {{"--check="}, "option '--check' requires a non-empty argument"},
            {{"--check", ".", "MAIN10.ANS"}, "--check takes only its folder"},
            {{"--check", "--png", "out"}, "--check takes only its folder"},
+           {{"-j", "0", "--png", "out"}, "invalid number of jobs '0'"},
+           {{"--jobs=x", "--png", "out"}, "invalid number of jobs 'x'"},
+           {{"-j"}, "option '-j' requires an argument"},
        }) {
     const test::ProcessResult run = Run(wrong.args);
     EXPECT_EQ(run.exit_code, 2) << wrong.message;
@@ -235,7 +238,7 @@ function open(url) {
   var shown = await open(view.href);
   var seen = shown.contentDocument;
   out.push('files ' + Array.from(seen.querySelectorAll('article.display-file')).map(function (a) { return a.dataset.file; }).join(' '));
-  out.push('find ' + shown.contentWindow.find(FIND));
+  out.push('find ' + shown.contentWindow.find(FIND) + ' ' + shown.contentWindow.find('no entry says this'));
   out.push('text ' + (seen.body.innerText.indexOf(FIND) >= 0));
   out.push('view errors ' + seen.getElementById('status').dataset.errors);
   document.getElementById('results').textContent = out.join('\n');
@@ -295,7 +298,7 @@ TEST_F(Preview, GalleryInARealBrowser) {
                       "Quest10.ANS MSG10.ANS DIRS10.ANS\n"),
             std::string::npos)
       << seen;
-  EXPECT_NE(seen.find("find true\ntext true\nview errors 0"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("find true false\ntext true\nview errors 0"), std::string::npos) << seen;
 
   const fs::path shot = out / "view.png";
   const test::ProcessResult screenshot =

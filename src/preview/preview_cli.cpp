@@ -1,11 +1,13 @@
 #include "preview/preview_cli.hpp"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <string_view>
 
 #include "base/stop.hpp"
 #include "dos/dos_path.hpp"
+#include "host/signals.hpp"
 #include "preview/gallery.hpp"
 #include "preview/ordered_work.hpp"
 #include "preview/output_files.hpp"
@@ -146,6 +148,8 @@ bool WantsFiles(const PreviewRequest& request) {
 
 int RunOutputs(const PreviewRequest& request, const std::vector<DisplayFileInfo>& files,
                const std::optional<ConfiguredBoard>& board, OutputRun& run) {
+  // As in the pager: Ctrl-C ends with 130, and the output being written goes.
+  EndOnSignals(128 + SIGINT);
   const GalleryOptions gallery{.utf8_dir = request.utf8_dir, .last_level = LastLevelOfFiles(board, files)};
   if (request.png_dir) WritePagePictures(files, *request.png_dir, run);
   if (request.utf8_dir) WriteUtf8Copies(files, *request.utf8_dir, run);
