@@ -281,14 +281,18 @@ TEST_F(Preview, GalleryInARealBrowser) {
   EXPECT_NE(front.find(">SYSOPALL.ANS</a></td><td>level 20 &middot; 1 page"), std::string::npos);
   EXPECT_NE(front.find("utf8/MAIN10.utf8ans\">UTF-8 copy</a>"), std::string::npos);
   EXPECT_NE(front.find("DISPLAY/MAIN10.ANS\">display file</a>"), std::string::npos);
-  // Every page has its picture beside the front page.
-  std::size_t pictures = 0;
-  for (const auto& entry : fs::directory_iterator(out / "gallery_files"))
-    if (entry.path().extension() == ".png") {
-      EXPECT_EQ(test::DecodePng(test::ReadFile(entry.path())).width, 640);
-      ++pictures;
-    }
-  EXPECT_EQ(pictures, pages);
+  // Every page shows a picture beside the front page, a page the same as the
+  // one before it that one's.
+  std::size_t figures = 0;
+  const std::regex picture("<img loading=\"lazy\" decoding=\"async\" width=\"640\" height=\"400\" alt=\"[^\"]*\" src=\"([^\"]+)\"");
+  for (const auto& entry : fs::directory_iterator(out / "gallery_files")) {
+    if (entry.path().extension() != ".html") continue;
+    const std::string view = test::ReadFile(entry.path());
+    for (std::sregex_iterator it(view.begin(), view.end(), picture), end; it != end; ++it, ++figures)
+      EXPECT_EQ(test::DecodePng(test::ReadFile(out / "gallery_files" / (*it)[1].str())).width, 640) << (*it)[1];
+  }
+  // Each page in the view of every level that sees it: at least once.
+  EXPECT_GE(figures, pages);
 
   const std::string seen = ProbeGallery(chromium, out.path(), "What a level-10 caller sees", "Entry 27");
   EXPECT_NE(seen.find("contents 11 of 11\n"), std::string::npos) << seen;

@@ -1,6 +1,7 @@
 #include "preview/gallery.hpp"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <set>
@@ -269,23 +270,48 @@ std::string FileDetails(const Entry& entry, const GalleryOptions& options) {
 }
 
 // The page's 25 rows as text, each cell's glyph in its Unicode form.
+// (blanks at a row's end left out: find needs none of them).
 std::string PageTextRows(const Screen& screen) {
   std::string text;
   for (int row = 0; row < kRows; ++row) {
+    int end = kColumns;
+    while (end > 0 && (screen.At(end - 1, row).ch == ' ' || screen.At(end - 1, row).ch == 0)) --end;
     std::string line;
-    for (int col = 0; col < kColumns; ++col) AppendUtf8(line, Cp437ToUnicode(screen.At(col, row).ch));
+    for (int col = 0; col < end; ++col) AppendUtf8(line, Cp437ToUnicode(screen.At(col, row).ch));
     text += HtmlText(line);
     text += "\n";
   }
   return text;
 }
 
-std::string PageFigure(const Entry& entry, std::size_t page, const Screen& screen) {
+// A page the same as the page before it shows that page's picture, so a file
+// of a thousand blank pages has one.
+class SharedPictures {
+ public:
+  // The page whose picture shows this one.
+  std::size_t PictureOf(std::size_t page, const Screen& screen) {
+    if (page == 0 || screen.cells != last_) {
+      last_ = screen.cells;
+      first_ = page;
+    }
+    return first_;
+  }
+
+ private:
+  std::array<Cell, kCells> last_{};
+  std::size_t first_ = 0;
+};
+
+std::string PictureName(const Entry& entry, std::size_t picture) {
+  return entry.picture_stem + "-" + std::to_string(picture + 1) + ".png";
+}
+
+std::string PageFigure(const Entry& entry, std::size_t page, std::size_t picture, const Screen& screen) {
   const std::string caption = "page " + std::to_string(page + 1) + " of " + std::to_string(entry.file->pages);
   return "<figure class=\"page\"><div class=\"screen\"><img loading=\"lazy\" decoding=\"async\" width=\"640\" "
          "height=\"400\" alt=\"" +
          HtmlText(FileName(entry)) + " " + caption + "\" src=\"" +
-         UrlPath(entry.picture_stem + "-" + std::to_string(page + 1) + ".png") + "\"><pre>" + PageTextRows(screen) +
+         UrlPath(PictureName(entry, picture)) + "\"><pre>" + PageTextRows(screen) +
          "</pre></div><figcaption>" + caption + "</figcaption></figure>\n";
 }
 
@@ -299,6 +325,7 @@ class ViewWriter {
     if (pages_in_part_ == kPagesPerViewPart) EndPart();
     if (html_.empty()) StartPart();
     OpenArticle(entry, options, false);
+    pictures_ = SharedPictures();
   }
 
   void Page(const Entry& entry, std::size_t page, const Screen& screen, const GalleryOptions& options) {
@@ -307,7 +334,7 @@ class ViewWriter {
       StartPart();
       OpenArticle(entry, options, true);
     }
-    html_ += PageFigure(entry, page, screen);
+    html_ += PageFigure(entry, page, pictures_.PictureOf(page, screen), screen);
     ++pages_in_part_;
   }
 
@@ -372,6 +399,7 @@ class ViewWriter {
   std::size_t part_ = 0;
   std::size_t pages_in_part_ = 0;
   bool article_open_ = false;
+  SharedPictures pictures_;
 };
 
 void WriteView(const View& view, const std::filesystem::path& folder, const std::string& front_page,
@@ -427,7 +455,7 @@ std::string FrontPage(const std::vector<Entry>& entries, const std::vector<View>
     for (const Entry* entry : groups[g].entries) {
       html += "<tr class=\"display-file\" data-file=\"" + HtmlText(FileName(*entry)) + "\"><td><a href=\"" +
               entry->anchor + "\"><img loading=\"lazy\" width=\"160\" height=\"100\" alt=\"\" src=\"" + folder_link +
-              "/" + UrlPath(entry->picture_stem + "-1.png") + "\"></a></td><td><a href=\"" + entry->anchor + "\">" +
+              "/" + UrlPath(PictureName(*entry, 0)) + "\"></a></td><td><a href=\"" + entry->anchor + "\">" +
               HtmlText(FileName(*entry)) + "</a></td><td>" + FileDetails(*entry, options) +
               FileLinks(*entry, options, front_dir) + "</td></tr>\n";
     }
@@ -443,10 +471,12 @@ void WritePictures(const std::vector<Entry>& entries, const std::filesystem::pat
   Progress progress(total);
   OrderedWork work(run.jobs);
   for (const Entry& entry : entries) {
+    SharedPictures pictures;
     const bool whole = ForEachPage(*entry.file, [&](std::size_t page, const Screen& screen) {
+      if (pictures.PictureOf(page, screen) != page) return progress.PagesDone(1);
       auto png = std::make_shared<std::string>();
       work.Add([png, screen] { *png = ScreenPng(screen); },
-               [png, &progress, path = folder / (entry.picture_stem + "-" + std::to_string(page + 1) + ".png")] {
+               [png, &progress, path = folder / PictureName(entry, page)] {
                  WriteWholeFile(path, *png);
                  progress.PagesDone(1);
                });
