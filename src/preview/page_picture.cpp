@@ -122,31 +122,25 @@ const Face& TheFace() {
   return face;
 }
 
-// Each pixel row of the cells behind its filter byte (none), two pixels a
-// byte, the pixel's colour number as its palette index.
-std::string PackedRows(std::span<const Cell> cells, int columns) {
+// The pixel rows of one row of cells, each behind its filter byte (none),
+// two pixels a byte, the pixel's colour number as its palette index.
+void PackRow(std::span<const Cell> row, std::string& raw) {
   const Face& face = TheFace();
-  const std::size_t row_bytes = 1 + static_cast<std::size_t>(columns) * kCellWidth / 2;
-  const std::size_t cell_rows = cells.size() / static_cast<std::size_t>(columns);
-  std::string raw(row_bytes * cell_rows * kCellHeight, '\0');
+  raw.resize((1 + row.size() * kCellWidth / 2) * kCellHeight);
   char* out = raw.data();
-  for (std::size_t cell_row = 0; cell_row < cell_rows; ++cell_row) {
-    const std::span<const Cell> row = cells.subspan(cell_row * static_cast<std::size_t>(columns), static_cast<std::size_t>(columns));
-    for (int y = 0; y < kCellHeight; ++y) {
-      *out++ = 0;
-      for (const Cell& cell : row) {
-        const std::uint8_t bits = face.glyphs[cell.ch][static_cast<std::size_t>(y)];
-        const std::uint8_t fg = ForegroundOf(cell.attr);
-        const std::uint8_t bg = BackgroundOf(cell.attr) & 7;
-        for (int x = 0; x < kCellWidth; x += 2) {
-          const std::uint8_t left = (bits & (0x80 >> x)) ? fg : bg;
-          const std::uint8_t right = (bits & (0x40 >> x)) ? fg : bg;
-          *out++ = static_cast<char>(left << 4 | right);
-        }
+  for (int y = 0; y < kCellHeight; ++y) {
+    *out++ = 0;
+    for (const Cell& cell : row) {
+      const std::uint8_t bits = face.glyphs[cell.ch][static_cast<std::size_t>(y)];
+      const std::uint8_t fg = ForegroundOf(cell.attr);
+      const std::uint8_t bg = BackgroundOf(cell.attr);
+      for (int x = 0; x < kCellWidth; x += 2) {
+        const std::uint8_t left = (bits & (0x80 >> x)) ? fg : bg;
+        const std::uint8_t right = (bits & (0x40 >> x)) ? fg : bg;
+        *out++ = static_cast<char>(left << 4 | right);
       }
     }
   }
-  return raw;
 }
 
 void AppendBigEndian(std::string& out, std::uint32_t value) {
@@ -169,21 +163,50 @@ std::string Chunk(std::string_view type, std::string_view data) {
 constexpr int kCompression = 3;
 
 // Raw deflate blocks that end on a byte boundary without ending the stream,
-// so that bands compressed apart join into one stream.
-std::string Deflate(std::string_view raw) {
-  z_stream stream{};
-  if (::deflateInit2(&stream, kCompression, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) PictureFailure("no memory");
-  std::string out(::deflateBound(&stream, static_cast<uLong>(raw.size())) + 16, '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
-  stream.avail_in = static_cast<uInt>(raw.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  const int result = ::deflate(&stream, Z_SYNC_FLUSH);
-  out.resize(stream.total_out);
-  ::deflateEnd(&stream);
-  if (result != Z_OK || stream.avail_in != 0) PictureFailure("compression failed");
-  return out;
-}
+// so that bands compressed apart join into one stream. One a thread, kept
+// from band to band: a compressor's start-up costs more than a small band.
+class BandCompressor {
+ public:
+  BandCompressor() {
+    if (::deflateInit2(&stream_, kCompression, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+      PictureFailure("no memory");
+  }
+  ~BandCompressor() { ::deflateEnd(&stream_); }
+  BandCompressor(const BandCompressor&) = delete;
+  BandCompressor& operator=(const BandCompressor&) = delete;
+
+  // Drawn and compressed a row of cells at a time.
+  PngBand Compress(std::span<const Cell> cells, int columns) {
+    ::deflateReset(&stream_);
+    PngBand band;
+    const auto width = static_cast<std::size_t>(columns);
+    for (std::size_t first = 0; first + width <= cells.size(); first += width) {
+      PackRow(cells.subspan(first, width), raw_);
+      band.adler = static_cast<std::uint32_t>(
+          ::adler32(band.adler, reinterpret_cast<const Bytef*>(raw_.data()), static_cast<uInt>(raw_.size())));
+      band.raw_size += raw_.size();
+      Feed(raw_, Z_NO_FLUSH, band.deflated);
+    }
+    Feed({}, Z_SYNC_FLUSH, band.deflated);
+    return band;
+  }
+
+ private:
+  void Feed(std::string_view bytes, int flush, std::string& out) {
+    stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream_.avail_in = static_cast<uInt>(bytes.size());
+    do {
+      stream_.next_out = reinterpret_cast<Bytef*>(piece_);
+      stream_.avail_out = sizeof piece_;
+      if (::deflate(&stream_, flush) == Z_STREAM_ERROR) PictureFailure("compression failed");
+      out.append(piece_, sizeof piece_ - stream_.avail_out);
+    } while (stream_.avail_out == 0);
+  }
+
+  z_stream stream_{};
+  std::string raw_;
+  char piece_[16 * 1024];
+};
 
 // zlib's header: deflate with a 32 KB window, no dictionary.
 constexpr std::string_view kZlibHeader = "\x78\x01";
@@ -194,13 +217,8 @@ constexpr std::string_view kSignature = "\x89PNG\r\n\x1a\n";
 }  // namespace
 
 PngBand DrawBand(std::span<const Cell> cells, int columns) {
-  const std::string raw = PackedRows(cells, columns);
-  PngBand band;
-  band.raw_size = raw.size();
-  band.adler = static_cast<std::uint32_t>(
-      ::adler32(1, reinterpret_cast<const Bytef*>(raw.data()), static_cast<uInt>(raw.size())));
-  band.deflated = Deflate(raw);
-  return band;
+  thread_local BandCompressor compressor;
+  return compressor.Compress(cells, columns);
 }
 
 std::string PngStream::Start(int columns, int rows) {
