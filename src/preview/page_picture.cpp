@@ -122,23 +122,30 @@ const Face& TheFace() {
   return face;
 }
 
+// For each row of a glyph (its eight pixels as bits), the four bytes of
+// those pixels that show the foreground: a nibble a pixel, leftmost first.
+constexpr std::array<std::array<std::uint8_t, kCellWidth / 2>, 256> kForegroundNibbles = [] {
+  std::array<std::array<std::uint8_t, kCellWidth / 2>, 256> masks{};
+  for (int bits = 0; bits < 256; ++bits)
+    for (int x = 0; x < kCellWidth; x += 2)
+      masks[static_cast<std::size_t>(bits)][static_cast<std::size_t>(x / 2)] =
+          static_cast<std::uint8_t>(((bits & (0x80 >> x)) ? 0xF0 : 0) | ((bits & (0x40 >> x)) ? 0x0F : 0));
+  return masks;
+}();
+
 // The pixel rows of one row of cells, each behind its filter byte (none),
 // two pixels a byte, the pixel's colour number as its palette index.
 void PackRow(std::span<const Cell> row, std::string& raw) {
   const Face& face = TheFace();
   raw.resize((1 + row.size() * kCellWidth / 2) * kCellHeight);
-  char* out = raw.data();
+  auto* out = reinterpret_cast<std::uint8_t*>(raw.data());
   for (int y = 0; y < kCellHeight; ++y) {
     *out++ = 0;
     for (const Cell& cell : row) {
-      const std::uint8_t bits = face.glyphs[cell.ch][static_cast<std::size_t>(y)];
-      const std::uint8_t fg = ForegroundOf(cell.attr);
-      const std::uint8_t bg = BackgroundOf(cell.attr);
-      for (int x = 0; x < kCellWidth; x += 2) {
-        const std::uint8_t left = (bits & (0x80 >> x)) ? fg : bg;
-        const std::uint8_t right = (bits & (0x40 >> x)) ? fg : bg;
-        *out++ = static_cast<char>(left << 4 | right);
-      }
+      const auto& foreground = kForegroundNibbles[face.glyphs[cell.ch][static_cast<std::size_t>(y)]];
+      const auto fg = static_cast<std::uint8_t>(ForegroundOf(cell.attr) * 0x11);
+      const auto bg = static_cast<std::uint8_t>(BackgroundOf(cell.attr) * 0x11);
+      for (const std::uint8_t mask : foreground) *out++ = static_cast<std::uint8_t>((fg & mask) | (bg & ~mask));
     }
   }
 }
