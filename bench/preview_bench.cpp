@@ -252,15 +252,16 @@ void MeasureSpeed(const Options& options, const fs::path& display) {
     std::size_t pages;
     std::string command;
   };
-  const std::string ansilove = "mkdir -p " + out + " && cd %s && ls | xargs -P %s -I{} ansilove -q -c 80 -o " + out +
-                               "/{}.png {} >/dev/null";
+  const std::string ansilove =
+      "mkdir -p " + out + " && cd %s && ls | xargs -P %s -I{} ansilove -q -c 80 -o " + out + "/{}.png {} >/dev/null";
   auto with = [](std::string text, const std::string& a, const std::string& b) {
     text.replace(text.find("%s"), 2, a);
     text.replace(text.find("%s"), 2, b);
     return text;
   };
   const std::vector<Contender> contenders = {
-      {"talovex-preview --png, 1 core", pages, options.preview.string() + " -j 1 --png " + out + " " + display.string()},
+      {"talovex-preview --png, 1 core", pages,
+       options.preview.string() + " -j 1 --png " + out + " " + display.string()},
       {"talovex-preview --png, " + jobs + " cores", pages,
        options.preview.string() + " -j " + jobs + " --png " + out + " " + display.string()},
       {"ansilove, xargs -P 1 (" + std::to_string(sampled) + " pages)", sampled, with(ansilove, sample.string(), "1")},
@@ -300,15 +301,26 @@ std::string FindChromium() {
 // milliseconds from the start of the navigation to its load event.
 double LoadMilliseconds(const std::string& chromium, const fs::path& dir, const fs::path& document, int run) {
   const fs::path probe = dir / "probe.html";
-  Write(probe, "<!DOCTYPE html>\n<html><body><pre id=\"ms\"></pre><iframe id=\"f\" style=\"width:1400px;height:900px\" "
-               "src=\"file://" + document.string() + "\"></iframe><script>\nwindow.addEventListener('load', function () {\n"
-               "  var t = document.getElementById('f').contentWindow.performance.getEntriesByType('navigation')[0];\n"
-               "  document.getElementById('ms').textContent = 'load=' + t.loadEventStart;\n});\n</script></body></html>\n");
-  std::vector<std::string> args = {chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
+  Write(
+      probe,
+      "<!DOCTYPE html>\n<html><body><pre id=\"ms\"></pre><iframe id=\"f\" style=\"width:1400px;height:900px\" "
+      "src=\"file://" +
+          document.string() +
+          "\"></iframe><script>\nwindow.addEventListener('load', function () {\n"
+          "  var t = document.getElementById('f').contentWindow.performance.getEntriesByType('navigation')[0];\n"
+          "  document.getElementById('ms').textContent = 'load=' + t.loadEventStart;\n});\n</script></body></html>\n");
+  std::vector<std::string> args = {chromium,
+                                   "--headless",
+                                   "--disable-gpu",
+                                   "--disable-quic",
+                                   "--no-first-run",
+                                   "--disable-background-networking",
+                                   "--disable-component-update",
+                                   "--disable-sync",
                                    "--allow-file-access-from-files",
                                    "--user-data-dir=" + (dir / ("profile-" + std::to_string(run))).string(),
-                                   "--dump-dom", "file://" + probe.string()};
+                                   "--dump-dom",
+                                   "file://" + probe.string()};
   if (::geteuid() == 0) args.insert(args.begin() + 1, "--no-sandbox");
   const fs::path dom = dir / "dom.html";
   RunCommand(args, dom.string());
@@ -329,7 +341,8 @@ void MeasureGallery(const Options& options, const fs::path& display) {
   const fs::path dir = options.work / "gallery";
   fs::remove_all(dir);
   fs::create_directories(dir);
-  const Outcome made = RunCommand({options.preview.string(), "--html", (dir / "gallery.html").string(), display.string()});
+  const Outcome made =
+      RunCommand({options.preview.string(), "--html", (dir / "gallery.html").string(), display.string()});
   if (made.exit_code != 0) Fail("--html failed");
   fs::path largest;
   std::uintmax_t size = 0;
@@ -379,8 +392,9 @@ Options Parse(int argc, char** argv) {
     } else if (options.board.empty() && !arg.starts_with("-")) {
       options.board = arg;
     } else {
-      Fail("usage: talovex_preview_bench BOARD [--preview BIN] [--before BIN] [--jobs N] [--repeat N] "
-           "[--limit-mb N] [--ansilove-sample N] [--work DIR] [--only memory|speed|gallery]");
+      Fail(
+          "usage: talovex_preview_bench BOARD [--preview BIN] [--before BIN] [--jobs N] [--repeat N] "
+          "[--limit-mb N] [--ansilove-sample N] [--work DIR] [--only memory|speed|gallery]");
     }
   }
   if (options.board.empty()) Fail("no BOARD given");

@@ -72,7 +72,8 @@ test::TempDir* PreviewOutputs::dir_ = nullptr;
 
 std::map<std::string, std::string> FilesIn(const fs::path& dir) {
   std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(dir)) files[entry.path().filename().string()] = test::ReadFile(entry.path());
+  for (const auto& entry : fs::directory_iterator(dir))
+    files[entry.path().filename().string()] = test::ReadFile(entry.path());
   return files;
 }
 
@@ -87,11 +88,11 @@ std::vector<std::string> HiddenFilesIn(const fs::path& dir) {
 
 TEST_F(PreviewOutputs, PicturesOnManyCoresEqualThoseOnOne) {
   test::TempDir out;
-  const test::ProcessResult one = Run({"-j", "1", "--png", (out / "one").string(), "--sheet",
-                                       (out / "one.png").string(), Display().string()});
+  const test::ProcessResult one =
+      Run({"-j", "1", "--png", (out / "one").string(), "--sheet", (out / "one.png").string(), Display().string()});
   ASSERT_EQ(one.exit_code, 0) << one.err;
-  const test::ProcessResult many = Run({"--jobs=8", "--png", (out / "many").string(), "--sheet",
-                                        (out / "many.png").string(), Display().string()});
+  const test::ProcessResult many =
+      Run({"--jobs=8", "--png", (out / "many").string(), "--sheet", (out / "many.png").string(), Display().string()});
   ASSERT_EQ(many.exit_code, 0) << many.err;
   const auto pictures = FilesIn(out / "one");
   EXPECT_GT(pictures.size(), 100u);
@@ -254,8 +255,9 @@ TEST_F(PreviewOutputs, ABigGalleryOpensInARealBrowser) {
     if (entry.path().filename().string().ends_with("-2.html")) second_parts.push_back(entry.path());
   ASSERT_FALSE(second_parts.empty());
   for (const fs::path& document : {out / "gallery.html", second_parts.front()}) {
-    const test::ProcessResult dom = test::RunChromium(chromium, out / ("profile-" + document.stem().string()),
-                                                      {"--virtual-time-budget=20000", "--dump-dom", "file://" + document.string()});
+    const test::ProcessResult dom =
+        test::RunChromium(chromium, out / ("profile-" + document.stem().string()),
+                          {"--virtual-time-budget=20000", "--dump-dom", "file://" + document.string()});
     ASSERT_EQ(dom.exit_code, 0) << dom.err;
     EXPECT_NE(dom.out.find("data-errors=\"0\""), std::string::npos) << document << "\n" << dom.out.substr(0, 1500);
   }

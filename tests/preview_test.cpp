@@ -251,9 +251,9 @@ std::string ProbeGallery(const std::string& chromium, const fs::path& dir, std::
   const std::string probe = "<!DOCTYPE html>\n<script>var LEVEL = '" + std::string(level) + "', FIND = '" +
                             std::string(find) + "';</script>\n" + std::string(kGalleryProbe);
   test::WriteFile(dir / "probe.html", probe);
-  const test::ProcessResult dom = test::RunChromium(
-      chromium, dir / "profile-probe",
-      {"--allow-file-access-from-files", "--virtual-time-budget=20000", "--dump-dom", "file://" + (dir / "probe.html").string()});
+  const test::ProcessResult dom = test::RunChromium(chromium, dir / "profile-probe",
+                                                    {"--allow-file-access-from-files", "--virtual-time-budget=20000",
+                                                     "--dump-dom", "file://" + (dir / "probe.html").string()});
   EXPECT_EQ(dom.exit_code, 0) << dom.err;
   const std::size_t start = dom.out.find("<pre id=\"results\">");
   const std::size_t end = dom.out.find("</pre>", start);
@@ -284,7 +284,8 @@ TEST_F(Preview, GalleryInARealBrowser) {
   // Every page shows a picture beside the front page, a page the same as the
   // one before it that one's.
   std::size_t figures = 0;
-  const std::regex picture("<img loading=\"lazy\" decoding=\"async\" width=\"640\" height=\"400\" alt=\"[^\"]*\" src=\"([^\"]+)\"");
+  const std::regex picture(
+      "<img loading=\"lazy\" decoding=\"async\" width=\"640\" height=\"400\" alt=\"[^\"]*\" src=\"([^\"]+)\"");
   for (const auto& entry : fs::directory_iterator(out / "gallery_files")) {
     if (entry.path().extension() != ".html") continue;
     const std::string view = test::ReadFile(entry.path());

@@ -99,7 +99,8 @@ TEST(PageReaderTest, ManyPagesAcrossReadPiecesAsTheWholeFile) {
   // Pages of every length around the reader's pieces, codes cut between them.
   test::TempDir dir;
   std::string bytes = "@MOREON@\r\n";
-  for (int page = 0; page < 3000; ++page) bytes += std::string(static_cast<std::size_t>(page % 97), 'a' + page % 26) + "@MORE@\r\n";
+  for (int page = 0; page < 3000; ++page)
+    bytes += std::string(static_cast<std::size_t>(page % 97), 'a' + page % 26) + "@MORE@\r\n";
   test::WriteFile(dir / "LONG.ANS", bytes);
   const std::vector<Screen> whole = PaintPages(SplitPages(bytes));
   const std::vector<Screen> read = ReadScreens(dir / "LONG.ANS");

@@ -310,9 +310,8 @@ std::string PageFigure(const Entry& entry, std::size_t page, std::size_t picture
   const std::string caption = "page " + std::to_string(page + 1) + " of " + std::to_string(entry.file->pages);
   return "<figure class=\"page\"><div class=\"screen\"><img loading=\"lazy\" decoding=\"async\" width=\"640\" "
          "height=\"400\" alt=\"" +
-         HtmlText(FileName(entry)) + " " + caption + "\" src=\"" +
-         UrlPath(PictureName(entry, picture)) + "\"><pre>" + PageTextRows(screen) +
-         "</pre></div><figcaption>" + caption + "</figcaption></figure>\n";
+         HtmlText(FileName(entry)) + " " + caption + "\" src=\"" + UrlPath(PictureName(entry, picture)) + "\"><pre>" +
+         PageTextRows(screen) + "</pre></div><figcaption>" + caption + "</figcaption></figure>\n";
 }
 
 // One view written part by part, each part whole before the next begins.
@@ -351,8 +350,8 @@ class ViewWriter {
     html_ += "<nav class=\"bar\"><a href=\"" + front_page_ +
              "\">Contents</a> &middot; zoom <button data-zoom=\"1\">1x</button> <button data-zoom=\"2\">2x</button>" +
              PartLinks() + "</nav>\n";
-    html_ += "<h1>" + view_.title + "</h1>\n<p id=\"status\" data-expected=\"" + std::to_string(PagesInPart()) +
-             "\"></p>\n";
+    html_ +=
+        "<h1>" + view_.title + "</h1>\n<p id=\"status\" data-expected=\"" + std::to_string(PagesInPart()) + "\"></p>\n";
     pages_in_part_ = 0;
   }
 
@@ -423,8 +422,8 @@ void SetAnchors(std::vector<Entry>& entries, const std::vector<View>& views, con
     for (const Entry* entry : view.entries) {
       Entry& target = entries[entry->number - 1];
       if (target.anchor.empty())
-        target.anchor = folder_link + "/" + view.PartName(offset / kPagesPerViewPart) + "#file-" +
-                        std::to_string(entry->number);
+        target.anchor =
+            folder_link + "/" + view.PartName(offset / kPagesPerViewPart) + "#file-" + std::to_string(entry->number);
       offset += entry->file->pages;
     }
   }
@@ -439,8 +438,9 @@ std::string FrontPage(const std::vector<Entry>& entries, const std::vector<View>
   std::string html = DocumentStart(HtmlText(title));
   html += "<h1>" + HtmlText(title) + "</h1>\n<p>" + Plural(entries.size(), "display file", "display files") + ", " +
           Plural(pages, "page", "pages") + "</p>\n<p id=\"status\" data-expected=\"0\"></p>\n";
-  html += "<nav id=\"contents\">\n<h2>Contents</h2>\n<ul>\n<li><a href=\"#levels\">What a caller of each level "
-          "sees</a></li>\n";
+  html +=
+      "<nav id=\"contents\">\n<h2>Contents</h2>\n<ul>\n<li><a href=\"#levels\">What a caller of each level "
+      "sees</a></li>\n";
   for (std::size_t g = 0; g < groups.size(); ++g)
     html += "<li><a href=\"#kind-" + std::to_string(g + 1) + "\">" + HtmlText(groups[g].heading) + "</a> (" +
             Plural(groups[g].entries.size(), "file", "files") + ")</li>\n";
@@ -522,9 +522,7 @@ class Sheet {
     return std::exchange(cells_, {});
   }
 
-  static int Rows(std::size_t pages) {
-    return 1 + static_cast<int>((pages + kAcross - 1) / kAcross) * kBandRows;
-  }
+  static int Rows(std::size_t pages) { return 1 + static_cast<int>((pages + kAcross - 1) / kAcross) * kBandRows; }
 
  private:
   Cell& At(int col, int row) { return cells_[static_cast<std::size_t>(row) * kWidth + static_cast<std::size_t>(col)]; }
@@ -622,7 +620,8 @@ void WriteGallerySheet(const std::vector<DisplayFileInfo>& files, const std::fil
       const auto page_of = [&](std::size_t page, const Screen& screen, std::string_view note) {
         ++pages_in_band;
         ++drawn;
-        const std::string caption = label + "  page " + std::to_string(page + 1) + "/" + std::to_string(entry->file->pages);
+        const std::string caption =
+            label + "  page " + std::to_string(page + 1) + "/" + std::to_string(entry->file->pages);
         if (sheet.Page(screen, caption + std::string(note))) draw_band();
       };
       const bool whole =

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text = talovex::HtmlText(name);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<std::uint8_t>(text[i]);
-    if (byte < 0x20 || byte == 0x7F || text[i] == '<' || text[i] == '>' || text[i] == '"' || text[i] == '\'') std::abort();
+    if (byte < 0x20 || byte == 0x7F || text[i] == '<' || text[i] == '>' || text[i] == '"' || text[i] == '\'')
+      std::abort();
     if (text[i] != '&') continue;
     bool entity = false;
     for (const std::string_view known : {"&amp;", "&lt;", "&gt;", "&quot;", "&#39;"})

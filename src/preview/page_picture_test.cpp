@@ -70,7 +70,8 @@ TEST(CellsPngTest, EqualsLibansiloveForEveryGlyphAndAttribute) {
   PngStream stream;
   std::string banded = stream.Start(256, 256);
   for (std::size_t first = 0; first < cells.size(); first += 256 * 100)
-    banded += stream.Band(DrawBand(std::span(cells).subspan(first, std::min<std::size_t>(256 * 100, cells.size() - first)), 256));
+    banded += stream.Band(
+        DrawBand(std::span(cells).subspan(first, std::min<std::size_t>(256 * 100, cells.size() - first)), 256));
   banded += stream.Finish();
   const test::Pixels joined = test::DecodePng(banded);
   EXPECT_EQ(joined.width, 256 * kCellWidth);

@@ -14,8 +14,8 @@
 #include "host/key_decoder.hpp"
 #include "host/signals.hpp"
 #include "host/terminal_host.hpp"
-#include "preview/output_files.hpp"
 #include "preview/display_pages.hpp"
+#include "preview/output_files.hpp"
 #include "preview/page_files.hpp"
 
 namespace talovex {
@@ -25,8 +25,7 @@ constexpr std::uint8_t kStatusAttribute = Attribute(kBlack, kLightGrey);
 // What a terminal's Backspace key sends.
 constexpr std::uint8_t kDelete = 127;
 
-std::string StatusText(const DisplayFileInfo& file, std::size_t page, std::size_t file_number,
-                       std::size_t file_count) {
+std::string StatusText(const DisplayFileInfo& file, std::size_t page, std::size_t file_number, std::size_t file_count) {
   std::string text = " " + Printable(file.path.filename().string()) + "  page " + std::to_string(page + 1) + "/" +
                      std::to_string(file.pages);
   if (file_count > 1) text += "  file " + std::to_string(file_number + 1) + "/" + std::to_string(file_count);

@@ -112,7 +112,9 @@ std::optional<std::string> LastLevelOfFiles(const std::optional<ConfiguredBoard>
 }
 
 // -j N, -jN, --jobs N, --jobs=N.
-bool IsJobsOption(std::string_view arg) { return arg.starts_with("-j") || arg == "--jobs" || arg.starts_with("--jobs="); }
+bool IsJobsOption(std::string_view arg) {
+  return arg.starts_with("-j") || arg == "--jobs" || arg.starts_with("--jobs=");
+}
 
 bool ParseJobs(const std::vector<std::string>& args, std::size_t& i, PreviewRequest& request, std::string& error) {
   constexpr int kMostJobs = 1024;
