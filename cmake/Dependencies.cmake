@@ -4,7 +4,7 @@
 # out and the Debian packages that bring it (scripts/install-deps installs
 # them all). To try a build without one of them, hide it with
 # -DCMAKE_DISABLE_FIND_PACKAGE_<Name>=ON, Name one of Ansilove, Vterm, PNG,
-# GTest.
+# ZLIB, GTest.
 
 # A C library found by its header and its file, as the target Name::Name.
 function(talovex_find_library name header library)
@@ -42,7 +42,9 @@ endfunction()
 
 talovex_find_library(Ansilove ansilove.h ansilove)  # the preview's pictures
 talovex_find_library(Vterm vterm.h vterm)           # what the terminal tests see
-find_package(PNG QUIET)                             # the tests read the pictures back
+find_package(PNG QUIET)                             # the preview writes its pictures with it
+find_package(ZLIB QUIET)                            # ... compressed by it
+find_package(Threads)                               # ... on every core
 find_package(GTest QUIET)
 # The gallery test opens the gallery in it; it looks for it again when it runs.
 find_program(TALOVEX_CHROMIUM_PROGRAM NAMES chromium chromium-browser)
@@ -51,6 +53,12 @@ mark_as_advanced(TALOVEX_CHROMIUM_PROGRAM)
 set(TALOVEX_PREVIEW_NEEDS)
 if(NOT Ansilove_FOUND)
   list(APPEND TALOVEX_PREVIEW_NEEDS libansilove-dev)
+endif()
+if(NOT PNG_FOUND)
+  list(APPEND TALOVEX_PREVIEW_NEEDS libpng-dev)
+endif()
+if(NOT ZLIB_FOUND)
+  list(APPEND TALOVEX_PREVIEW_NEEDS zlib1g-dev)
 endif()
 set(TALOVEX_BUILD_PREVIEW ON)
 if(TALOVEX_PREVIEW_NEEDS)
@@ -65,9 +73,6 @@ if(NOT GTest_FOUND)
 endif()
 if(NOT Vterm_FOUND)
   list(APPEND TALOVEX_TESTS_NEED libvterm-dev)
-endif()
-if(NOT PNG_FOUND)
-  list(APPEND TALOVEX_TESTS_NEED libpng-dev)
 endif()
 set(TALOVEX_BUILD_TESTS ${TALOVEX_TESTS})
 if(TALOVEX_TESTS AND TALOVEX_TESTS_NEED)

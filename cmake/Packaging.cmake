@@ -24,7 +24,7 @@ if(TALOVEX_DPKG_SHLIBDEPS AND TALOVEX_FILE_PROGRAM)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
   if(TALOVEX_BUILD_PREVIEW)
-    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libansilove1")
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libansilove1, libpng16-16, zlib1g")
   endif()
 endif()
 

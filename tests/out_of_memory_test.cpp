@@ -69,7 +69,7 @@ TEST_F(OutOfMemory, PreviewStopsWithItsLine) {
     const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(fd, STDERR_FILENO);
     ::dup2(::open("/dev/null", O_WRONLY), STDOUT_FILENO);
-    std::vector<std::string> words = {"talovex-preview", "--utf8", (dir / "utf8").string(), display};
+    std::vector<std::string> words = {"talovex-preview", "--png", (dir / "png").string(), display};
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     NoMoreMemory();

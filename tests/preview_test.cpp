@@ -16,6 +16,7 @@
 #include "preview/display_pages.hpp"
 #include "preview/page_picture.hpp"
 #include "preview/utf8_copy.hpp"
+#include "support/chromium.hpp"
 #include "support/png_pixels.hpp"
 #include "support/pty_session.hpp"
 #include "support/small_bbs.hpp"
@@ -93,6 +94,9 @@ TEST_F(Preview, HelpVersionAndUsageErrors) {
            {{"--check="}, "option '--check' requires a non-empty argument"},
            {{"--check", ".", "MAIN10.ANS"}, "--check takes only its folder"},
            {{"--check", "--png", "out"}, "--check takes only its folder"},
+           {{"-j", "0", "--png", "out"}, "invalid number of jobs '0'"},
+           {{"--jobs=x", "--png", "out"}, "invalid number of jobs 'x'"},
+           {{"-j"}, "option '-j' requires an argument"},
        }) {
     const test::ProcessResult run = Run(wrong.args);
     EXPECT_EQ(run.exit_code, 2) << wrong.message;
@@ -129,8 +133,7 @@ TEST_F(Preview, OnePictureOfEveryPageAsTheScreenShowsIt) {
 
   // Every blank cell in its background and every full block in its
   // foreground, against the emulated screen of the same page.
-  PageFile main;
-  ASSERT_TRUE(LoadPageFile(Display() / "MAIN10.ANS", main));
+  const std::vector<Screen> main = PaintPages(SplitPages(test::ReadFile(Display() / "MAIN10.ANS")));
   for (std::size_t page = 0; page < 2; ++page) {
     const test::Pixels pixels =
         test::DecodePng(test::ReadFile(out / "pictures" / ("MAIN10-" + std::to_string(page + 1) + ".png")));
@@ -139,7 +142,7 @@ TEST_F(Preview, OnePictureOfEveryPageAsTheScreenShowsIt) {
     int checked = 0;
     for (int row = 0; row < kRows; ++row) {
       for (int col = 0; col < kColumns; ++col) {
-        const Cell cell = main.screens[page].At(col, row);
+        const Cell cell = main[page].At(col, row);
         if (cell.ch != ' ' && cell.ch != 0xDB) continue;
         const std::uint32_t want = kVga[cell.ch == ' ' ? (cell.attr >> 4) & 7 : cell.attr & 15];
         for (int y = 0; y < kCellHeight; y += 5)
@@ -205,54 +208,108 @@ TEST_F(Preview, PagesAsTextWhenNotOnATerminal) {
   EXPECT_NE(run.out.find("\x1b[0;34;40m" + Cp437ToUtf8(std::string(80, '\xDB')) + "\x1b[0m\n"), std::string::npos);
 }
 
-// Debian's chromium, or TALOVEX_CHROMIUM.
-std::string FindChromium() {
-  if (const char* set = std::getenv("TALOVEX_CHROMIUM"); set && *set) return set;
-  return test::FindInPath({"chromium", "chromium-browser"});
+// A page beside the gallery that opens it in a frame, as a sysop would: it
+// follows every contents link, opens the view of one level and searches it
+// with the browser's find, and writes what it saw, one fact a line, into
+// #results for --dump-dom.
+constexpr std::string_view kGalleryProbe = R"(<html><body><pre id="results"></pre><script>
+var out = [];
+function open(url) {
+  return new Promise(function (done) {
+    var frame = document.createElement('iframe');
+    frame.style.width = '1400px'; frame.style.height = '900px';
+    frame.onload = function () { done(frame); };
+    frame.src = url;
+    document.body.appendChild(frame);
+  });
 }
+(async function () {
+  var front = await open('gallery.html');
+  var doc = front.contentDocument;
+  var links = Array.from(doc.querySelectorAll('#contents a'));
+  var working = links.filter(function (a) {
+    a.click();
+    var target = doc.getElementById(a.getAttribute('href').slice(1));
+    return target && front.contentWindow.location.hash === a.getAttribute('href');
+  });
+  out.push('contents ' + working.length + ' of ' + links.length);
+  out.push('front errors ' + doc.getElementById('status').dataset.errors);
+  var view = Array.from(doc.querySelectorAll('a.view')).find(function (a) { return a.textContent === LEVEL; });
+  var shown = await open(view.href);
+  var seen = shown.contentDocument;
+  out.push('files ' + Array.from(seen.querySelectorAll('article.display-file')).map(function (a) { return a.dataset.file; }).join(' '));
+  out.push('find ' + shown.contentWindow.find(FIND) + ' ' + shown.contentWindow.find('no entry says this'));
+  out.push('text ' + (seen.body.innerText.indexOf(FIND) >= 0));
+  out.push('view errors ' + seen.getElementById('status').dataset.errors);
+  document.getElementById('results').textContent = out.join('\n');
+})();
+</script></body></html>
+)";
 
-test::ProcessResult RunChromium(const std::string& chromium, const fs::path& profile, std::vector<std::string> args) {
-  std::vector<std::string> command = {chromium,
-                                      "--headless",
-                                      "--disable-gpu",
-                                      "--disable-quic",
-                                      "--no-first-run",
-                                      "--disable-background-networking",
-                                      "--disable-component-update",
-                                      "--disable-sync",
-                                      "--user-data-dir=" + profile.string()};
-  // Its sandbox will not start as root.
-  if (::geteuid() == 0) command.push_back("--no-sandbox");
-  command.insert(command.end(), args.begin(), args.end());
-  return test::RunBinary(command, {.timeout_seconds = 120});
+std::string ProbeGallery(const std::string& chromium, const fs::path& dir, std::string_view level,
+                         std::string_view find) {
+  const std::string probe = "<!DOCTYPE html>\n<script>var LEVEL = '" + std::string(level) + "', FIND = '" +
+                            std::string(find) + "';</script>\n" + std::string(kGalleryProbe);
+  test::WriteFile(dir / "probe.html", probe);
+  const test::ProcessResult dom = test::RunChromium(chromium, dir / "profile-probe",
+                                                    {"--allow-file-access-from-files", "--virtual-time-budget=20000",
+                                                     "--dump-dom", "file://" + (dir / "probe.html").string()});
+  EXPECT_EQ(dom.exit_code, 0) << dom.err;
+  const std::size_t start = dom.out.find("<pre id=\"results\">");
+  const std::size_t end = dom.out.find("</pre>", start);
+  if (start == std::string::npos || end == std::string::npos) return dom.out;
+  return dom.out.substr(start + 18, end - start - 18);
 }
 
 TEST_F(Preview, GalleryInARealBrowser) {
-  const std::string chromium = FindChromium();
+  const std::string chromium = test::FindChromium();
   if (chromium.empty()) GTEST_SKIP() << "chromium is not installed (apt-get install chromium, or set TALOVEX_CHROMIUM)";
   test::TempDir out;
   const fs::path html = out / "gallery.html";
-  const test::ProcessResult made = Run({"--html", html.string(), Display().string()});
+  const test::ProcessResult made = Run({"--html", html.string(), "--utf8", (out / "utf8").string()});
   ASSERT_EQ(made.exit_code, 0) << made.err;
   std::size_t pages = 0;
   for (const fs::path& file : DisplayFiles()) pages += PageCount(file);
+  const std::string front = test::ReadFile(html);
+  EXPECT_NE(front.find(std::to_string(DisplayFiles().size()) + " display files, " + std::to_string(pages) + " pages"),
+            std::string::npos);
+  // Each file under its menu's name in the sysop's list, with its level
+  // (the configuration's last for the kinds written once) and its links.
+  EXPECT_NE(front.find("<h2>Main Menu</h2>"), std::string::npos);
+  EXPECT_LT(front.find("<h2>Main Menu</h2>"), front.find("<h2>File Area Directory List</h2>"));
+  EXPECT_NE(front.find(">MAIN10.ANS</a></td><td>level 10 &middot; 2 pages"), std::string::npos);
+  EXPECT_NE(front.find(">SYSOPALL.ANS</a></td><td>level 20 &middot; 1 page"), std::string::npos);
+  EXPECT_NE(front.find("utf8/MAIN10.utf8ans\">UTF-8 copy</a>"), std::string::npos);
+  EXPECT_NE(front.find("DISPLAY/MAIN10.ANS\">display file</a>"), std::string::npos);
+  // Every page shows a picture beside the front page, a page the same as the
+  // one before it that one's.
+  std::size_t figures = 0;
+  const std::regex picture(
+      "<img loading=\"lazy\" decoding=\"async\" width=\"640\" height=\"400\" alt=\"[^\"]*\" src=\"([^\"]+)\"");
+  for (const auto& entry : fs::directory_iterator(out / "gallery_files")) {
+    if (entry.path().extension() != ".html") continue;
+    const std::string view = test::ReadFile(entry.path());
+    for (std::sregex_iterator it(view.begin(), view.end(), picture), end; it != end; ++it, ++figures)
+      EXPECT_EQ(test::DecodePng(test::ReadFile(out / "gallery_files" / (*it)[1].str())).width, 640) << (*it)[1];
+  }
+  // Each page in the view of every level that sees it: at least once.
+  EXPECT_GE(figures, pages);
 
-  const std::string url = "file://" + html.string();
-  const test::ProcessResult dom =
-      RunChromium(chromium, out / "profile-dom", {"--virtual-time-budget=10000", "--dump-dom", url});
-  ASSERT_EQ(dom.exit_code, 0) << dom.err;
-  const std::string status = "id=\"status\" data-expected=\"" + std::to_string(pages) + "\" data-pages=\"" +
-                             std::to_string(pages) + "\" data-shown=\"" + std::to_string(pages) +
-                             "\" data-errors=\"0\"";
-  EXPECT_NE(dom.out.find(status), std::string::npos) << "no " << status << " in\n" << dom.out.substr(0, 2000);
-  // Grouped by kind, each file with its level and page count.
-  EXPECT_NE(dom.out.find("<h2>MAIN MENU</h2>"), std::string::npos);
-  EXPECT_NE(dom.out.find("level 10 · 2 pages"), std::string::npos);
-  EXPECT_LT(dom.out.find("<h2>MAIN MENU</h2>"), dom.out.find("<h2>FILE AREA MENU</h2>"));
+  const std::string seen = ProbeGallery(chromium, out.path(), "What a level-10 caller sees", "Entry 27");
+  EXPECT_NE(seen.find("contents 11 of 11\n"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("front errors 0\n"), std::string::npos) << seen;
+  // A level-10 caller's menus in the BBS's order, the kinds written once among them.
+  EXPECT_NE(seen.find("files MAIN10.ANS Door10.ANS DoorBull.ANS SYSOPALL.ANS FILE10.ANS Bulletin.ANS MESS10.ANS "
+                      "Quest10.ANS MSG10.ANS DIRS10.ANS\n"),
+            std::string::npos)
+      << seen;
+  EXPECT_NE(seen.find("find true false\ntext true\nview errors 0"), std::string::npos) << seen;
 
-  const fs::path shot = out / "gallery.png";
+  const fs::path shot = out / "view.png";
   const test::ProcessResult screenshot =
-      RunChromium(chromium, out / "profile-shot", {"--window-size=1400,1000", "--screenshot=" + shot.string(), url});
+      test::RunChromium(chromium, out / "profile-shot",
+                        {"--window-size=1400,1000", "--screenshot=" + shot.string(),
+                         "file://" + (out / "gallery_files" / "level-1.html").string()});
   ASSERT_EQ(screenshot.exit_code, 0) << screenshot.err;
   const test::Pixels pixels = test::DecodePng(test::ReadFile(shot));
   EXPECT_EQ(pixels.width, 1400);

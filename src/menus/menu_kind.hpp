@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace talovex {
 
@@ -36,6 +37,26 @@ constexpr bool RowsInKindOrder(const std::array<Row, N>& rows) {
     if (rows[i].Kind != kAllMenuKinds[i]) return false;
   return true;
 }
+
+// The kinds as the sysop's menu list names them.
+struct MenuListEntry {
+  MenuKind Kind;
+  std::string_view Name;
+};
+inline constexpr std::array<MenuListEntry, 10> kMenuListNames = {{
+    {MenuKind::Main, "Main Menu"},
+    {MenuKind::Doors, "Doors Menu"},
+    {MenuKind::DoorBulletins, "Doors Bulletin Menu"},
+    {MenuKind::Sysop, "SysOp Menu"},
+    {MenuKind::Files, "Files Menu"},
+    {MenuKind::Bulletins, "Bulletin Menu"},
+    {MenuKind::Message, "Message Menu"},
+    {MenuKind::Questionnaire, "Questionaire Menu"},
+    {MenuKind::ConferenceList, "Conference List Menu"},
+    {MenuKind::FileAreaList, "File Area Directory List"},
+}};
+static_assert(RowsInKindOrder(kMenuListNames));
+constexpr std::string_view ListNameOf(MenuKind kind) { return kMenuListNames[static_cast<std::size_t>(kind)].Name; }
 
 // 1 to 4: the template MENUn.ANS and a set of positions and colours.
 using LayoutStyle = std::uint8_t;

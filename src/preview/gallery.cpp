@@ -1,88 +1,84 @@
 #include "preview/gallery.hpp"
 
 #include <algorithm>
+#include <array>
 #include <map>
+#include <memory>
+#include <set>
 #include <tuple>
+#include <utility>
 
+#include "base/printable.hpp"
 #include "emu/colour.hpp"
+#include "emu/cp437.hpp"
 #include "emu/glyphs.hpp"
 #include "menus/kind_profile.hpp"
 #include "menus/menu_line.hpp"
 #include "preview/display_names.hpp"
+#include "preview/names.hpp"
+#include "preview/ordered_work.hpp"
 #include "preview/output_files.hpp"
 #include "preview/page_picture.hpp"
+#include "preview/progress.hpp"
 
 namespace talovex {
 namespace {
 
-// Loads before the pages, so that a picture that fails to load is counted;
-// on load it counts the pages shown into the status line, which a browser
-// test reads back.
+// Loads before the pages: a picture that fails to load is counted, and on
+// load the status line tells the pages and the errors, which a browser test
+// reads back. The zoom is kept from one document to the next.
 constexpr std::string_view kHeadScript = R"(<script>
 window.galleryErrors = [];
 window.addEventListener('error', function (event) {
   var target = event.target;
   window.galleryErrors.push(target && target.tagName ? target.tagName + ' failed to load' : String(event.message));
 }, true);
+try { if (localStorage.getItem('talovex-zoom') === '2') document.documentElement.classList.add('zoom2'); } catch (e) {}
+document.addEventListener('click', function (event) {
+  var button = event.target.closest ? event.target.closest('[data-zoom]') : null;
+  if (!button) return;
+  var two = button.dataset.zoom === '2';
+  document.documentElement.classList.toggle('zoom2', two);
+  try { localStorage.setItem('talovex-zoom', two ? '2' : '1'); } catch (e) {}
+});
 window.addEventListener('load', function () {
-  var pages = document.querySelectorAll('figure.page');
-  var shown = 0;
-  pages.forEach(function (page) {
-    var img = page.querySelector('img');
-    if (img && img.complete && img.naturalWidth === 640 && img.naturalHeight === 400) shown++;
-  });
   var status = document.getElementById('status');
-  status.dataset.pages = String(pages.length);
-  status.dataset.shown = String(shown);
+  if (!status) return;
+  var pages = document.querySelectorAll('figure.page').length;
+  status.dataset.pages = String(pages);
   status.dataset.errors = String(window.galleryErrors.length);
-  status.textContent = shown + ' of ' + pages.length + ' pages shown' +
-      (window.galleryErrors.length ? ', errors: ' + window.galleryErrors.join('; ') : '');
+  status.textContent = window.galleryErrors.length ? 'errors: ' + window.galleryErrors.join('; ') : '';
 });
 </script>
 )";
 
+// The page's text stands over its picture, in cells of the same size and
+// without colour of its own: find and select see it where the picture shows it.
 constexpr std::string_view kStyle = R"(<style>
+html { --zoom: 1; }
+html.zoom2 { --zoom: 2; }
 body { background: #202020; color: #d0d0d0; font-family: sans-serif; margin: 1em 2em; }
+a { color: #8cb4ff; }
 h1 { font-size: 1.4em; }
 h2 { font-size: 1.2em; border-bottom: 1px solid #555; padding-bottom: 0.2em; margin-top: 1.5em; }
-h3 { font-size: 1em; margin: 0.8em 0 0.2em; font-family: monospace; }
+nav.bar { position: sticky; top: 0; background: #202020; padding: 0.3em 0; border-bottom: 1px solid #444; z-index: 1; }
+nav.bar button { background: #333; color: #ddd; border: 1px solid #666; cursor: pointer; }
 .facts, #status { font-size: 0.9em; color: #a0a0a0; margin: 0 0 0.4em; }
-.files, .pages { display: flex; flex-wrap: wrap; gap: 12px; }
-.files { gap: 12px 28px; }
+.pages { display: flex; flex-wrap: wrap; gap: 12px; }
 figure.page { margin: 0; }
-figure.page img { display: block; width: 640px; height: 400px; image-rendering: pixelated; }
+.screen { position: relative; width: calc(640px * var(--zoom)); height: calc(400px * var(--zoom)); }
+.screen img { display: block; width: 100%; height: 100%; image-rendering: pixelated; }
+.screen pre { position: absolute; inset: 0; margin: 0; overflow: hidden; white-space: pre; color: transparent;
+  font-family: monospace; font-size: calc(13.3px * var(--zoom)); line-height: calc(16px * var(--zoom)); }
+.screen pre::selection, .screen pre ::selection { background: rgba(255, 255, 0, 0.35); color: transparent; }
 figcaption { font-size: 0.8em; color: #909090; }
+table { border-collapse: collapse; }
+td, th { padding: 0.15em 0.8em 0.15em 0; text-align: left; vertical-align: middle; }
+td img { display: block; image-rendering: pixelated; }
 </style>
 )";
 
-std::string EscapeHtml(std::string_view text) {
-  std::string out;
-  for (char ch : text) {
-    switch (ch) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out.push_back(ch);
-    }
-  }
-  return out;
-}
-
-std::string Base64(std::string_view bytes) {
-  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const std::size_t left = std::min<std::size_t>(3, bytes.size() - i);
-    std::uint32_t group = 0;
-    for (std::size_t k = 0; k < 3; ++k)
-      group = (group << 8) | (k < left ? static_cast<std::uint8_t>(bytes[i + k]) : 0u);
-    for (std::size_t k = 0; k < 4; ++k) out.push_back(k <= left ? kDigits[(group >> (18 - 6 * k)) & 0x3F] : '=');
-  }
-  return out;
-}
+constexpr std::string_view kFolderSuffix = "_files";
 
 // 12,345 bytes: easier to read than 12345.
 std::string WithThousands(std::uintmax_t value) {
@@ -99,105 +95,440 @@ std::string Plural(std::size_t count, std::string_view one, std::string_view man
   return WithThousands(count) + " " + std::string(count == 1 ? one : many);
 }
 
+// One display file as the gallery shows it.
 struct Entry {
-  const PageFile* file;
+  const DisplayFileInfo* file;
+  std::size_t number;  // in the order given, for anchors and names
   DisplayFileRole role;
+  std::string picture_stem;  // its pictures are STEM-1.png, ...
+  std::string anchor;        // the view document and anchor of its first page
 };
 
-// Levels in their numeric order, the shared file of a kind after them.
-auto SortKey(const Entry& entry) {
-  const int level = entry.role.shared ? 0 : ParseLevelNumber(entry.role.level_text);
-  return std::make_tuple(entry.role.shared, level, entry.role.level_text, entry.file->path.filename().string());
+std::string MenuName(const Entry& entry) {
+  return entry.role.kind ? std::string(ListNameOf(*entry.role.kind)) : std::string("Other files");
 }
 
-std::string LevelLabel(const DisplayFileRole& role) {
+std::string LevelLabel(const Entry& entry, const GalleryOptions& options) {
+  const DisplayFileRole& role = entry.role;
   if (!role.kind) return "";
   if (!role.shared) return "level " + role.level_text;
   switch (ProfileOf(*role.kind).NameRule) {
-    case DisplayNameRule::PerLevel: return "level 0 (empty level line)";
+    case DisplayNameRule::PerLevel: return "level 0 (the empty level line)";
     case DisplayNameRule::PerLevelBelow1000: return "levels 1000 and up";
-    case DisplayNameRule::Single: return "the last level";
+    case DisplayNameRule::Single:
+      if (options.last_level) return "level " + std::to_string(ParseLevelNumber(*options.last_level));
+      return "the last level line";
   }
   return "";
 }
 
-void AppendFile(std::string& html, const Entry& entry) {
-  const PageFile& file = *entry.file;
-  const std::string name = file.path.filename().string();
-  const std::size_t pages = file.screens.size();
-  html += "<article class=\"display-file\" data-pages=\"" + std::to_string(pages) + "\">\n";
-  html += "<h3>" + EscapeHtml(name) + "</h3>\n<p class=\"facts\">";
-  if (const std::string level = LevelLabel(entry.role); !level.empty()) html += EscapeHtml(level) + " &middot; ";
-  html += Plural(pages, "page", "pages") + " &middot; " + Plural(file.bytes.size(), "byte", "bytes") + "</p>\n";
-  html += "<div class=\"pages\">\n";
-  for (std::size_t page = 0; page < pages; ++page) {
-    const std::string caption = "page " + std::to_string(page + 1) + " of " + std::to_string(pages);
-    html += "<figure class=\"page\"><img width=\"640\" height=\"400\" alt=\"" + EscapeHtml(name) + " " + caption +
-            "\" src=\"data:image/png;base64," + Base64(ScreenPng(file.screens[page])) + "\"><figcaption>" + caption +
-            "</figcaption></figure>\n";
-  }
-  html += "</div>\n</article>\n";
+std::string FileName(const Entry& entry) { return entry.file->path.filename().string(); }
+
+// Levels in their numeric order, the shared file of a kind after them.
+auto SortKey(const Entry& entry) {
+  const int level = entry.role.shared ? 0 : ParseLevelNumber(entry.role.level_text);
+  return std::make_tuple(entry.role.shared, level, entry.role.level_text, FileName(entry), entry.number);
 }
 
+std::vector<Entry> MakeEntries(const std::vector<DisplayFileInfo>& files) {
+  std::vector<Entry> entries;
+  std::set<std::string> stems;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    Entry entry{.file = &files[i], .number = i + 1, .role = RoleOfDisplayFile(files[i].path.filename().string())};
+    // Two files of one name in different folders or letter cases: the later
+    // one's pictures carry its number.
+    std::string stem = files[i].path.stem().string();
+    std::string upper = stem;
+    std::ranges::transform(upper, upper.begin(),
+                           [](char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; });
+    if (!stems.insert(upper).second) stem += "." + std::to_string(entry.number);
+    entry.picture_stem = stem;
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+// The kinds in the menu list's order, files of no kind last; in a kind by level.
 struct Group {
   std::string heading;
-  std::vector<Entry> entries;
+  std::vector<const Entry*> entries;
 };
 
-// Grouped by kind in the menu chooser's order, files of no kind last; in a
-// group by level.
-std::vector<Group> GalleryGroups(const std::vector<PageFile>& files) {
-  std::map<int, std::vector<Entry>> by_kind;
-  for (const PageFile& file : files) {
-    const DisplayFileRole role = RoleOfDisplayFile(file.path.filename().string());
-    by_kind[role.kind ? static_cast<int>(*role.kind) : static_cast<int>(kAllMenuKinds.size())].push_back({&file, role});
-  }
+std::vector<Group> GroupsByKind(const std::vector<Entry>& entries) {
+  std::map<std::size_t, std::vector<const Entry*>> by_kind;
+  for (const Entry& entry : entries)
+    by_kind[entry.role.kind ? static_cast<std::size_t>(*entry.role.kind) : kAllMenuKinds.size()].push_back(&entry);
   std::vector<Group> groups;
-  for (auto& [kind, entries] : by_kind) {
-    std::ranges::sort(entries, [](const Entry& a, const Entry& b) { return SortKey(a) < SortKey(b); });
-    const bool menu = kind < static_cast<int>(kAllMenuKinds.size());
-    groups.push_back({menu ? KindTitle(kAllMenuKinds[static_cast<std::size_t>(kind)]) : "Other files", entries});
+  for (auto& [kind, members] : by_kind) {
+    std::ranges::sort(members, [](const Entry* a, const Entry* b) { return SortKey(*a) < SortKey(*b); });
+    groups.push_back({MenuName(*members.front()), members});
   }
   return groups;
 }
 
-std::size_t PageTotal(const std::vector<PageFile>& files) {
+// What a caller sees: the files of one level line in the BBS's order.
+struct View {
+  std::string title;
+  std::string stem;  // its documents are STEM.html, STEM-2.html, ...
+  std::vector<const Entry*> entries;
   std::size_t pages = 0;
-  for (const PageFile& file : files) pages += file.screens.size();
-  return pages;
+  std::size_t Parts() const { return std::max<std::size_t>(1, (pages + kPagesPerViewPart - 1) / kPagesPerViewPart); }
+  std::string PartName(std::size_t part) const {
+    return stem + (part == 0 ? "" : "-" + std::to_string(part + 1)) + ".html";
+  }
+};
+
+const Entry* FindEntry(const std::vector<Entry>& entries, MenuKind kind, bool shared, std::string_view level_text) {
+  for (const Entry& entry : entries)
+    if (entry.role.kind == kind && entry.role.shared == shared && (shared || entry.role.level_text == level_text))
+      return &entry;
+  return nullptr;
 }
 
-// The picture: a canvas of cells drawn in one go by the page renderer.
+// The file a caller of the level line sees for each kind: the level's own,
+// or the kind's one file; none for the level line "" of the questionnaire.
+std::vector<const Entry*> FilesOfLevel(const std::vector<Entry>& entries, const std::string& level_text) {
+  std::vector<const Entry*> seen;
+  for (MenuKind kind : kAllMenuKinds) {
+    const Entry* entry = nullptr;
+    switch (ProfileOf(kind).NameRule) {
+      case DisplayNameRule::PerLevel: entry = FindEntry(entries, kind, level_text.empty(), level_text); break;
+      case DisplayNameRule::Single: entry = FindEntry(entries, kind, true, {}); break;
+      case DisplayNameRule::PerLevelBelow1000:
+        if (!level_text.empty()) entry = FindEntry(entries, kind, ParseLevelNumber(level_text) >= 1000, level_text);
+        break;
+    }
+    if (entry) seen.push_back(entry);
+  }
+  return seen;
+}
+
+std::vector<View> MakeViews(const std::vector<Entry>& entries) {
+  std::vector<const Entry*> levels;
+  bool empty_line = false;
+  for (const Entry& entry : entries) {
+    if (!entry.role.kind || ProfileOf(*entry.role.kind).NameRule == DisplayNameRule::Single) continue;
+    if (!entry.role.shared) levels.push_back(&entry);
+    if (entry.role.shared && ProfileOf(*entry.role.kind).NameRule == DisplayNameRule::PerLevel) empty_line = true;
+  }
+  std::ranges::sort(levels, [](const Entry* a, const Entry* b) { return SortKey(*a) < SortKey(*b); });
+  std::vector<View> views;
+  std::set<std::string> done;
+  for (const Entry* level : levels) {
+    const std::string& text = level->role.level_text;
+    if (!done.insert(text).second) continue;
+    views.push_back({"What a level-" + HtmlText(text) + " caller sees", "level-" + std::to_string(views.size() + 1),
+                     FilesOfLevel(entries, text)});
+  }
+  if (empty_line)
+    views.push_back({"What a caller of the empty level line (level 0) sees", "level-0", FilesOfLevel(entries, "")});
+  std::set<const Entry*> shown;
+  for (const View& view : views) shown.insert(view.entries.begin(), view.entries.end());
+  View other{"Other files", "other", {}};
+  for (const Entry& entry : entries)
+    if (!shown.contains(&entry)) other.entries.push_back(&entry);
+  if (!other.entries.empty()) views.push_back(std::move(other));
+  for (View& view : views)
+    for (const Entry* entry : view.entries) view.pages += entry->file->pages;
+  return views;
+}
+
+std::string Relative(const std::filesystem::path& target, const std::filesystem::path& from_dir) {
+  std::error_code error;
+  std::filesystem::path relative = std::filesystem::relative(std::filesystem::absolute(target, error),
+                                                             std::filesystem::absolute(from_dir, error), error);
+  if (error || relative.empty()) relative = std::filesystem::absolute(target, error);
+  return UrlPath(relative.generic_string());
+}
+
+std::string DocumentStart(std::string_view title) {
+  std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
+  html += title;
+  html += "</title>\n";
+  html += kStyle;
+  html += kHeadScript;
+  html += "</head>\n<body>\n";
+  return html;
+}
+
+constexpr std::string_view kDocumentEnd = "</body>\n</html>\n";
+
+// The links under a file's heading: the display file and its UTF-8 copy.
+std::string FileLinks(const Entry& entry, const GalleryOptions& options, const std::filesystem::path& from_dir) {
+  std::string links = " &middot; <a href=\"" + Relative(entry.file->path, from_dir) + "\">display file</a>";
+  if (options.utf8_dir) {
+    const std::filesystem::path copy = *options.utf8_dir / Utf8CopyName(entry.file->path);
+    std::error_code error;
+    if (std::filesystem::exists(copy, error))
+      links += " &middot; <a href=\"" + Relative(copy, from_dir) + "\">UTF-8 copy</a>";
+  }
+  return links;
+}
+
+// Its level, pages and size.
+std::string FileDetails(const Entry& entry, const GalleryOptions& options) {
+  std::string details;
+  if (const std::string level = LevelLabel(entry, options); !level.empty()) details += HtmlText(level) + " &middot; ";
+  return details + Plural(entry.file->pages, "page", "pages") + " &middot; " +
+         Plural(entry.file->size, "byte", "bytes");
+}
+
+// The page's 25 rows as text, each cell's glyph in its Unicode form.
+// (blanks at a row's end left out: find needs none of them).
+std::string PageTextRows(const Screen& screen) {
+  std::string text;
+  for (int row = 0; row < kRows; ++row) {
+    int end = kColumns;
+    while (end > 0 && (screen.At(end - 1, row).ch == ' ' || screen.At(end - 1, row).ch == 0)) --end;
+    std::string line;
+    for (int col = 0; col < end; ++col) AppendUtf8(line, Cp437ToUnicode(screen.At(col, row).ch));
+    text += HtmlText(line);
+    text += "\n";
+  }
+  return text;
+}
+
+// A page the same as the page before it shows that page's picture, so a file
+// of a thousand blank pages has one.
+class SharedPictures {
+ public:
+  // The page whose picture shows this one.
+  std::size_t PictureOf(std::size_t page, const Screen& screen) {
+    if (page == 0 || screen.cells != last_) {
+      last_ = screen.cells;
+      first_ = page;
+    }
+    return first_;
+  }
+
+ private:
+  std::array<Cell, kCells> last_{};
+  std::size_t first_ = 0;
+};
+
+std::string PictureName(const Entry& entry, std::size_t picture) {
+  return entry.picture_stem + "-" + std::to_string(picture + 1) + ".png";
+}
+
+std::string PageFigure(const Entry& entry, std::size_t page, std::size_t picture, const Screen& screen) {
+  const std::string caption = "page " + std::to_string(page + 1) + " of " + std::to_string(entry.file->pages);
+  return "<figure class=\"page\"><div class=\"screen\"><img loading=\"lazy\" decoding=\"async\" width=\"640\" "
+         "height=\"400\" alt=\"" +
+         HtmlText(FileName(entry)) + " " + caption + "\" src=\"" + UrlPath(PictureName(entry, picture)) + "\"><pre>" +
+         PageTextRows(screen) + "</pre></div><figcaption>" + caption + "</figcaption></figure>\n";
+}
+
+// One view written part by part, each part whole before the next begins.
+class ViewWriter {
+ public:
+  ViewWriter(const View& view, const std::filesystem::path& folder, std::string front_page)
+      : view_(view), folder_(folder), front_page_(std::move(front_page)) {}
+
+  void StartFile(const Entry& entry, const GalleryOptions& options) {
+    if (pages_in_part_ == kPagesPerViewPart) EndPart();
+    if (html_.empty()) StartPart();
+    OpenArticle(entry, options, false);
+    pictures_ = SharedPictures();
+  }
+
+  void Page(const Entry& entry, std::size_t page, const Screen& screen, const GalleryOptions& options) {
+    if (pages_in_part_ == kPagesPerViewPart) {
+      EndPart();
+      StartPart();
+      OpenArticle(entry, options, true);
+    }
+    html_ += PageFigure(entry, page, pictures_.PictureOf(page, screen), screen);
+    ++pages_in_part_;
+  }
+
+  void EndFile() { CloseArticle(); }
+
+  void Finish() {
+    if (html_.empty()) StartPart();
+    EndPart();
+  }
+
+ private:
+  void StartPart() {
+    html_ = DocumentStart(view_.title);
+    html_ += "<nav class=\"bar\"><a href=\"" + front_page_ +
+             "\">Contents</a> &middot; zoom <button data-zoom=\"1\">1x</button> <button data-zoom=\"2\">2x</button>" +
+             PartLinks() + "</nav>\n";
+    html_ +=
+        "<h1>" + view_.title + "</h1>\n<p id=\"status\" data-expected=\"" + std::to_string(PagesInPart()) + "\"></p>\n";
+    pages_in_part_ = 0;
+  }
+
+  void CloseArticle() {
+    if (article_open_) html_ += "</div>\n</article>\n";
+    article_open_ = false;
+  }
+
+  std::string PartLinks() const {
+    const std::size_t parts = view_.Parts();
+    if (parts == 1) return "";
+    std::string links = " &middot; part " + std::to_string(part_ + 1) + " of " + std::to_string(parts);
+    if (part_ > 0) links += " <a href=\"" + view_.PartName(part_ - 1) + "\" rel=\"prev\">previous</a>";
+    if (part_ + 1 < parts) links += " <a href=\"" + view_.PartName(part_ + 1) + "\" rel=\"next\">next</a>";
+    return links;
+  }
+
+  std::size_t PagesInPart() const {
+    return std::min(kPagesPerViewPart, view_.pages - std::min(view_.pages, part_ * kPagesPerViewPart));
+  }
+
+  void OpenArticle(const Entry& entry, const GalleryOptions& options, bool continued) {
+    html_ += "<article class=\"display-file\" id=\"file-" + std::to_string(entry.number) + "\" data-file=\"" +
+             HtmlText(FileName(entry)) + "\" data-pages=\"" + std::to_string(entry.file->pages) + "\">\n";
+    html_ += "<h2>" + HtmlText(MenuName(entry)) + (continued ? " (continued)" : "") + "</h2>\n";
+    html_ += "<p class=\"facts\">" + HtmlText(FileName(entry)) + " &middot; " + FileDetails(entry, options) +
+             FileLinks(entry, options, folder_) + "</p>\n";
+    article_open_ = true;
+    html_ += "<div class=\"pages\">\n";
+  }
+
+  void EndPart() {
+    CloseArticle();
+    html_ += kDocumentEnd;
+    WriteWholeFile(folder_ / view_.PartName(part_), html_);
+    html_.clear();
+    ++part_;
+  }
+
+  const View& view_;
+  const std::filesystem::path& folder_;
+  std::string front_page_;
+  std::string html_;
+  std::size_t part_ = 0;
+  std::size_t pages_in_part_ = 0;
+  bool article_open_ = false;
+  SharedPictures pictures_;
+};
+
+void WriteView(const View& view, const std::filesystem::path& folder, const std::string& front_page,
+               const GalleryOptions& options, OutputRun& run) {
+  ViewWriter writer(view, folder, front_page);
+  for (const Entry* entry : view.entries) {
+    writer.StartFile(*entry, options);
+    const bool whole = ForEachPage(
+        *entry->file, [&](std::size_t page, const Screen& screen) { writer.Page(*entry, page, screen, options); });
+    writer.EndFile();
+    if (!whole) ++run.failures;
+  }
+  writer.Finish();
+}
+
+// Where the front page links each file to: its first page in the first view
+// that shows it.
+void SetAnchors(std::vector<Entry>& entries, const std::vector<View>& views, const std::string& folder_link) {
+  for (const View& view : views) {
+    std::size_t offset = 0;
+    for (const Entry* entry : view.entries) {
+      Entry& target = entries[entry->number - 1];
+      if (target.anchor.empty())
+        target.anchor =
+            folder_link + "/" + view.PartName(offset / kPagesPerViewPart) + "#file-" + std::to_string(entry->number);
+      offset += entry->file->pages;
+    }
+  }
+}
+
+std::string FrontPage(const std::vector<Entry>& entries, const std::vector<View>& views, std::string_view title,
+                      const std::string& folder_link, const std::filesystem::path& front_dir,
+                      const GalleryOptions& options) {
+  std::size_t pages = 0;
+  for (const Entry& entry : entries) pages += entry.file->pages;
+  const std::vector<Group> groups = GroupsByKind(entries);
+  std::string html = DocumentStart(HtmlText(title));
+  html += "<h1>" + HtmlText(title) + "</h1>\n<p>" + Plural(entries.size(), "display file", "display files") + ", " +
+          Plural(pages, "page", "pages") + "</p>\n<p id=\"status\" data-expected=\"0\"></p>\n";
+  html +=
+      "<nav id=\"contents\">\n<h2>Contents</h2>\n<ul>\n<li><a href=\"#levels\">What a caller of each level "
+      "sees</a></li>\n";
+  for (std::size_t g = 0; g < groups.size(); ++g)
+    html += "<li><a href=\"#kind-" + std::to_string(g + 1) + "\">" + HtmlText(groups[g].heading) + "</a> (" +
+            Plural(groups[g].entries.size(), "file", "files") + ")</li>\n";
+  html += "</ul>\n</nav>\n<section id=\"levels\">\n<h2>What a caller of each level sees</h2>\n<ul>\n";
+  for (const View& view : views)
+    html += "<li><a class=\"view\" href=\"" + folder_link + "/" + view.PartName(0) + "\">" + view.title + "</a> (" +
+            Plural(view.entries.size(), "file", "files") + ", " + Plural(view.pages, "page", "pages") + ")</li>\n";
+  html += "</ul>\n</section>\n";
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    html += "<section class=\"kind\" id=\"kind-" + std::to_string(g + 1) + "\">\n<h2>" + HtmlText(groups[g].heading) +
+            "</h2>\n<table>\n";
+    for (const Entry* entry : groups[g].entries) {
+      html += "<tr class=\"display-file\" data-file=\"" + HtmlText(FileName(*entry)) + "\"><td><a href=\"" +
+              entry->anchor + "\"><img loading=\"lazy\" width=\"160\" height=\"100\" alt=\"\" src=\"" + folder_link +
+              "/" + UrlPath(PictureName(*entry, 0)) + "\"></a></td><td><a href=\"" + entry->anchor + "\">" +
+              HtmlText(FileName(*entry)) + "</a></td><td>" + FileDetails(*entry, options) +
+              FileLinks(*entry, options, front_dir) + "</td></tr>\n";
+    }
+    html += "</table>\n</section>\n";
+  }
+  html += kDocumentEnd;
+  return html;
+}
+
+void WritePictures(const std::vector<Entry>& entries, const std::filesystem::path& folder, OutputRun& run) {
+  std::size_t total = 0;
+  for (const Entry& entry : entries) total += entry.file->pages;
+  Progress progress(total);
+  OrderedWork work(run.jobs);
+  for (const Entry& entry : entries) {
+    SharedPictures pictures;
+    const bool whole = ForEachPage(*entry.file, [&](std::size_t page, const Screen& screen) {
+      if (pictures.PictureOf(page, screen) != page) return progress.PagesDone(1);
+      auto png = std::make_shared<std::string>();
+      work.Add([png, screen] { *png = ScreenPng(screen); },
+               [png, &progress, path = folder / PictureName(entry, page)] {
+                 WriteWholeFile(path, *png);
+                 progress.PagesDone(1);
+               });
+    });
+    if (!whole) ++run.failures;
+  }
+  work.Finish();
+}
+
+std::string GalleryTitle(const std::vector<DisplayFileInfo>& files) {
+  if (files.empty()) return "TaloVex menus";
+  std::error_code error;
+  const std::filesystem::path dir = std::filesystem::absolute(files.front().path, error).parent_path();
+  return "TaloVex menus: " + dir.filename().string();
+}
+
+// The picture: rows of cells drawn band by band, three pages a band.
 class Sheet {
  public:
   static constexpr int kAcross = 3;
   static constexpr int kWidth = kAcross * kColumns + kAcross + 1;
+  static constexpr int kBandRows = 1 + kRows + 1;  // the caption, the page, the frame
   static constexpr Cell kFrame{static_cast<std::uint8_t>(glyph::kFullBlock), Attribute(kDarkGrey, kBlack)};
   static constexpr std::uint8_t kCaption = Attribute(kBlack, kLightGrey);
 
-  void Page(const Screen& screen, const std::string& caption) {
-    if (slot_ == kAcross) slot_ = 0;
-    if (slot_ == 0) line_row_ = NewRows(1 + kRows + 1);
+  // The frame's top row, and the first band's start.
+  Sheet() : cells_(static_cast<std::size_t>(kWidth), kFrame) {}
+
+  // True when the band is full.
+  bool Page(const Screen& screen, const std::string& caption) {
+    if (slot_ == 0) cells_.resize(cells_.size() + static_cast<std::size_t>(kBandRows) * kWidth, kFrame);
+    const int top = static_cast<int>(cells_.size() / kWidth) - kBandRows;
     const int col = 1 + slot_ * (kColumns + 1);
-    Text(col, line_row_, kColumns, " " + caption, kCaption);
+    Text(col, top, kColumns, " " + caption, kCaption);
     for (int r = 0; r < kRows; ++r)
-      for (int c = 0; c < kColumns; ++c) At(col + c, line_row_ + 1 + r) = screen.At(c, r);
-    ++slot_;
+      for (int c = 0; c < kColumns; ++c) At(col + c, top + 1 + r) = screen.At(c, r);
+    return ++slot_ == kAcross;
   }
 
-  std::string Png() {
-    if (cells_.empty()) NewRows(0);  // the frame alone
-    return CellsPng(cells_, kWidth);
+  // The cells drawn since the last band was taken.
+  std::vector<Cell> TakeBand() {
+    slot_ = 0;
+    return std::exchange(cells_, {});
   }
+
+  static int Rows(std::size_t pages) { return 1 + static_cast<int>((pages + kAcross - 1) / kAcross) * kBandRows; }
 
  private:
-  int NewRows(int count) {
-    const int first = rows_;
-    rows_ += count;
-    cells_.resize(static_cast<std::size_t>(rows_) * kWidth, kFrame);
-    return first;
-  }
-
   Cell& At(int col, int row) { return cells_[static_cast<std::size_t>(row) * kWidth + static_cast<std::size_t>(col)]; }
 
   void Text(int col, int row, int width, std::string text, std::uint8_t attr) {
@@ -207,56 +538,108 @@ class Sheet {
   }
 
   std::vector<Cell> cells_;
-  int rows_ = 1;  // the frame's top row
   int slot_ = 0;
-  int line_row_ = 0;
 };
 
 }  // namespace
 
-std::string GalleryHtml(const std::vector<PageFile>& files, const std::string& title) {
-  const std::size_t pages = PageTotal(files);
-  std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-                     EscapeHtml(title) + "</title>\n";
-  html += kStyle;
-  html += kHeadScript;
-  html += "</head>\n<body>\n<h1>" + EscapeHtml(title) + "</h1>\n";
-  html +=
-      "<p>" + Plural(files.size(), "display file", "display files") + ", " + Plural(pages, "page", "pages") + "</p>\n";
-  html += "<p id=\"status\" data-expected=\"" + std::to_string(pages) + "\">pages not counted yet</p>\n";
-  for (const Group& group : GalleryGroups(files)) {
-    html += "<section class=\"kind\">\n<h2>" + EscapeHtml(group.heading) + "</h2>\n<div class=\"files\">\n";
-    for (const Entry& entry : group.entries) AppendFile(html, entry);
-    html += "</div>\n</section>\n";
-  }
-  html += "</body>\n</html>\n";
-  return html;
-}
-
-std::string GallerySheetPng(const std::vector<PageFile>& files) {
-  Sheet sheet;
-  for (const Group& group : GalleryGroups(files)) {
-    for (const Entry& entry : group.entries) {
-      const PageFile& file = *entry.file;
-      std::string label = group.heading + "  " + file.path.filename().string();
-      if (const std::string level = LevelLabel(entry.role); !level.empty()) label += "  " + level;
-      for (std::size_t page = 0; page < file.screens.size(); ++page)
-        sheet.Page(file.screens[page],
-                   label + "  page " + std::to_string(page + 1) + "/" + std::to_string(file.screens.size()));
+std::string HtmlText(std::string_view text) {
+  std::string out;
+  for (char ch : Printable(text)) {
+    switch (ch) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out.push_back(ch);
     }
   }
-  return sheet.Png();
+  return out;
 }
 
-void WriteGallery(const std::vector<PageFile>& files, const std::filesystem::path& html_file) {
-  const std::filesystem::path dir =
-      files.empty() ? std::filesystem::path() : std::filesystem::absolute(files.front().path).parent_path();
-  const std::string where = dir.empty() ? std::string("display files") : dir.filename().string();
-  WriteWholeFile(html_file, GalleryHtml(files, "TaloVex menus: " + where));
+std::string UrlPath(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char ch : path) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+        std::string_view("-._~/").find(ch) != std::string_view::npos) {
+      out.push_back(ch);
+      continue;
+    }
+    out.push_back('%');
+    out.push_back(kHex[byte >> 4]);
+    out.push_back(kHex[byte & 0x0F]);
+  }
+  return out;
 }
 
-void WriteGallerySheet(const std::vector<PageFile>& files, const std::filesystem::path& png_file) {
-  WriteWholeFile(png_file, GallerySheetPng(files));
+std::filesystem::path GalleryFolder(const std::filesystem::path& html_file) {
+  const std::filesystem::path dir = html_file.has_parent_path() ? html_file.parent_path() : ".";
+  return dir / (html_file.stem().string() + std::string(kFolderSuffix));
+}
+
+void WriteGallery(const std::vector<DisplayFileInfo>& files, const std::filesystem::path& html_file,
+                  const GalleryOptions& options, OutputRun& run) {
+  const std::filesystem::path folder = GalleryFolder(html_file);
+  const std::filesystem::path front_dir = html_file.has_parent_path() ? html_file.parent_path() : ".";
+  const std::string folder_link = UrlPath(folder.filename().string());
+  MakeOutputDirectory(folder);
+  std::vector<Entry> entries = MakeEntries(files);
+  const std::vector<View> views = MakeViews(entries);
+  SetAnchors(entries, views, folder_link);
+  WritePictures(entries, folder, run);
+  const std::string front_page = "../" + UrlPath(html_file.filename().string());
+  for (const View& view : views) WriteView(view, folder, front_page, options, run);
+  WriteWholeFile(html_file, FrontPage(entries, views, GalleryTitle(files), folder_link, front_dir, options));
+}
+
+void WriteGallerySheet(const std::vector<DisplayFileInfo>& files, const std::filesystem::path& png_file,
+                       const GalleryOptions& options, OutputRun& run) {
+  const std::vector<Entry> entries = MakeEntries(files);
+  OutputFile out;
+  out.Open(png_file);
+  PngStream stream;
+  out.Write(stream.Start(Sheet::kWidth, Sheet::Rows(PageTotal(files))));
+  Progress progress(PageTotal(files));
+  OrderedWork work(run.jobs);
+  Sheet sheet;
+  std::size_t pages_in_band = 0;
+  const auto draw_band = [&] {
+    auto cells = std::make_shared<std::vector<Cell>>(sheet.TakeBand());
+    auto band = std::make_shared<PngBand>();
+    work.Add([cells, band] { *band = DrawBand(*cells, Sheet::kWidth); },
+             [band, &out, &stream, &progress, pages = pages_in_band] {
+               out.Write(stream.Band(*band));
+               progress.PagesDone(pages);
+             });
+    pages_in_band = 0;
+  };
+  for (const Group& group : GroupsByKind(entries)) {
+    for (const Entry* entry : group.entries) {
+      std::string label = group.heading + "  " + Printable(FileName(*entry));
+      if (const std::string level = LevelLabel(*entry, options); !level.empty()) label += "  " + Printable(level);
+      std::size_t drawn = 0;
+      const auto page_of = [&](std::size_t page, const Screen& screen, std::string_view note) {
+        ++pages_in_band;
+        ++drawn;
+        const std::string caption =
+            label + "  page " + std::to_string(page + 1) + "/" + std::to_string(entry->file->pages);
+        if (sheet.Page(screen, caption + std::string(note))) draw_band();
+      };
+      const bool whole =
+          ForEachPage(*entry->file, [&](std::size_t page, const Screen& screen) { page_of(page, screen, ""); });
+      if (!whole) ++run.failures;
+      // The picture's height was set by the first reading: a page that can
+      // no longer be read stays in it, blank.
+      while (drawn < entry->file->pages) page_of(drawn, Screen{}, "  (unreadable)");
+    }
+  }
+  if (pages_in_band > 0 || PageTotal(files) == 0) draw_band();
+  work.Finish();
+  out.Write(stream.Finish());
+  out.Commit();
 }
 
 }  // namespace talovex

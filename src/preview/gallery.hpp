@@ -1,23 +1,50 @@
-// One self-contained HTML page that shows every page of a set of display
-// files, grouped by kind of menu and security level: the pages are PNG
-// pictures inside the page itself, so the file can be mailed or opened
-// anywhere.
+// The gallery: every page of a set of display files in a browser, for a board
+// of any size. FILE is its front page: a table of contents, each kind of menu
+// with its files (the menu's name as the sysop's list names it, the level,
+// the pages, links to the display file and its UTF-8 copy) and a link to
+// what a caller of each security level sees. Beside it, the folder
+// FILE_files holds a picture of every page and the level views: every menu
+// of one level in the BBS's order, each page as its picture with its text
+// laid over it, so that the browser's find finds an entry; zoom 1x or 2x.
+// A view of many pages is cut into parts, so every document opens quickly.
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "preview/display_pages.hpp"
+#include "preview/page_files.hpp"
 
 namespace talovex {
 
-std::string GalleryHtml(const std::vector<PageFile>& files, const std::string& title);
-void WriteGallery(const std::vector<PageFile>& files, const std::filesystem::path& html_file);
+struct GalleryOptions {
+  // Where this run wrote the UTF-8 copies, to link them.
+  std::optional<std::filesystem::path> utf8_dir;
+  // The BBS's last level line, when its configuration is at hand: the level
+  // whose menu the kinds written once hold.
+  std::optional<std::string> last_level;
+};
 
-// The same pages in the same order as one PNG picture: three pages a row,
-// each under a caption naming its menu, file, level and page.
-std::string GallerySheetPng(const std::vector<PageFile>& files);
-void WriteGallerySheet(const std::vector<PageFile>& files, const std::filesystem::path& png_file);
+inline constexpr std::size_t kPagesPerViewPart = 60;
+
+// The folder beside the front page: "gallery.html" has "gallery_files".
+std::filesystem::path GalleryFolder(const std::filesystem::path& html_file);
+void WriteGallery(const std::vector<DisplayFileInfo>& files, const std::filesystem::path& html_file,
+                  const GalleryOptions& options, OutputRun& run);
+
+// The same pages, grouped as on the front page, as one PNG picture: three
+// pages a row, each under a caption naming its menu, file, level and page.
+void WriteGallerySheet(const std::vector<DisplayFileInfo>& files, const std::filesystem::path& png_file,
+                       const GalleryOptions& options, OutputRun& run);
+
+// Text for the gallery's pages: HTML's special characters as entities and
+// control bytes shown escaped (\x1B), so a name can neither end an element
+// nor hide in one.
+std::string HtmlText(std::string_view text);
+// A relative path as a URL path: every byte but the unreserved ones and the
+// slash percent-encoded.
+std::string UrlPath(std::string_view path);
 
 }  // namespace talovex

@@ -1,5 +1,7 @@
 #include "preview/output_files.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,16 +9,92 @@
 #include <cstring>
 #include <system_error>
 
+#include "base/printable.hpp"
 #include "base/stop.hpp"
+#include "base/temporary_file.hpp"
 #include "base/write_all.hpp"
-#include "dos/display_file.hpp"
 #include "preview/names.hpp"
 
 namespace talovex {
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+// As the kernel counts links in a path.
+constexpr int kMostLinks = 40;
+
+// What a symbolic link, and the links it leads to, finally name.
+std::filesystem::path FollowLinks(std::filesystem::path path) {
+  for (int hop = 0; hop < kMostLinks; ++hop) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) return path;
+    const std::filesystem::path target = std::filesystem::read_symlink(path, error);
+    if (error) return path;
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  return path;
+}
+
+}  // namespace
+
+OutputFile::~OutputFile() { Discard(); }
+
+void OutputFile::Open(const std::filesystem::path& path) {
+  Discard();
+  path_ = path;
+  final_ = FollowLinks(path);
+  struct stat existing;
+  const bool exists = ::stat(final_.c_str(), &existing) == 0;
+  if (exists && S_ISDIR(existing.st_mode)) IoErrorStop("create", Printable(path_.string()), EISDIR);
+  if (exists && !S_ISREG(existing.st_mode)) {
+    // A FIFO's reader, a terminal, a device: written into, never replaced.
+    fd_ = ::open(final_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) IoErrorStop("open", Printable(path_.string()), errno);
+    return;
+  }
+  // The old file's permissions stay (never its set-id bits); a new one gets
+  // 0644 less the umask.
+  temp_.Create(final_);
+  fd_ = temp_.fd();
+}
+
+void OutputFile::Write(std::string_view bytes) {
+  if (fd_ < 0) IoErrorStop("write", Printable(path_.string()), EBADF);
+  if (buffer_.size() + bytes.size() > kBufferSize) Flush();
+  if (bytes.size() >= kBufferSize) {
+    WriteAllOrStop(fd_, bytes.data(), bytes.size(), Printable(path_.string()));
+  } else {
+    buffer_.append(bytes);
+  }
+}
+
+void OutputFile::Commit() {
+  if (fd_ < 0) IoErrorStop("write", Printable(path_.string()), EBADF);
+  Flush();
+  const int fd = fd_;
+  fd_ = -1;
+  // The temporary file closes itself as it goes in place.
+  if (temp_.is_open()) {
+    temp_.Commit();
+    return;
+  }
+  if (::close(fd) != 0) IoErrorStop("write", Printable(path_.string()), errno);
+}
+
+void OutputFile::Flush() {
+  WriteAllOrStop(fd_, buffer_.data(), buffer_.size(), Printable(path_.string()));
+  buffer_.clear();
+}
+
+void OutputFile::Discard() noexcept {
+  if (fd_ >= 0 && !temp_.is_open()) ::close(fd_);
+  fd_ = -1;
+  temp_.Discard();
+  buffer_.clear();
+}
 
 void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes) {
-  DisplayFile file;
-  file.Create(path);
+  OutputFile file;
+  file.Open(path);
   file.Write(bytes);
   file.Commit();
 }
@@ -24,12 +102,16 @@ void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes) {
 void MakeOutputDirectory(const std::filesystem::path& dir) {
   std::error_code error;
   std::filesystem::create_directories(dir, error);
-  if (error) IoErrorStop("create the directory", dir.string(), error.value());
-  if (!std::filesystem::is_directory(dir, error)) IoErrorStop("create the directory", dir.string(), ENOTDIR);
+  if (error) IoErrorStop("create the directory", Printable(dir.string()), error.value());
+  if (!std::filesystem::is_directory(dir, error)) IoErrorStop("create the directory", Printable(dir.string()), ENOTDIR);
 }
 
 void WriteAll(int fd, std::string_view bytes, std::string_view what) {
   WriteAllOrStop(fd, bytes.data(), bytes.size(), what);
+}
+
+void Complain(std::string_view text) {
+  WriteAll(STDERR_FILENO, "talovex-preview: " + Printable(text) + "\n", "standard error");
 }
 
 namespace {
@@ -45,8 +127,7 @@ std::vector<std::filesystem::path> AnsFilesIn(const std::filesystem::path& dir, 
 }
 
 void ReportOperand(const std::filesystem::path& operand, int error) {
-  const std::string line = "talovex-preview: " + operand.string() + ": " + std::strerror(error) + "\n";
-  WriteAll(STDERR_FILENO, line, "standard error");
+  Complain(operand.string() + ": " + std::strerror(error));
 }
 
 }  // namespace

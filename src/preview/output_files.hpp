@@ -3,19 +3,56 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/temporary_file.hpp"
+
 namespace talovex {
 
-// Written to a temporary file and renamed into place; a failure is the I/O
-// error stop and leaves any old file as it was.
+// One output file. A regular file, or a name where none is yet, is written
+// to a temporary file beside it and renamed over it once whole, without a
+// sync (the preview's outputs are made again from the display files at any
+// time): a failure, Ctrl-C or a signal leaves the old file as it was. A
+// FIFO, a terminal or another device is written into as it stands, never
+// replaced. A symbolic link is followed: its target is what is written or
+// replaced, and the link stays.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();  // an output not committed: its temporary file goes
+
+  // A failure is the I/O error stop naming `path`.
+  void Open(const std::filesystem::path& path);
+  // Buffered; a failure is the I/O error stop.
+  void Write(std::string_view bytes);
+  // Writes out the rest and puts the file in place.
+  void Commit();
+
+ private:
+  void Flush();
+  void Discard() noexcept;
+
+  std::filesystem::path path_;  // the name given, for messages
+  std::filesystem::path final_;
+  TemporaryFile temp_;  // not open when written into as it stands
+  int fd_ = -1;
+  std::string buffer_;
+};
+
+// The bytes as one output file.
 void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes);
 // Creates the directory (and its parents) when missing; a failure is the I/O
 // error stop.
 void MakeOutputDirectory(const std::filesystem::path& dir);
 // Every byte, or the I/O error stop naming `what`.
 void WriteAll(int fd, std::string_view bytes, std::string_view what);
+// One line on standard error, "talovex-preview: " and the text; the text's
+// control bytes are shown escaped, so a file name cannot drive the terminal.
+void Complain(std::string_view text);
 
 // The display files a list of operands names: a file as it is, a directory
 // as its .ANS files in name order. An operand that does not exist is

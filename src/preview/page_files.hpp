@@ -1,28 +1,51 @@
-// The preview's outputs of a set of display files, one file at a time.
+// The preview's outputs of a set of display files, page by page: each file is
+// read and painted as it goes, so a set of any size needs the same memory.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "preview/display_pages.hpp"
+#include "emu/screen.hpp"
 
 namespace talovex {
 
-// Each file read and painted; one that cannot be read is reported on
-// standard error, counted in `failures` and left out.
-std::vector<PageFile> LoadPageFiles(const std::vector<std::filesystem::path>& paths, int& failures);
+// A display file to make outputs of, with what a first reading found.
+struct DisplayFileInfo {
+  std::filesystem::path path;
+  std::size_t pages = 0;
+  std::uintmax_t size = 0;
+};
+
+// The files, each read once to count its pages; one that cannot be read is
+// reported on standard error, counted in `failures` and left out.
+std::vector<DisplayFileInfo> SurveyDisplayFiles(const std::vector<std::filesystem::path>& paths, int& failures);
+std::size_t PageTotal(const std::vector<DisplayFileInfo>& files);
+
+// Every page of one file in order, painted (no more than the survey counted); false when the file could not
+// be read to its end (reported on standard error).
+bool ForEachPage(const DisplayFileInfo& file, const std::function<void(std::size_t page, const Screen&)>& on_page);
+
+// How the outputs of one run are made.
+struct OutputRun {
+  int jobs = 1;      // threads that draw the pictures
+  int failures = 0;  // files that could not be read
+};
 
 // NAME-1.png, NAME-2.png, ... for the pages of NAME.ANS.
-std::string PagePictureName(const PageFile& file, std::size_t page);
-void WritePagePictures(const std::vector<PageFile>& files, const std::filesystem::path& dir);
+std::string PagePictureName(const std::filesystem::path& file, std::size_t page);
+void WritePagePictures(const std::vector<DisplayFileInfo>& files, const std::filesystem::path& dir, OutputRun& run);
 
-// NAME.utf8ans beside each other in dir.
-void WriteUtf8Copies(const std::vector<PageFile>& files, const std::filesystem::path& dir);
+// NAME.utf8ans, the UTF-8 copy of NAME.ANS.
+std::string Utf8CopyName(const std::filesystem::path& file);
+void WriteUtf8Copies(const std::vector<DisplayFileInfo>& files, const std::filesystem::path& dir, OutputRun& run);
 
-// Every page as 25 lines of UTF-8 text with SGR colours, each page under a
-// line naming its file and number.
-std::string PagesAsText(const std::vector<PageFile>& files);
-void PrintPages(const std::vector<PageFile>& files, int fd);
+// A page as 25 lines of UTF-8 text with SGR colours.
+std::string PageAsText(const Screen& screen);
+// Every page under a line naming its file and number, page by page.
+void PrintPages(const std::vector<DisplayFileInfo>& files, int fd, OutputRun& run);
 
 }  // namespace talovex

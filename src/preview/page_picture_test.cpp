@@ -58,6 +58,27 @@ TEST(ScreenPngTest, KnownCellsOfADisplayFilePage) {
   EXPECT_EQ(CellColour(pixels, 0, 2), kVga[0]);
 }
 
+// Ours against libansilove's, pixel for pixel: every glyph in every colour
+// pair, the blink bit included, in one picture and in bands joined into one.
+TEST(CellsPngTest, EqualsLibansiloveForEveryGlyphAndAttribute) {
+  std::vector<Cell> cells;
+  for (int attr = 0; attr < 256; ++attr)
+    for (int ch = 0; ch < 256; ++ch) cells.push_back({static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(attr)});
+  const test::Pixels theirs = test::DecodePng(AnsilovePng(cells, 256));
+  EXPECT_EQ(test::DecodePng(CellsPng(cells, 256)).rgb, theirs.rgb);
+
+  PngStream stream;
+  std::string banded = stream.Start(256, 256);
+  for (std::size_t first = 0; first < cells.size(); first += 256 * 100)
+    banded += stream.Band(
+        DrawBand(std::span(cells).subspan(first, std::min<std::size_t>(256 * 100, cells.size() - first)), 256));
+  banded += stream.Finish();
+  const test::Pixels joined = test::DecodePng(banded);
+  EXPECT_EQ(joined.width, 256 * kCellWidth);
+  EXPECT_EQ(joined.height, 256 * kCellHeight);
+  EXPECT_EQ(joined.rgb, theirs.rgb);
+}
+
 TEST(CellsPngTest, AnyWidth) {
   const std::vector<Cell> cells(160 * 3, Cell{' ', 0x10});
   const test::Pixels pixels = test::DecodePng(CellsPng(cells, 160));

@@ -4,13 +4,17 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
+#include "base/printable.hpp"
 #include "emu/colour.hpp"
 #include "emu/keyboard.hpp"
 #include "host/key_decoder.hpp"
 #include "host/signals.hpp"
 #include "host/terminal_host.hpp"
+#include "preview/display_pages.hpp"
 #include "preview/output_files.hpp"
 #include "preview/page_files.hpp"
 
@@ -21,9 +25,9 @@ constexpr std::uint8_t kStatusAttribute = Attribute(kBlack, kLightGrey);
 // What a terminal's Backspace key sends.
 constexpr std::uint8_t kDelete = 127;
 
-std::string StatusText(const PageFile& file, std::size_t page, std::size_t file_number, std::size_t file_count) {
-  std::string text = std::string(" ").append(file.path.filename().string()) + "  page " + std::to_string(page + 1) +
-                     "/" + std::to_string(file.screens.size());
+std::string StatusText(const DisplayFileInfo& file, std::size_t page, std::size_t file_number, std::size_t file_count) {
+  std::string text = " " + Printable(file.path.filename().string()) + "  page " + std::to_string(page + 1) + "/" +
+                     std::to_string(file.pages);
   if (file_count > 1) text += "  file " + std::to_string(file_number + 1) + "/" + std::to_string(file_count);
   text += "   Space next  Bksp back  n/p file  q quit";
   text.resize(kColumns, ' ');
@@ -98,9 +102,37 @@ bool PagerPosition::Apply(PagerCommand command) {
   return true;
 }
 
-Screen PagerScreen(const PageFile& file, std::size_t page, std::size_t file_number, std::size_t file_count,
-                   bool status) {
-  Screen screen = file.screens[page];
+// The page a pager stands on, painted from its file. Going on reads on;
+// going back reads the file again from its start.
+class PageCursor {
+ public:
+  // False when the file cannot be read up to that page (reported).
+  bool MoveTo(const DisplayFileInfo& file, std::size_t page) {
+    if (&file != file_ || !reader_ || reader_->page() > page) {
+      file_ = &file;
+      reader_ = std::make_unique<PageReader>();
+      if (!reader_->Open(file.path)) return Unreadable(errno);
+      if (!reader_->Next()) return Unreadable(reader_->error());
+    }
+    while (reader_->page() < page)
+      if (!reader_->Next()) return Unreadable(reader_->error());
+    return true;
+  }
+  const Screen& screen() const { return reader_->screen(); }
+
+ private:
+  bool Unreadable(int error) {
+    Complain("cannot read " + file_->path.string() + ": " + std::strerror(error != 0 ? error : EIO));
+    reader_.reset();
+    return false;
+  }
+  const DisplayFileInfo* file_ = nullptr;
+  std::unique_ptr<PageReader> reader_;
+};
+
+Screen PagerScreen(const Screen& page_screen, const DisplayFileInfo& file, std::size_t page, std::size_t file_number,
+                   std::size_t file_count, bool status) {
+  Screen screen = page_screen;
   if (status) {
     const std::string text = StatusText(file, page, file_number, file_count);
     for (int col = 0; col < kColumns; ++col)
@@ -112,7 +144,7 @@ Screen PagerScreen(const PageFile& file, std::size_t page, std::size_t file_numb
   return screen;
 }
 
-void ShowInTerminal(const std::vector<PageFile>& files) {
+void ShowInTerminal(const std::vector<DisplayFileInfo>& files, OutputRun& run) {
   if (files.empty()) return;
   int keys_fd = STDIN_FILENO;
   int own_fd = -1;
@@ -120,21 +152,27 @@ void ShowInTerminal(const std::vector<PageFile>& files) {
     own_fd = ::open("/dev/tty", O_RDONLY | O_CLOEXEC);
     if (own_fd < 0) {
       // Nobody to press keys: the pages as text, as for a pipe.
-      PrintPages(files, STDOUT_FILENO);
+      PrintPages(files, STDOUT_FILENO, run);
       return;
     }
     keys_fd = own_fd;
   }
   EndOnSignals(128 + SIGINT);
   std::vector<std::size_t> counts;
-  for (const PageFile& file : files) counts.push_back(file.screens.size());
+  for (const DisplayFileInfo& file : files) counts.push_back(file.pages);
   PagerPosition position(std::move(counts));
   bool status = true;
   {
     TerminalDisplay display(STDOUT_FILENO, STDERR_FILENO);
     TerminalKeys keys(keys_fd);
+    PageCursor cursor;
     for (;;) {
-      display.Present(PagerScreen(files[position.file()], position.page(), position.file(), files.size(), status));
+      const DisplayFileInfo& file = files[position.file()];
+      if (!cursor.MoveTo(file, position.page())) {
+        ++run.failures;
+        break;
+      }
+      display.Present(PagerScreen(cursor.screen(), file, position.page(), position.file(), files.size(), status));
       const std::optional<std::uint8_t> code = keys.Wait();
       if (!code) break;
       const std::optional<std::uint8_t> scan = *code == 0 ? keys.Wait() : std::nullopt;

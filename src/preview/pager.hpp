@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "preview/display_pages.hpp"
+#include "emu/screen.hpp"
+#include "preview/page_files.hpp"
 
 namespace talovex {
 
@@ -34,11 +35,12 @@ class PagerPosition {
 };
 
 // The screen to show: the page with the pager's status line over its last row.
-Screen PagerScreen(const PageFile& file, std::size_t page, std::size_t file_number, std::size_t file_count,
-                   bool status);
+Screen PagerScreen(const Screen& page_screen, const DisplayFileInfo& file, std::size_t page, std::size_t file_number,
+                   std::size_t file_count, bool status);
 
 // Shows the files until the viewer quits; keys come from standard input, or
-// from the controlling terminal when standard input is not one.
-void ShowInTerminal(const std::vector<PageFile>& files);
+// from the controlling terminal when standard input is not one. Only the
+// page shown is held: going back paints the file again up to that page.
+void ShowInTerminal(const std::vector<DisplayFileInfo>& files, OutputRun& run);
 
 }  // namespace talovex

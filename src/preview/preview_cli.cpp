@@ -1,5 +1,6 @@
 #include "preview/preview_cli.hpp"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <new>
@@ -7,7 +8,9 @@
 
 #include "base/stop.hpp"
 #include "dos/dos_path.hpp"
+#include "host/signals.hpp"
 #include "preview/gallery.hpp"
+#include "preview/ordered_work.hpp"
 #include "preview/output_files.hpp"
 #include "preview/page_files.hpp"
 #include "preview/pager.hpp"
@@ -31,17 +34,25 @@ constexpr std::string_view kHelp =
     "the DISPLAY directory of the BBS named in ./TALOVEX.CFG is used.\n"
     "\n"
     "  --png DIR      write one PNG picture of each page into DIR\n"
-    "  --html FILE    write one self-contained HTML gallery of all the files\n"
+    "  --html FILE    write an HTML gallery of all the files: FILE is its front\n"
+    "                 page (contents, every menu with its level and links), and\n"
+    "                 the folder FILE_files beside it (FILE without its ending)\n"
+    "                 holds the page pictures and what a caller of each level\n"
+    "                 sees, with the pages' text to search\n"
     "  --sheet FILE   write the gallery as one PNG picture\n"
     "  --utf8 DIR     write a copy of each file with its characters in UTF-8\n"
     "                 into DIR (NAME.utf8ans)\n"
     "  --check [DIR]  check TALOVEX.CFG in DIR (default: the current directory),\n"
     "                 the templates, every menu source and the record files;\n"
     "                 each problem is reported as FILE:LINE: what is wrong\n"
+    "  -j, --jobs N   draw pictures on N threads (default: every core)\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n"
     "\n"
-    "--png, --html, --sheet and --utf8 may be given together.\n"
+    "--png, --html, --sheet and --utf8 may be given together. A file that is\n"
+    "there is replaced only once its new one is whole; a FIFO or a device is\n"
+    "written into, and a symbolic link is followed. When standard error is a\n"
+    "terminal, a line there tells the pages done.\n"
     "\n"
     "Keys in the terminal: Space, Enter, PgDn or Right: next page; Backspace,\n"
     "PgUp or Left: previous page; n or Tab: next file; p: previous file;\n"
@@ -75,25 +86,79 @@ std::optional<std::filesystem::path>* ValueSlot(PreviewRequest& request, std::st
   return nullptr;
 }
 
-// The DISPLAY directory of the BBS that ./TALOVEX.CFG names.
-std::optional<std::filesystem::path> ConfiguredDisplayDirectory() {
+// The BBS that ./TALOVEX.CFG names: its DISPLAY directory and its last
+// level line.
+struct ConfiguredBoard {
+  std::filesystem::path display;
+  std::optional<std::string> last_level;
+};
+
+std::optional<ConfiguredBoard> ReadConfiguredBoard() {
   ConfigFile config;
   if (!config.Open("TALOVEX.CFG")) return std::nullopt;
   config.RewindConfig();
-  return FindExisting(FromDosPath(config.BbsRoot() + "DISPLAY"));
+  ConfiguredBoard board{.display = FindExisting(FromDosPath(config.BbsRoot() + "DISPLAY")), .last_level = {}};
+  while (!config.AtEnd()) board.last_level = config.ReadLine();
+  return board;
+}
+
+// The configuration's last level line, when the files are its DISPLAY's.
+std::optional<std::string> LastLevelOfFiles(const std::optional<ConfiguredBoard>& board,
+                                            const std::vector<DisplayFileInfo>& files) {
+  if (!board || files.empty()) return std::nullopt;
+  std::error_code error;
+  const std::filesystem::path dir = files.front().path.has_parent_path() ? files.front().path.parent_path() : ".";
+  if (!std::filesystem::equivalent(dir, board->display, error)) return std::nullopt;
+  return board->last_level;
+}
+
+// -j N, -jN, --jobs N, --jobs=N.
+bool IsJobsOption(std::string_view arg) {
+  return arg.starts_with("-j") || arg == "--jobs" || arg.starts_with("--jobs=");
+}
+
+bool ParseJobs(const std::vector<std::string>& args, std::size_t& i, PreviewRequest& request, std::string& error) {
+  constexpr int kMostJobs = 1024;
+  const std::string_view arg = args[i];
+  std::string_view value;
+  if (arg.starts_with("--jobs=")) {
+    value = arg.substr(7);
+  } else if (arg.starts_with("-j") && arg.size() > 2) {
+    value = arg.substr(2);
+  } else if (i + 1 < args.size()) {
+    value = args[++i];
+  } else {
+    error = "option '" + std::string(arg) + "' requires an argument";
+    return false;
+  }
+  int jobs = 0;
+  for (const char ch : value) {
+    if (ch < '0' || ch > '9' || jobs > kMostJobs) break;
+    jobs = jobs * 10 + (ch - '0');
+  }
+  if (value.empty() || value.find_first_not_of("0123456789") != std::string_view::npos || jobs < 1 ||
+      jobs > kMostJobs) {
+    error = "invalid number of jobs '" + std::string(value) + "' (1 to " + std::to_string(kMostJobs) + ")";
+    return false;
+  }
+  request.jobs = jobs;
+  return true;
 }
 
 bool WantsFiles(const PreviewRequest& request) {
   return request.png_dir || request.html_file || request.sheet_file || request.utf8_dir;
 }
 
-int RunOutputs(const PreviewRequest& request, const std::vector<std::filesystem::path>& files, int failures) {
-  std::vector<PageFile> loaded = LoadPageFiles(files, failures);
-  if (request.png_dir) WritePagePictures(loaded, *request.png_dir);
-  if (request.utf8_dir) WriteUtf8Copies(loaded, *request.utf8_dir);
-  if (request.html_file) WriteGallery(loaded, *request.html_file);
-  if (request.sheet_file) WriteGallerySheet(loaded, *request.sheet_file);
-  return failures == 0 ? kPreviewOk : kPreviewProblems;
+int RunOutputs(const PreviewRequest& request, const std::vector<DisplayFileInfo>& files,
+               const std::optional<ConfiguredBoard>& board, OutputRun& run) {
+  // As in the pager: Ctrl-C ends with 130, and the output being written goes.
+  EndOnSignals(128 + SIGINT);
+  const GalleryOptions gallery{.utf8_dir = request.utf8_dir, .last_level = LastLevelOfFiles(board, files)};
+  if (request.png_dir) WritePagePictures(files, *request.png_dir, run);
+  if (request.utf8_dir) WriteUtf8Copies(files, *request.utf8_dir, run);
+  if (request.html_file) WriteGallery(files, *request.html_file, gallery, run);
+  if (request.sheet_file) WriteGallerySheet(files, *request.sheet_file, gallery, run);
+  return run.failures == 0 ? kPreviewOk : kPreviewProblems;
 }
 
 int Run(const PreviewRequest& request) {
@@ -108,25 +173,25 @@ int Run(const PreviewRequest& request) {
   if (request.check_dir) return CheckSources(*request.check_dir, STDOUT_FILENO) ? kPreviewOk : kPreviewProblems;
 
   std::vector<std::filesystem::path> operands = request.operands;
+  const std::optional<ConfiguredBoard> board = ReadConfiguredBoard();
   if (operands.empty()) {
-    const std::optional<std::filesystem::path> display = ConfiguredDisplayDirectory();
-    if (!display) return UsageError("no FILE or DIR given, and no TALOVEX.CFG here to find the DISPLAY directory");
-    operands.push_back(*display);
+    if (!board) return UsageError("no FILE or DIR given, and no TALOVEX.CFG here to find the DISPLAY directory");
+    operands.push_back(board->display);
   }
-  int failures = 0;
-  const std::vector<std::filesystem::path> files = CollectDisplayFiles(operands, failures);
-  if (files.empty() && failures == 0) {
-    Print(STDERR_FILENO, std::string(kProgram) + ": no .ANS files in " + operands.front().string() + "\n");
+  OutputRun run{.jobs = request.jobs.value_or(AvailableCores()), .failures = 0};
+  const std::vector<std::filesystem::path> paths = CollectDisplayFiles(operands, run.failures);
+  if (paths.empty() && run.failures == 0) {
+    Complain("no .ANS files in " + operands.front().string());
     return kPreviewProblems;
   }
-  if (WantsFiles(request)) return RunOutputs(request, files, failures);
-  std::vector<PageFile> loaded = LoadPageFiles(files, failures);
+  const std::vector<DisplayFileInfo> files = SurveyDisplayFiles(paths, run.failures);
+  if (WantsFiles(request)) return RunOutputs(request, files, board, run);
   if (::isatty(STDOUT_FILENO)) {
-    ShowInTerminal(loaded);
+    ShowInTerminal(files, run);
   } else {
-    PrintPages(loaded, STDOUT_FILENO);
+    PrintPages(files, STDOUT_FILENO, run);
   }
-  return failures == 0 ? kPreviewOk : kPreviewProblems;
+  return run.failures == 0 ? kPreviewOk : kPreviewProblems;
 }
 
 }  // namespace
@@ -143,6 +208,10 @@ ParsedRequest ParsePreviewArguments(const std::vector<std::string>& args) {
     }
     if (arg == "--") {
       options_end = true;
+      continue;
+    }
+    if (IsJobsOption(arg)) {
+      if (!ParseJobs(args, i, request, parsed.error)) return parsed;
       continue;
     }
     const std::size_t equals = arg.find('=');

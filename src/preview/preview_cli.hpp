@@ -22,6 +22,8 @@ struct PreviewRequest {
   std::optional<std::filesystem::path> sheet_file;
   std::optional<std::filesystem::path> utf8_dir;
   std::optional<std::filesystem::path> check_dir;
+  // Threads that draw pictures; none given: every core.
+  std::optional<int> jobs;
   std::vector<std::filesystem::path> operands;
 };
 

@@ -2,6 +2,7 @@
 // code page 437 character in its UTF-8 form.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,7 +11,17 @@ namespace talovex {
 // Escape sequences, the controls the console acts on (CR, LF, BS, TAB, BEL,
 // ESC) and the BBS's @-codes stay byte for byte; every other byte is a
 // character on the PC screen and becomes the UTF-8 form of its glyph, so a
-// UTF-8 terminal shows what the PC showed.
+// UTF-8 terminal shows what the PC showed. The bytes may come in pieces of
+// any size: a sequence cut between two pieces is copied as if whole.
+class Utf8Copier {
+ public:
+  void Copy(std::string_view bytes, std::string& out);
+
+ private:
+  enum class Within : std::uint8_t { Text, Escape, Sequence, QuotedString };
+  Within within_ = Within::Text;
+};
+
 std::string Utf8Copy(std::string_view bytes);
 
 }  // namespace talovex

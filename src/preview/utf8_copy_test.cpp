@@ -18,6 +18,11 @@ class Utf8CopyTest : public ::testing::TestWithParam<Utf8Case> {};
 TEST_P(Utf8CopyTest, SameSequencesCharactersInUtf8) {
   const Utf8Case& c = GetParam();
   EXPECT_EQ(test::Visible(Utf8Copy(c.in)), test::Visible(c.out));
+  // A byte at a time: the same copy.
+  Utf8Copier copier;
+  std::string piecewise;
+  for (const char ch : c.in) copier.Copy(std::string_view(&ch, 1), piecewise);
+  EXPECT_EQ(test::Visible(piecewise), test::Visible(c.out));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -22,23 +22,24 @@ constexpr ColourPair kListTitle{kWhite, kBlue};
 constexpr ColourPair kEntry{kBlack, kLightGrey};
 constexpr ColourPair kHighlight{kWhite, kBlue};  // the bar on the chosen entry
 
-// The chooser's list in its order; entries without a kind are the rule and Quit.
+// The chooser's list in its order, the kinds under their list names; entries
+// without a kind are the rule and Quit.
 struct MenuChoice {
   std::string_view text;
   std::optional<MenuKind> kind;
 };
 
 constexpr std::array<MenuChoice, 12> kMenuList = {{
-    {"Main Menu", MenuKind::Main},
-    {"Doors Menu", MenuKind::Doors},
-    {"Doors Bulletin Menu", MenuKind::DoorBulletins},
-    {"SysOp Menu", MenuKind::Sysop},
-    {"Files Menu", MenuKind::Files},
-    {"Bulletin Menu", MenuKind::Bulletins},
-    {"Message Menu", MenuKind::Message},
-    {"Questionaire Menu", MenuKind::Questionnaire},
-    {"Conference List Menu", MenuKind::ConferenceList},
-    {"File Area Directory List", MenuKind::FileAreaList},
+    {ListNameOf(MenuKind::Main), MenuKind::Main},
+    {ListNameOf(MenuKind::Doors), MenuKind::Doors},
+    {ListNameOf(MenuKind::DoorBulletins), MenuKind::DoorBulletins},
+    {ListNameOf(MenuKind::Sysop), MenuKind::Sysop},
+    {ListNameOf(MenuKind::Files), MenuKind::Files},
+    {ListNameOf(MenuKind::Bulletins), MenuKind::Bulletins},
+    {ListNameOf(MenuKind::Message), MenuKind::Message},
+    {ListNameOf(MenuKind::Questionnaire), MenuKind::Questionnaire},
+    {ListNameOf(MenuKind::ConferenceList), MenuKind::ConferenceList},
+    {ListNameOf(MenuKind::FileAreaList), MenuKind::FileAreaList},
     {kSeparatorItem, std::nullopt},
     {"Quit", std::nullopt},
 }};
