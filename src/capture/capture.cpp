@@ -11,7 +11,6 @@
 namespace talovex {
 namespace {
 
-constexpr int kCapturedRows = 21;
 // A page is at most 18,679 bytes: a colour change at every cell.
 constexpr std::size_t kLargestPage = 18'679;
 
@@ -49,11 +48,18 @@ void AppendColour(std::string& page, std::uint8_t attr) {
   page.append(kColourCodes.background[BackgroundOf(attr)].view());
 }
 
-void AppendRowHeader(std::string& page, int row) {
+// The cursor to column 1 of a row.
+void AppendRowStart(std::string& page, int row) {
   page.append(kSequenceStart);
   if (row >= 10) page.push_back(static_cast<char>('0' + row / 10));
   page.push_back(static_cast<char>('0' + row % 10));
-  page.append(";1H\r\n");
+  page.append(";1H");
+}
+
+// Its line end moves the caller's screen on a row: kCallerRowShift.
+void AppendRowHeader(std::string& page, int row) {
+  AppendRowStart(page, row);
+  page.append("\r\n");
 }
 
 }  // namespace
@@ -77,7 +83,7 @@ void CaptureScreen(Console& console, DisplayFile& file) {
       previous = cell.attr;
     }
   }
-  page.append("\x1b[21;1H");
+  AppendRowStart(page, kPageEndRow);
   page.append(kResetSequence);
   file.Write(page);
   console.HideCursor();

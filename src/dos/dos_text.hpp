@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace talovex {
 
@@ -33,8 +35,25 @@ class DosTextFile {
 
   // At the end of the file or at a Ctrl-Z.
   bool AtEnd();
-  // The next line without its line end, cut to `limit` characters.
-  std::string ReadLine(std::size_t limit = kLineLimit);
+  // The next line without its line end, cut to `limit` characters; `length`,
+  // when given, receives the whole line's length.
+  std::string ReadLine(std::size_t limit = kLineLimit, std::size_t* length = nullptr);
+
+  // What ends a piece of a line.
+  enum class PieceEnd : std::uint8_t {
+    kNone,  // the line goes on in the next piece
+    kCr,    // a CR alone
+    kCrLf,  // a CR and the LF after it
+    kEnd,   // the end of the file or a Ctrl-Z (which stays)
+  };
+  struct Piece {
+    std::string_view bytes;  // in the reader's buffer: valid until the next read
+    PieceEnd end;
+  };
+  // The next bytes of the current line as far as they are buffered, and its
+  // line end when it follows them: a line of any length is read in pieces of
+  // at most the buffer's size.
+  Piece ReadPiece();
 
  private:
   // Next byte without taking it; -1 at the end of the file.

@@ -22,12 +22,6 @@ namespace {
 constexpr std::string_view kMoreOn = "@MOREON@\r\n";
 constexpr std::string_view kMore = "@MORE@\r\n";
 
-// A level line goes into a display file's name unchanged; one that holds a
-// separator (or a NUL, which ends a name here) would name a file elsewhere.
-bool IsFileNamePart(std::string_view text) {
-  return text.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
-}
-
 class MenuComposer {
  public:
   MenuComposer(Program& program, MenuKind kind, LayoutStyle style)
@@ -85,7 +79,7 @@ class MenuComposer {
     console_.Write(title);
     console_.SetColors(layout_.NameFg, layout_.TitleBg);
     console_.Write(program_.config.BbsName());
-    WriteCentered(console_, {kWhite, kBlack}, 24, status);
+    WriteCentered(console_, {kWhite, kBlack}, kStatusRow, status);
     console_.Write(std::to_string(security_level_));
   }
 

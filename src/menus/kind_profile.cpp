@@ -193,4 +193,10 @@ std::optional<DisplayName> DisplayNameOf(const KindProfile& profile, std::string
   return std::nullopt;
 }
 
+// A level line goes into a display file's name unchanged; one that holds a
+// separator (or a NUL, which ends a name here) would name a file elsewhere.
+bool IsFileNamePart(std::string_view level_text) {
+  return level_text.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
 }  // namespace talovex

@@ -63,5 +63,8 @@ struct DisplayName {
 };
 // Nothing for the questionnaire's empty level line, which ends its run.
 std::optional<DisplayName> DisplayNameOf(const KindProfile& profile, std::string_view level_text, std::int16_t level);
+// Whether a level line may stand in a display file's name: talovex stops
+// on one that may not, and the source check names it by this same rule.
+bool IsFileNamePart(std::string_view level_text);
 
 }  // namespace talovex

@@ -104,11 +104,14 @@ INSTANTIATE_TEST_SUITE_P(
                     Write(d / kWork / "MESSAGE.MNU", "Messages\r\nR,Read mail,10," + std::string(290, 'x') + "\r\n");
                   },
                   "bbs/NWORK/MESSAGE.MNU:2: the line is 305 characters long", "first 255"},
+        // The name of 255 characters also runs past every title bar: two
+        // findings in each template, one in Steel's, whose item rows share
+        // the title's grey.
         CheckCase{"LongConfigLine",
                   [](const fs::path& d) {
                     Write(d / "TALOVEX.CFG", "bbs\\\r\n" + std::string(260, 'B') + "\r\n10\r\n20\r\n");
                   },
-                  "TALOVEX.CFG:2: the line is 260 characters long", ""},
+                  "TALOVEX.CFG:2: the line is 260 characters long", "", 8},
         CheckCase{"RecordFileCutShort",
                   [](const fs::path& d) {
                     Write(d / "bbs" / "MWORK" / "MCONF.DAT", Conference(0, "Main board") + std::string(100, '\0'));
