@@ -5,8 +5,16 @@
 
 #include "capture/capture.hpp"
 #include "emu/screen.hpp"
+#include "preview/names.hpp"
 
 namespace talovex {
+
+std::optional<LayoutStyle> TemplateStyle(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
+  for (LayoutStyle style = 1; style <= 4; ++style)
+    if (SameNameIgnoringCase(name, "MENU" + std::to_string(style) + ".ANS")) return style;
+  return std::nullopt;
+}
 
 std::vector<CellRun> TextRuns(int column, int row, std::size_t length) {
   std::vector<CellRun> runs;

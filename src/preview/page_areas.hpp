@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +15,10 @@
 #include "preview/screen_art.hpp"
 
 namespace talovex {
+
+// n for MENUn.ANS (in any letter case), the template of style n; none for any
+// other name.
+std::optional<LayoutStyle> TemplateStyle(const std::filesystem::path& path);
 
 // Columns `first` to `last` of one screen row, counted from 1.
 struct CellRun {

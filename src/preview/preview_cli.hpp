@@ -22,6 +22,7 @@ struct PreviewRequest {
   std::optional<std::filesystem::path> sheet_file;
   std::optional<std::filesystem::path> utf8_dir;
   std::optional<std::filesystem::path> check_dir;
+  bool layout = false;  // the operands are templates
   std::vector<std::filesystem::path> operands;
 };
 

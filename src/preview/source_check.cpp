@@ -348,15 +348,9 @@ class SourceChecker {
       }
       const std::string shown = Shown(path);
       ReportArtProblems(scan, shown, report);
-      const std::optional<LayoutStyle> style = TemplateStyleOf(name);
+      const std::optional<LayoutStyle> style = TemplateStyle(name);
       if (style && config_read) ReportTemplateAreas(scan, *style, page_texts_, shown, report);
     }
-  }
-
-  // MENU1.ANS to MENU4.ANS: the style's number.
-  static std::optional<LayoutStyle> TemplateStyleOf(std::string_view name) {
-    if (!name.starts_with("MENU") || name.size() != 9 || name[4] < '1' || name[4] > '4') return std::nullopt;
-    return static_cast<LayoutStyle>(name[4] - '0');
   }
 
   void CheckDisplayFolder() {
