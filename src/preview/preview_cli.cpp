@@ -6,17 +6,17 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/printable.hpp"
 #include "base/stop.hpp"
 #include "dos/dos_path.hpp"
 #include "preview/gallery.hpp"
+#include "preview/names.hpp"
 #include "preview/output_files.hpp"
+#include "preview/page_areas.hpp"
 #include "preview/page_files.hpp"
 #include "preview/pager.hpp"
 #include "preview/source_check.hpp"
 #include "preview/template_layout.hpp"
-#include "preview/page_areas.hpp"
-#include "preview/names.hpp"
-#include "base/printable.hpp"
 #include "run/config.hpp"
 
 namespace talovex {
@@ -132,8 +132,8 @@ int RunLayouts(const PreviewRequest& request) {
     if (LoadTemplateLayout(path, *TemplateStyle(path), layout)) {
       layouts.push_back(std::move(layout));
     } else {
-      Print(STDERR_FILENO, std::string(kProgram) + ": cannot read " + Printable(path.string()) + ": " +
-                               std::strerror(errno) + "\n");
+      Print(STDERR_FILENO,
+            std::string(kProgram) + ": cannot read " + Printable(path.string()) + ": " + std::strerror(errno) + "\n");
       ++failures;
     }
   }

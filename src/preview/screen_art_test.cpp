@@ -55,7 +55,11 @@ const ArtCase kArtCases[] = {
     {"ColoursBeforeThePlacement", "\x1b[1;1HAB\r\n\x1b[1;31m\x1b[2;5fCD", {}, {}},
     {"ClearingHomesTheCursor", "\x1b[5;5HAB\r\n\x1b[2JCD", {}, {}},
     {"LineEndsAtTheEndAreHarmless", "\x1b[1;1HAB\r\n\x1b[0m\r\n\r\n", {}, {}},
-    {"TheSauceBehindCtrlZIsNotRead", "\x1b[1;1HAB\r\n\x1a" "SAUCE00\x01\x02\x1f text\r\nmore", {}, {}},
+    {"TheSauceBehindCtrlZIsNotRead",
+     "\x1b[1;1HAB\r\n\x1a"
+     "SAUCE00\x01\x02\x1f text\r\nmore",
+     {},
+     {}},
     {"LineEndInsideARow", "\x1b[2;1HAB\r\nCD", {{{2, 3}, 1, LineBreak::kLineEnd}}, {}},
     {"LineEndAtTheEndOfAScreenRow", "\x1b[4;1H" + k80 + "\r\nCD", {{{5, 1}, 1, LineBreak::kLineEnd}}, {}},
     {"AMoveByACountIsNoPlacement", "\x1b[2;1HAB\r\n\x1b[3CD", {{{2, 3}, 1, LineBreak::kLineEnd}}, {}},

@@ -1,14 +1,12 @@
 #include "preview/source_check.hpp"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <functional>
 
 #include "emu/colour.hpp"
-
 #include "support/small_bbs.hpp"
 #include "support/test_support.hpp"
 
@@ -172,26 +170,26 @@ INSTANTIATE_TEST_SUITE_P(
         // The main menu's three entries take both rows; the other kinds'
         // single entries row 6 alone, the door bulletins' and bulletins'
         // numbered ones further to the right.
-        CheckCase{"EntriesInBoxes",
-                  [](const fs::path& d) { Write(d / "MENU1.ANS", test::SmallTemplate(1) + test::BlankRows(6, 2, kBlue)); },
-                  "MENU1.ANS:rows 6-7, columns 40-55: the background is blue, not the text background of style 1 "
-                  "(black): the entries of the MAIN MENU and the CONFERENCE LIST MENU would stand in boxes here",
-                  "", 3},
+        CheckCase{
+            "EntriesInBoxes",
+            [](const fs::path& d) { Write(d / "MENU1.ANS", test::SmallTemplate(1) + test::BlankRows(6, 2, kBlue)); },
+            "MENU1.ANS:rows 6-7, columns 40-55: the background is blue, not the text background of style 1 "
+            "(black): the entries of the MAIN MENU and the CONFERENCE LIST MENU would stand in boxes here",
+            "", 3},
         // Ocean's title bar ends at column 19; the longest title and the
         // name reach column 36.
-        CheckCase{"TitleLongerThanItsBar",
-                  [](const fs::path& d) {
-                    Write(d / "MENU4.ANS", test::SmallTemplate(4) + "\x1b[2;20H\x1b[40m" + std::string(61, ' '));
-                  },
-                  "MENU4.ANS:row 2, columns 20-36: the title and the BBS name overwrite the art here only in part: the "
-                  "background is black, not the title's light grey, so they run past the bar behind them",
-                  "the longest, \"CONFERENCE LIST MENU : Test BBS\", ends at row 2, column 36"},
+        CheckCase{
+            "TitleLongerThanItsBar",
+            [](const fs::path&
+                   d) { Write(d / "MENU4.ANS", test::SmallTemplate(4) + "\x1b[2;20H\x1b[40m" + std::string(61, ' ')); },
+            "MENU4.ANS:row 2, columns 20-36: the title and the BBS name overwrite the art here only in part: the "
+            "background is black, not the title's light grey, so they run past the bar behind them",
+            "the longest, \"CONFERENCE LIST MENU : Test BBS\", ends at row 2, column 36"},
         // Shading drawn on the entries' row 7: brackets, key and
         // description cut through it, the blank between them does not.
         CheckCase{"EntriesOverArt",
-                  [](const fs::path& d) {
-                    Write(d / "MENU1.ANS", test::SmallTemplate(1) + "\x1b[7;1H" + std::string(80, '\xB0'));
-                  },
+                  [](const fs::path&
+                         d) { Write(d / "MENU1.ANS", test::SmallTemplate(1) + "\x1b[7;1H" + std::string(80, '\xB0')); },
                   "MENU1.ANS:row 7, columns 8-19: the entries of the MAIN MENU overwrite the art here only in part",
                   "drawn glyphs", 4}),
     [](const auto& param_info) { return param_info.param.name; });

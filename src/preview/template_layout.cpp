@@ -47,8 +47,7 @@ ScreenPlace PutText(Screen& screen, int column, int row, std::string_view text, 
 }
 
 std::string Rows(int first, int last) {
-  return first == last ? "row " + std::to_string(first)
-                       : "rows " + std::to_string(first) + "-" + std::to_string(last);
+  return first == last ? "row " + std::to_string(first) : "rows " + std::to_string(first) + "-" + std::to_string(last);
 }
 
 std::string Colours(std::uint8_t fg, std::uint8_t bg) {
@@ -94,7 +93,9 @@ void AppendWrapped(std::vector<std::string>& lines, std::string_view text, std::
 class LayoutPainter {
  public:
   LayoutPainter(TemplateLayout& layout, std::string bbs_name)
-      : layout_(layout), style_(layout.style), common_(LookupStyleLayout(MenuKind::Main, style_)),
+      : layout_(layout),
+        style_(layout.style),
+        common_(LookupStyleLayout(MenuKind::Main, style_)),
         bbs_name_(std::move(bbs_name)) {}
 
   void Paint() {
@@ -117,12 +118,12 @@ class LayoutPainter {
     const MenuKind kind = LongestOf(&LongestTitle);
     const StyleLayout layout = LookupStyleLayout(kind, style_);
     const std::string_view title = LongestTitle(ProfileOf(kind));
-    ScreenPlace end = PutText(layout_.areas, layout.TitleColumn, layout.TitleRow, title,
-                              Attribute(layout.TitleFg, layout.TitleBg));
+    ScreenPlace end =
+        PutText(layout_.areas, layout.TitleColumn, layout.TitleRow, title, Attribute(layout.TitleFg, layout.TitleBg));
     std::string text = "Title and BBS name: " + Rows(layout.TitleRow, layout.TitleRow) + " from column " +
-                       std::to_string(layout.TitleColumn) + ", the title " +
-                       Colours(layout.TitleFg, layout.TitleBg) + ", the name " +
-                       Colours(layout.NameFg, layout.TitleBg) + ". The longest title, \"" + std::string(title) + "\"";
+                       std::to_string(layout.TitleColumn) + ", the title " + Colours(layout.TitleFg, layout.TitleBg) +
+                       ", the name " + Colours(layout.NameFg, layout.TitleBg) + ". The longest title, \"" +
+                       std::string(title) + "\"";
     if (bbs_name_.empty()) {
       text += ", ends at column " + std::to_string(end.column) + "; the BBS name follows it (no TALOVEX.CFG here).";
     } else {
@@ -143,10 +144,10 @@ class LayoutPainter {
       limit = std::max<int>(limit, layout.RowLimit);
     }
     for (int row = first; row < limit; ++row) {
-      Slot(row, common_.LeftColumn, common_.LeftColumn + keyed.DescriptionOffset +
-                                        DescriptionRoom(common_, keyed, false) - 1);
-      Slot(row, common_.RightColumn, common_.RightColumn + keyed.DescriptionOffset +
-                                         DescriptionRoom(common_, keyed, true) - 1);
+      Slot(row, common_.LeftColumn,
+           common_.LeftColumn + keyed.DescriptionOffset + DescriptionRoom(common_, keyed, false) - 1);
+      Slot(row, common_.RightColumn,
+           common_.RightColumn + keyed.DescriptionOffset + DescriptionRoom(common_, keyed, true) - 1);
     }
     std::string text = "Entries: " + Rows(common_.FirstRow, common_.RowLimit - 1);
     for (const MenuKind kind : KindsWithOwnRows(style_)) {
@@ -189,8 +190,8 @@ class LayoutPainter {
     const Cell under = layout_.areas.At(cursor.column - 1, cursor.row - 1);
     Put(layout_.areas, cursor.row, cursor.column, kCursorGlyph, Attribute(kWhite, BackgroundOf(under.attr)));
     Legend("Page end: a page leaves the caller's cursor at " + Rows(cursor.row, cursor.row) + ", column " +
-           std::to_string(cursor.column) + " (a caller sees every row one lower), where the BBS writes its prompt: " +
-           "keep that row plain.");
+           std::to_string(cursor.column) +
+           " (a caller sees every row one lower), where the BBS writes its prompt: " + "keep that row plain.");
   }
 
   TemplateLayout& layout_;
