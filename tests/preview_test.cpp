@@ -29,6 +29,20 @@ namespace fs = std::filesystem;
 
 using test::kVga;
 
+// Peak memory of a whole check, in kilobytes; the sanitizers' shadow and
+// quarantine take more of their own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kCheckMemoryLimitKb = 256 * 1024;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr long kCheckMemoryLimitKb = 256 * 1024;
+#else
+constexpr long kCheckMemoryLimitKb = 64 * 1024;
+#endif
+#else
+constexpr long kCheckMemoryLimitKb = 64 * 1024;
+#endif
+
 // A small BBS whose Main menu needs two pages in every style, built by the
 // real talovex /r.
 class Preview : public ::testing::Test {
@@ -97,6 +111,11 @@ TEST_F(Preview, HelpVersionAndUsageErrors) {
            {{"-j", "0", "--png", "out"}, "invalid number of jobs '0'"},
            {{"--jobs=x", "--png", "out"}, "invalid number of jobs 'x'"},
            {{"-j"}, "option '-j' requires an argument"},
+           {{"--check", "--layout"}, "--check takes only its folder"},
+           {{"--layout", "--html", "x.html"}, "--layout combines only with --png"},
+           {{"--layout=1"}, "option '--layout' doesn't allow an argument"},
+           {{"--layout", "--png", "one.png"}, "--png FILE takes the layout of one template"},
+           {{"--layout", "MENUS.ANS"}, "--layout takes templates named MENU1.ANS to MENU4.ANS, not 'MENUS.ANS'"},
        }) {
     const test::ProcessResult run = Run(wrong.args);
     EXPECT_EQ(run.exit_code, 2) << wrong.message;
@@ -334,6 +353,67 @@ TEST_F(Preview, CheckFindsProblemsAndSaysWhere) {
             "bbs/NWORK/Files.MNU:2: the level \"10 \" ends in a space, so it is no number: it reads as 0 "
             "and the entry shows to every caller\ntalovex-preview: 1 problem found in " +
                 copy.path().string() + "\n");
+}
+
+// The templates' layouts: in the pager (the layout, the template alone, the
+// legend), as text through a pipe, and as pictures.
+TEST_F(Preview, LayoutInThePagerAsTextAndAsPictures) {
+  {
+    test::PtySession session({TALOVEX_PREVIEW_BINARY, "--layout"}, {.cwd = Dir()});
+    ASSERT_TRUE(session.WaitForText("MENU1.ANS  page 1/3  file 1/4"));
+    EXPECT_TRUE(session.Shows("CONFERENCE LIST MENU : Test BBS"));
+    EXPECT_TRUE(session.Shows("[K]"));
+    session.Send(" ");
+    ASSERT_TRUE(session.WaitForText("MENU1.ANS  page 2/3"));
+    EXPECT_FALSE(session.Shows("CONFERENCE LIST MENU"));
+    session.Send(" ");
+    ASSERT_TRUE(session.WaitForText("MENU1.ANS, style 1: where its pages write"));
+    session.Send("n");
+    ASSERT_TRUE(session.WaitForText("MENU2.ANS  page 1/3  file 2/4"));
+    session.Send("q");
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_EQ(session.exit_code(), 0);
+    EXPECT_TRUE(session.TerminalRestored());
+  }
+  const test::ProcessResult text = Run({"--layout", "MENU3.ANS"});
+  EXPECT_EQ(text.exit_code, 0) << text.err;
+  EXPECT_NE(text.out.find("==> MENU3.ANS page 1 of 3 <=="), std::string::npos);
+  EXPECT_NE(text.out.find("Status line: row 24"), std::string::npos) << text.out;
+
+  test::TempDir out;
+  const test::ProcessResult one = Run({"--layout", "--png", (out / "steel.png").string(), "MENU3.ANS"});
+  ASSERT_EQ(one.exit_code, 0) << one.err;
+  const test::Pixels picture = test::DecodePng(test::ReadFile(out / "steel.png"));
+  EXPECT_EQ(picture.width, 640);
+  EXPECT_GT(picture.height, 400);
+  // Style 3's title row: its light grey bar under the title.
+  EXPECT_EQ(picture.At(12 * kCellWidth - 4, 2 * kCellHeight + 1), kVga[7]);
+  const test::ProcessResult all = Run({"--layout", "--png", (out / "layouts").string()});
+  ASSERT_EQ(all.exit_code, 0) << all.err;
+  for (int style = 1; style <= 4; ++style)
+    EXPECT_TRUE(fs::exists(out / "layouts" / ("MENU" + std::to_string(style) + "-layout.png")));
+  const test::ProcessResult missing = Run({"--layout", "--png", (out / "none").string(), "nowhere/MENU1.ANS"});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_EQ(missing.err, "talovex-preview: cannot read nowhere/MENU1.ANS: No such file or directory\n");
+}
+
+// However large a source or a template, the check reads it in pieces: a
+// 300 MB menu source of one line and a 300 MB template (both of zeros, as a
+// link to /dev/zero would give) are checked in a few megabytes.
+TEST_F(Preview, CheckStaysSmallOnHugeFiles) {
+  test::TempDir copy;
+  fs::copy(Dir(), copy.path(), fs::copy_options::recursive);
+  constexpr std::uintmax_t kHuge = 300ull << 20;
+  test::WriteFile(copy / "bbs" / "NWORK" / "Files.MNU", "File menu\r\n");
+  fs::resize_file(copy / "bbs" / "NWORK" / "Files.MNU", kHuge);
+  fs::resize_file(copy / "MENU2.ANS", kHuge);
+  const test::ProcessResult found = Run({"--check", copy.path().string()});
+  EXPECT_EQ(found.exit_code, 1);
+  EXPECT_NE(found.out.find("bbs/NWORK/Files.MNU:2: the line is " + std::to_string(kHuge - 11) + " characters long"),
+            std::string::npos)
+      << found.out.substr(0, 2000);
+  EXPECT_NE(found.out.find("MENU2.ANS: and "), std::string::npos) << found.out.substr(0, 4000);
+  EXPECT_LT(found.peak_kilobytes, kCheckMemoryLimitKb) << "kilobytes at the peak";
 }
 
 TEST_F(Preview, PagerGoesForwardBackToTheNextFileAndQuits) {

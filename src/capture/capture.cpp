@@ -11,7 +11,6 @@
 namespace talovex {
 namespace {
 
-constexpr int kCapturedRows = 21;
 // A page is at most 18,679 bytes: a colour change at every cell.
 constexpr std::size_t kLargestPage = 18'679;
 
@@ -54,11 +53,17 @@ class PageText {
     std::memcpy(end_, sequence.bytes, sizeof sequence.bytes);
     end_ += sequence.size;
   }
-  void AppendRowHeader(int row) {
+  // The cursor to column 1 of a row.
+  void AppendRowStart(int row) {
     Append(kSequenceStart);
     if (row >= 10) Put(static_cast<std::uint8_t>('0' + row / 10));
     Put(static_cast<std::uint8_t>('0' + row % 10));
-    Append(";1H\r\n");
+    Append(";1H");
+  }
+  // Its line end moves the caller's screen on a row: kCallerRowShift.
+  void AppendRowHeader(int row) {
+    AppendRowStart(row);
+    Append("\r\n");
   }
   // A row's cells, each behind its colours where they change. The end is
   // kept in a local meanwhile: a byte stored through it might, for all the
@@ -98,7 +103,7 @@ void CaptureScreen(Console& console, DisplayFile& file) {
     page.AppendRowHeader(++row);
     page.AppendCells(cells);
   });
-  page.Append("\x1b[21;1H");
+  page.AppendRowStart(kPageEndRow);
   page.Append(kResetSequence);
   file.Write(page.view());
   console.HideCursor();

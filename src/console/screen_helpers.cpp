@@ -26,9 +26,11 @@ bool StreamScreenFile(Console& console, const std::filesystem::path& path, std::
 
 }  // namespace
 
+int CenteredColumn(std::size_t length) { return 40 - static_cast<int>(length / 2); }
+
 void WriteCentered(Console& console, ColourPair colours, int row, std::string_view text) {
   console.SetColors(colours);
-  const int column = 40 - static_cast<int>(text.size() / 2);
+  const int column = CenteredColumn(text.size());
   // Coordinates reach the console as bytes: a column below 1 or a row off
   // the screen is ignored there, and the text goes where the cursor stands.
   console.MoveCursor(static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row));

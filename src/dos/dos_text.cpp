@@ -67,22 +67,15 @@ bool DosTextFile::AtEnd() {
   return next < 0 || next == kCtrlZ;
 }
 
-std::string DosTextFile::ReadLine(std::size_t limit) {
+std::string DosTextFile::ReadLine(std::size_t limit, std::size_t* length) {
   std::string line;
+  std::size_t whole = 0;
   for (;;) {
-    if (pos_ == len_ && !Fill()) return line;
-    // Scan the buffered bytes for the line's end in one go.
-    std::size_t end = pos_;
-    while (end < len_ && buffer_[end] != '\r' && buffer_[end] != kCtrlZ) ++end;
-    if (line.size() < limit) {
-      const std::size_t room = limit - line.size();
-      line.append(buffer_.get() + pos_, std::min(end - pos_, room));
-    }
-    pos_ = end;
-    if (end == len_) continue;
-    if (buffer_[pos_] == kCtrlZ) return line;  // the Ctrl-Z stays: the file ends there
-    ++pos_;                                    // the CR
-    if (Peek() == '\n') ++pos_;
+    const Piece piece = ReadPiece();
+    if (line.size() < limit) line.append(piece.bytes.substr(0, limit - line.size()));
+    whole += piece.bytes.size();
+    if (piece.end == PieceEnd::kNone) continue;
+    if (length != nullptr) *length = whole;
     return line;
   }
 }
@@ -104,6 +97,27 @@ std::string_view DosTextFile::ReadShown() {
     ++pos_;  // the CR
     if (Peek() == '\n') ++pos_;
   }
+}
+
+DosTextFile::Piece DosTextFile::ReadPiece() {
+  if (pos_ == len_ && !Fill()) return {{}, PieceEnd::kEnd};
+  // Scan the buffered bytes for the line's end in one go.
+  std::size_t end = pos_;
+  while (end < len_ && buffer_[end] != '\r' && buffer_[end] != kCtrlZ) ++end;
+  const std::string_view bytes(buffer_.get() + pos_, end - pos_);
+  // A CR in the buffer's last byte is left for the next piece: the LF that
+  // may belong to it is not read yet, and reading it would overwrite these
+  // bytes.
+  if (end == len_ || (end + 1 == len_ && !bytes.empty() && buffer_[end] == '\r')) {
+    pos_ = end;
+    return {bytes, PieceEnd::kNone};
+  }
+  pos_ = end;
+  if (buffer_[end] == kCtrlZ) return {bytes, PieceEnd::kEnd};  // the Ctrl-Z stays: the file ends there
+  ++pos_;                                                      // the CR
+  if (Peek() != '\n') return {bytes, PieceEnd::kCr};
+  ++pos_;
+  return {bytes, PieceEnd::kCrLf};
 }
 
 }  // namespace talovex

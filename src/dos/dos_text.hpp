@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -34,8 +35,26 @@ class DosTextFile {
 
   // At the end of the file or at a Ctrl-Z.
   bool AtEnd();
-  // The next line without its line end, cut to `limit` characters.
-  std::string ReadLine(std::size_t limit = kLineLimit);
+  // The next line without its line end, cut to `limit` characters; `length`,
+  // when given, receives the whole line's length.
+  std::string ReadLine(std::size_t limit = kLineLimit, std::size_t* length = nullptr);
+
+  // What ends a piece of a line.
+  enum class PieceEnd : std::uint8_t {
+    kNone,  // the line goes on in the next piece
+    kCr,    // a CR alone
+    kCrLf,  // a CR and the LF after it
+    kEnd,   // the end of the file or a Ctrl-Z (which stays)
+  };
+  struct Piece {
+    std::string_view bytes;  // in the reader's buffer: valid until the next read
+    PieceEnd end;
+  };
+  // The next bytes of the current line as far as they are buffered, and its
+  // line end when it follows them: a line of any length is read in pieces of
+  // at most the buffer's size.
+  Piece ReadPiece();
+
   // The next piece of the text as it is shown: the lines whole and run
   // together without their line ends, up to the end or a Ctrl-Z, in pieces
   // of at most a buffer's worth however long a line is; empty at the end.

@@ -165,5 +165,66 @@ TEST(DosTextFile, WhatIsNoRegularFileDoesNotOpen) {
   ::close(listener);
 }
 
+TEST(DosTextFile, LineLengthBeyondTheCut) {
+  test::TempDir dir;
+  test::WriteFile(dir / "f", std::string(300'000, 'x') + "\r\n\r\nab");
+  DosTextFile file;
+  ASSERT_TRUE(file.Open(dir / "f"));
+  std::size_t length = 0;
+  EXPECT_EQ(file.ReadLine(DosTextFile::kLineLimit, &length), std::string(255, 'x'));
+  EXPECT_EQ(length, 300'000u);
+  EXPECT_EQ(file.ReadLine(DosTextFile::kLineLimit, &length), "");
+  EXPECT_EQ(length, 0u);
+  EXPECT_EQ(file.ReadLine(DosTextFile::kLineLimit, &length), "ab");
+  EXPECT_EQ(length, 2u);
+}
+
+// The pieces of a file put together again, each line end written as the
+// reader names it: the bytes come back whole and every line end is seen,
+// also where a CR LF or a long line meets the end of the buffer.
+std::string Reassembled(DosTextFile& file, std::size_t& largest) {
+  std::string out;
+  for (;;) {
+    const DosTextFile::Piece piece = file.ReadPiece();
+    largest = std::max(largest, piece.bytes.size());
+    out.append(piece.bytes);
+    switch (piece.end) {
+      case DosTextFile::PieceEnd::kNone: break;
+      case DosTextFile::PieceEnd::kCr: out += "<CR>"; break;
+      case DosTextFile::PieceEnd::kCrLf: out += "<CRLF>"; break;
+      case DosTextFile::PieceEnd::kEnd: return out;
+    }
+  }
+}
+
+TEST(DosTextFile, PiecesKeepEveryByteAndNameEachLineEnd) {
+  const std::string big(200'000, 'b');
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string pieces;
+  } rows[] = {
+      {"Ends", "a\r\nb\rc\nd", "a<CRLF>b<CR>c\nd"},
+      {"CtrlZ",
+       "a\r\n\x1a"
+       "b",
+       "a<CRLF>"},
+      {"CrLfAcrossBufferEnd", std::string(65535, 'z') + "\r\nq", std::string(65535, 'z') + "<CRLF>q"},
+      {"CrAloneAtBufferEnd", std::string(65535, 'z') + "\rq", std::string(65535, 'z') + "<CR>q"},
+      {"LongLine", big + "\r\n", big + "<CRLF>"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    test::TempDir dir;
+    test::WriteFile(dir / "f", row.bytes);
+    DosTextFile file;
+    ASSERT_TRUE(file.Open(dir / "f"));
+    std::size_t largest = 0;
+    EXPECT_EQ(Reassembled(file, largest), row.pieces);
+    EXPECT_LE(largest, 64u * 1024);
+    EXPECT_TRUE(file.AtEnd());
+  }
+}
+
 }  // namespace
 }  // namespace talovex

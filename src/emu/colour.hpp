@@ -29,6 +29,13 @@ enum Colour : std::uint8_t {
   kWhite,
 };
 
+// The colours' names, as messages and legends spell them.
+inline constexpr std::array<std::string_view, 16> kColourNames = {
+    "black",     "blue",       "green",       "cyan",       "red",       "magenta",       "brown",  "light grey",
+    "dark grey", "light blue", "light green", "light cyan", "light red", "light magenta", "yellow", "white",
+};
+constexpr std::string_view ColourName(std::uint8_t colour) { return kColourNames[colour & 15]; }
+
 // A foreground on a background, as the screens are described: 15/1 is white
 // on blue.
 struct ColourPair {

@@ -83,7 +83,7 @@ class MenuComposer {
     console_.Write(title);
     console_.SetColors(layout_.NameFg, layout_.TitleBg);
     console_.Write(program_.config.BbsName());
-    WriteCentered(console_, {kWhite, kBlack}, 24, status);
+    WriteCentered(console_, {kWhite, kBlack}, kStatusRow, status);
     console_.Write(std::to_string(security_level_));
   }
 

@@ -63,7 +63,6 @@ struct DisplayName {
 };
 // Nothing for the questionnaire's empty level line, which ends its run.
 std::optional<DisplayName> DisplayNameOf(const KindProfile& profile, std::string_view level_text, std::int16_t level);
-
 // The first byte of a level line that keeps it out of a display file's name,
 // or nothing when the line may stand in one: a slash or a backslash would name
 // a file in another folder, and a control byte (NUL ends a name here; ESC and

@@ -7,6 +7,10 @@
 
 namespace talovex {
 
+// The builder's status line, centred on this row below the captured ones:
+// the sysop sees it while a page is built, a caller never does.
+inline constexpr int kStatusRow = 24;
+
 struct StyleLayout {
   std::uint8_t TitleColumn;
   std::uint8_t TitleRow;

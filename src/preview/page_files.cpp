@@ -169,15 +169,27 @@ std::string PageAsText(const Screen& screen) {
   return out;
 }
 
+namespace {
+
+void PrintPage(const DisplayFileInfo& file, std::size_t page, const Screen& screen, int fd) {
+  const std::string text = "==> " + Printable(file.path.string()) + " page " + std::to_string(page + 1) + " of " +
+                           std::to_string(file.pages) + " <==\n" + PageAsText(screen);
+  WriteAll(fd, text, "standard output");
+}
+
+}  // namespace
+
 void PrintPages(const std::vector<DisplayFileInfo>& files, int fd, OutputRun& run) {
   for (const DisplayFileInfo& file : files) {
-    const bool whole = ForEachPage(file, [&](std::size_t page, const Screen& screen) {
-      const std::string text = "==> " + Printable(file.path.string()) + " page " + std::to_string(page + 1) + " of " +
-                               std::to_string(file.pages) + " <==\n" + PageAsText(screen);
-      WriteAll(fd, text, "standard output");
-    });
+    const bool whole =
+        ForEachPage(file, [&](std::size_t page, const Screen& screen) { PrintPage(file, page, screen, fd); });
     if (!whole) ++run.failures;
   }
+}
+
+void PrintPaintedPages(const std::vector<PaintedFile>& files, int fd) {
+  for (const PaintedFile& file : files)
+    for (std::size_t page = 0; page < file.screens.size(); ++page) PrintPage(file.info, page, file.screens[page], fd);
 }
 
 }  // namespace talovex

@@ -48,4 +48,11 @@ std::string PageAsText(const Screen& screen);
 // Every page under a line naming its file and number, page by page.
 void PrintPages(const std::vector<DisplayFileInfo>& files, int fd, OutputRun& run);
 
+// Pages painted already (a template's layout, say), shown as a file's are.
+struct PaintedFile {
+  DisplayFileInfo info;
+  std::vector<Screen> screens;
+};
+void PrintPaintedPages(const std::vector<PaintedFile>& files, int fd);
+
 }  // namespace talovex

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "base/printable.hpp"
@@ -144,43 +145,77 @@ Screen PagerScreen(const Screen& page_screen, const DisplayFileInfo& file, std::
   return screen;
 }
 
-void ShowInTerminal(const std::vector<DisplayFileInfo>& files, OutputRun& run) {
-  if (files.empty()) return;
-  int keys_fd = STDIN_FILENO;
-  int own_fd = -1;
-  if (!::isatty(keys_fd)) {
-    own_fd = ::open("/dev/tty", O_RDONLY | O_CLOEXEC);
-    if (own_fd < 0) {
-      // Nobody to press keys: the pages as text, as for a pipe.
-      PrintPages(files, STDOUT_FILENO, run);
-      return;
-    }
-    keys_fd = own_fd;
-  }
+namespace {
+
+// A page to show, painted; nothing when it cannot be (reported).
+using PageAt = std::function<const Screen*(std::size_t file, std::size_t page)>;
+
+// Pages through the files until the viewer quits; false when a page could
+// not be painted.
+bool Page(const std::vector<DisplayFileInfo>& files, const PageAt& page_at, int keys_fd) {
   EndOnSignals(128 + SIGINT);
   std::vector<std::size_t> counts;
   for (const DisplayFileInfo& file : files) counts.push_back(file.pages);
   PagerPosition position(std::move(counts));
   bool status = true;
-  {
-    TerminalDisplay display(STDOUT_FILENO, STDERR_FILENO);
-    TerminalKeys keys(keys_fd);
-    PageCursor cursor;
-    for (;;) {
-      const DisplayFileInfo& file = files[position.file()];
-      if (!cursor.MoveTo(file, position.page())) {
-        ++run.failures;
-        break;
-      }
-      display.Present(PagerScreen(cursor.screen(), file, position.page(), position.file(), files.size(), status));
-      const std::optional<std::uint8_t> code = keys.Wait();
-      if (!code) break;
-      const std::optional<std::uint8_t> scan = *code == 0 ? keys.Wait() : std::nullopt;
-      const PagerCommand command = CommandForKey(*code, scan);
-      if (command == PagerCommand::ToggleStatus) status = !status;
-      if (!position.Apply(command)) break;
-    }
+  TerminalDisplay display(STDOUT_FILENO, STDERR_FILENO);
+  TerminalKeys keys(keys_fd);
+  for (;;) {
+    const DisplayFileInfo& file = files[position.file()];
+    const Screen* const shown = page_at(position.file(), position.page());
+    if (shown == nullptr) return false;
+    display.Present(PagerScreen(*shown, file, position.page(), position.file(), files.size(), status));
+    const std::optional<std::uint8_t> code = keys.Wait();
+    if (!code) return true;
+    const std::optional<std::uint8_t> scan = *code == 0 ? keys.Wait() : std::nullopt;
+    const PagerCommand command = CommandForKey(*code, scan);
+    if (command == PagerCommand::ToggleStatus) status = !status;
+    if (!position.Apply(command)) return true;
   }
+}
+
+// The keys' terminal: standard input, or the controlling terminal when that
+// is not one (its descriptor then in `own_fd`); -1 when there is none.
+int KeysTerminal(int& own_fd) {
+  own_fd = -1;
+  if (::isatty(STDIN_FILENO)) return STDIN_FILENO;
+  own_fd = ::open("/dev/tty", O_RDONLY | O_CLOEXEC);
+  return own_fd;
+}
+
+}  // namespace
+
+void ShowInTerminal(const std::vector<DisplayFileInfo>& files, OutputRun& run) {
+  if (files.empty()) return;
+  int own_fd = -1;
+  const int keys_fd = KeysTerminal(own_fd);
+  if (keys_fd < 0) {
+    // Nobody to press keys: the pages as text, as for a pipe.
+    PrintPages(files, STDOUT_FILENO, run);
+    return;
+  }
+  PageCursor cursor;
+  const bool shown = Page(
+      files,
+      [&](std::size_t file, std::size_t page) { return cursor.MoveTo(files[file], page) ? &cursor.screen() : nullptr; },
+      keys_fd);
+  if (!shown) ++run.failures;
+  if (own_fd >= 0) ::close(own_fd);
+}
+
+void ShowInTerminal(const std::vector<PaintedFile>& files, OutputRun& run) {
+  if (files.empty()) return;
+  int own_fd = -1;
+  const int keys_fd = KeysTerminal(own_fd);
+  if (keys_fd < 0) {
+    PrintPaintedPages(files, STDOUT_FILENO);
+    return;
+  }
+  std::vector<DisplayFileInfo> infos;
+  for (const PaintedFile& file : files) infos.push_back(file.info);
+  const bool shown =
+      Page(infos, [&](std::size_t file, std::size_t page) { return &files[file].screens[page]; }, keys_fd);
+  if (!shown) ++run.failures;
   if (own_fd >= 0) ::close(own_fd);
 }
 

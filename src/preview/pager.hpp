@@ -42,5 +42,7 @@ Screen PagerScreen(const Screen& page_screen, const DisplayFileInfo& file, std::
 // from the controlling terminal when standard input is not one. Only the
 // page shown is held: going back paints the file again up to that page.
 void ShowInTerminal(const std::vector<DisplayFileInfo>& files, OutputRun& run);
+// The same for pages painted already.
+void ShowInTerminal(const std::vector<PaintedFile>& files, OutputRun& run);
 
 }  // namespace talovex

@@ -4,17 +4,23 @@
 #include <unistd.h>
 
 #include <new>
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 
+#include "base/printable.hpp"
 #include "base/stop.hpp"
 #include "dos/dos_path.hpp"
 #include "host/signals.hpp"
 #include "preview/gallery.hpp"
 #include "preview/ordered_work.hpp"
+#include "preview/names.hpp"
 #include "preview/output_files.hpp"
+#include "preview/page_areas.hpp"
 #include "preview/page_files.hpp"
 #include "preview/pager.hpp"
 #include "preview/source_check.hpp"
+#include "preview/template_layout.hpp"
 #include "run/config.hpp"
 
 namespace talovex {
@@ -25,6 +31,7 @@ constexpr std::string_view kProgram = "talovex-preview";
 constexpr std::string_view kHelp =
     "Usage: talovex-preview [OPTION]... [FILE|DIR]...\n"
     "   or: talovex-preview --check [DIR]\n"
+    "   or: talovex-preview --layout [--png FILE|DIR] [MENUn.ANS]...\n"
     "Show TaloVex display files as the BBS's callers will see them, draw them,\n"
     "and check the menu sources they are built from.\n"
     "\n"
@@ -44,15 +51,25 @@ constexpr std::string_view kHelp =
     "                 into DIR (NAME.utf8ans)\n"
     "  --check [DIR]  check TALOVEX.CFG in DIR (default: the current directory),\n"
     "                 the templates, every menu source and the record files;\n"
-    "                 each problem is reported as FILE:LINE: what is wrong\n"
+    "                 each problem is reported as FILE:LINE: what is wrong, in a\n"
+    "                 screen file as FILE:row R, column C: what is wrong\n"
+    "  --layout       show each template MENUn.ANS given (default: MENU1.ANS to\n"
+    "                 MENU4.ANS here) with the areas style n writes into drawn\n"
+    "                 over it: the title and BBS name, the entries' brackets,\n"
+    "                 keys and description room, the status line and where a\n"
+    "                 page leaves the caller's cursor; pages: the layout, the\n"
+    "                 template alone, the legend. With --png, a picture of the\n"
+    "                 layout and its legend: into FILE (a name ending in .png,\n"
+    "                 for one template) or DIR (NAME-layout.png)\n"
     "  -j, --jobs N   draw pictures on N threads (default: every core)\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n"
     "\n"
-    "--png, --html, --sheet and --utf8 may be given together. A file that is\n"
-    "there is replaced only once its new one is whole; a FIFO or a device is\n"
-    "written into, and a symbolic link is followed. When standard error is a\n"
-    "terminal, a line there tells the pages done.\n"
+    "--png, --html, --sheet and --utf8 may be given together; --layout only\n"
+    "with --png. A file that is there is replaced only once its new one is\n"
+    "whole; a FIFO or a device is written into, and a symbolic link is\n"
+    "followed. When standard error is a terminal, a line there tells the\n"
+    "pages done.\n"
     "\n"
     "Keys in the terminal: Space, Enter, PgDn or Right: next page; Backspace,\n"
     "PgUp or Left: previous page; n or Tab: next file; p: previous file;\n"
@@ -161,6 +178,51 @@ int RunOutputs(const PreviewRequest& request, const std::vector<DisplayFileInfo>
   return run.failures == 0 ? kPreviewOk : kPreviewProblems;
 }
 
+// --layout: the templates in the pager, as text, or as pictures.
+int RunLayouts(const PreviewRequest& request) {
+  std::vector<std::filesystem::path> templates = request.operands;
+  if (templates.empty())
+    for (LayoutStyle style = 1; style <= 4; ++style)
+      templates.push_back(FindExisting("MENU" + std::to_string(style) + ".ANS"));
+  for (const std::filesystem::path& path : templates)
+    if (!TemplateStyle(path))
+      return UsageError("--layout takes templates named MENU1.ANS to MENU4.ANS, not '" + Printable(path.string()) +
+                        "'");
+  const bool one_picture = request.png_dir && EndsWithIgnoringCase(request.png_dir->string(), ".png");
+  if (one_picture && templates.size() != 1)
+    return UsageError("--png FILE takes the layout of one template; give a folder for several");
+  int failures = 0;
+  std::vector<TemplateLayout> layouts;
+  for (const std::filesystem::path& path : templates) {
+    TemplateLayout layout;
+    if (LoadTemplateLayout(path, *TemplateStyle(path), layout)) {
+      layouts.push_back(std::move(layout));
+    } else {
+      Print(STDERR_FILENO,
+            std::string(kProgram) + ": cannot read " + Printable(path.string()) + ": " + std::strerror(errno) + "\n");
+      ++failures;
+    }
+  }
+  if (one_picture) {
+    for (const TemplateLayout& layout : layouts) WriteWholeFile(*request.png_dir, TemplateLayoutPng(layout));
+  } else if (request.png_dir) {
+    MakeOutputDirectory(*request.png_dir);
+    for (const TemplateLayout& layout : layouts)
+      WriteWholeFile(*request.png_dir / TemplateLayoutPictureName(layout), TemplateLayoutPng(layout));
+  } else {
+    std::vector<PaintedFile> pages;
+    for (const TemplateLayout& layout : layouts) pages.push_back(TemplateLayoutPages(layout));
+    if (::isatty(STDOUT_FILENO)) {
+      OutputRun run;
+      ShowInTerminal(pages, run);
+      failures += run.failures;
+    } else {
+      PrintPaintedPages(pages, STDOUT_FILENO);
+    }
+  }
+  return failures == 0 ? kPreviewOk : kPreviewProblems;
+}
+
 int Run(const PreviewRequest& request) {
   if (request.help) {
     Print(STDOUT_FILENO, kHelp);
@@ -171,6 +233,7 @@ int Run(const PreviewRequest& request) {
     return kPreviewOk;
   }
   if (request.check_dir) return CheckSources(*request.check_dir, STDOUT_FILENO) ? kPreviewOk : kPreviewProblems;
+  if (request.layout) return RunLayouts(request);
 
   std::vector<std::filesystem::path> operands = request.operands;
   const std::optional<ConfiguredBoard> board = ReadConfiguredBoard();
@@ -216,13 +279,15 @@ ParsedRequest ParsePreviewArguments(const std::vector<std::string>& args) {
     }
     const std::size_t equals = arg.find('=');
     const std::string_view name = arg.substr(0, equals);
-    if (name == "--help" || name == "--version" || (name == "--check" && equals == std::string_view::npos)) {
+    if (name == "--help" || name == "--version" || name == "--layout" ||
+        (name == "--check" && equals == std::string_view::npos)) {
       if (equals != std::string_view::npos) {
         parsed.error = "option '" + std::string(name) + "' doesn't allow an argument";
         return parsed;
       }
       if (name == "--help") request.help = true;
       if (name == "--version") request.version = true;
+      if (name == "--layout") request.layout = true;
       if (name == "--check") {
         // The folder is optional: the next word, unless it is an option.
         const bool has_dir = i + 1 < args.size() && !args[i + 1].starts_with("-");
@@ -257,8 +322,10 @@ ParsedRequest ParsePreviewArguments(const std::vector<std::string>& args) {
     }
     *ValueSlot(request, name) = std::filesystem::path(value);
   }
-  if (request.check_dir && (WantsFiles(request) || !request.operands.empty()))
+  if (request.check_dir && (WantsFiles(request) || !request.operands.empty() || request.layout))
     parsed.error = "--check takes only its folder; it does not combine with files or other options";
+  if (request.layout && (request.html_file || request.sheet_file || request.utf8_dir))
+    parsed.error = "--layout combines only with --png";
   return parsed;
 }
 

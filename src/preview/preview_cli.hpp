@@ -24,6 +24,7 @@ struct PreviewRequest {
   std::optional<std::filesystem::path> check_dir;
   // Threads that draw pictures; none given: every core.
   std::optional<int> jobs;
+  bool layout = false;  // the operands are templates
   std::vector<std::filesystem::path> operands;
 };
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -21,6 +22,8 @@
 #include "preview/display_names.hpp"
 #include "preview/names.hpp"
 #include "preview/output_files.hpp"
+#include "preview/screen_art.hpp"
+#include "preview/template_check.hpp"
 #include "run/config.hpp"
 
 namespace talovex {
@@ -39,13 +42,59 @@ struct Level {
   int line;
 };
 
-// One entry as the composer will see it, for the checks across entries.
-struct Entry {
-  std::string where;
-  std::string key;
-  std::int16_t level;
-  bool shown;  // has a description
+struct LevelMark {
+  std::int16_t value;
+  int line;
 };
+
+// Levels in the order of their lines, kept only as far as the question
+// "which is the first one at least this high" needs them: each one higher
+// than all before it. However long the configuration, that is at most one
+// per level number.
+class LevelIndex {
+ public:
+  void Add(LevelMark level) {
+    if (rising_.empty() || level.value > rising_.back().value) rising_.push_back(level);
+  }
+  std::optional<LevelMark> FirstAtLeast(std::int16_t value) const {
+    const auto it = std::ranges::lower_bound(rising_, value, {}, &LevelMark::value);
+    if (it == rising_.end()) return std::nullopt;
+    return *it;
+  }
+  std::optional<std::int16_t> Highest() const {
+    if (rising_.empty()) return std::nullopt;
+    return rising_.back().value;
+  }
+
+ private:
+  std::vector<LevelMark> rising_;
+};
+
+// The first entry with a key that a built level sees, by the key's letter.
+struct KeyUse {
+  std::string where;
+  std::int16_t level;
+};
+
+// What the checks across entries keep of a kind's entries as they are read.
+struct KindEntries {
+  EntryFacts facts;
+  std::optional<std::int16_t> lowest_level;  // of the entries with a description
+  std::array<std::optional<KeyUse>, 256> first_use;
+};
+
+// A line as the program reads it (its first 255 characters) and its whole
+// length, read in pieces however long it is.
+struct SourceLine {
+  std::string text;
+  std::size_t length = 0;
+};
+
+SourceLine ReadSourceLine(DosTextFile& file) {
+  SourceLine line;
+  line.text = file.ReadLine(kLineLimit, &line.length);
+  return line;
+}
 
 // In quotes, control characters written as \xNN so the report stays readable.
 std::string Quoted(std::string_view text) { return "\"" + Printable(text) + "\""; }
@@ -99,11 +148,16 @@ bool DosNameCharacter(unsigned char ch) {
   return ch > ' ' && std::string_view("\"*+,./:;<=>?[\\]|").find(static_cast<char>(ch)) == std::string_view::npos;
 }
 
-std::optional<std::string> DosNameProblem(std::string_view stem) {
-  // talovex refuses the line and stops there, so that is the problem to name
-  // first.
-  if (const std::optional<char> refused = ByteRefusedInName(stem))
+// Where talovex itself refuses a level line as part of a file name it stops,
+// so that is the problem to name first. Its own rule decides.
+std::optional<std::string> StopsTalovex(std::string_view level_text) {
+  if (const std::optional<char> refused = ByteRefusedInName(level_text))
     return "the character " + Quoted(std::string(1, *refused)) + ", which stops talovex";
+  return std::nullopt;
+}
+
+std::optional<std::string> DosNameProblem(std::string_view stem) {
+  if (std::optional<std::string> stops = StopsTalovex(stem)) return stops;
   for (char ch : stem) {
     if (DosNameCharacter(static_cast<unsigned char>(ch))) continue;
     return ch == ' ' ? std::string("a blank") : "the character " + Quoted(std::string(1, ch));
@@ -132,20 +186,14 @@ std::string StyleList(const std::vector<std::pair<int, int>>& styles) {
   return text;
 }
 
-std::vector<std::string> ReadWholeLines(DosTextFile& file) {
-  std::vector<std::string> lines;
-  while (!file.AtEnd()) lines.push_back(file.ReadLine(DosTextFile::kWholeLine));
-  return lines;
-}
-
 class SourceChecker {
  public:
-  explicit SourceChecker(fs::path dir) : dir_(std::move(dir)) {}
+  SourceChecker(fs::path dir, const FindingSink& report) : dir_(std::move(dir)), report_(report) {}
 
-  std::vector<Finding> Run() {
+  void Run() {
     if (!fs::is_directory(dir_)) {
       Report(dir_, "", "is not a folder");
-      return std::move(findings_);
+      return;
     }
     const bool config_read = CheckConfig();
     CheckScreenFiles();
@@ -154,7 +202,7 @@ class SourceChecker {
       for (MenuKind kind : kAllMenuKinds) CheckKind(kind);
       ReportEmptyLevels();
     }
-    return std::move(findings_);
+    CheckScreenArt(config_read);
   }
 
  private:
@@ -166,7 +214,7 @@ class SourceChecker {
   }
 
   void Report(const fs::path& file, std::string where, std::string message) {
-    findings_.push_back({Shown(file), std::move(where), std::move(message)});
+    report_({Shown(file), std::move(where), std::move(message)});
   }
 
   // A path of the BBS, in DOS form relative to its home.
@@ -182,14 +230,14 @@ class SourceChecker {
       return false;
     }
     config.RewindConfig();
+    page_texts_.bbs_name = config.BbsName();
+    CheckLineLengths(config_path_, 1);
     for (int line = kFirstLevelLine; !config.AtEnd(); ++line) {
       std::string text = config.ReadLine();
       const std::int16_t value = ParseLevelNumber(text);
-      levels_.push_back({std::move(text), value, line});
+      NoteLevel({std::move(text), value, line});
     }
-    CheckLineLengths(config_path_, 1);
-    if (levels_.empty()) Report(config_path_, "", "has no security level lines (line 3 on): no menu is built");
-    for (const Level& level : levels_) CheckLevelLine(level);
+    if (!last_level_) Report(config_path_, "", "has no security level lines (line 3 on): no menu is built");
     CheckQuestionnaireEnd();
 
     const fs::path home = FromDosPath(config.BbsRoot());
@@ -201,12 +249,26 @@ class SourceChecker {
     return false;
   }
 
+  // What the checks after the configuration need of a level line, kept
+  // without keeping the lines themselves.
+  void NoteLevel(Level level) {
+    CheckLevelLine(level);
+    const LevelMark mark{level.value, level.line};
+    all_levels_.Add(mark);
+    if (level.text.empty() && !first_empty_line_) first_empty_line_ = level.line;
+    if (!first_empty_line_) levels_before_empty_.Add(mark);
+    if (first_empty_line_ && level.line > *first_empty_line_) lines_after_empty_ = true;
+    last_level_ = std::move(level);
+  }
+
   void CheckLineLengths(const fs::path& path, int first_line) {
     DosTextFile file;
     if (!file.Open(path)) return;
-    const std::vector<std::string> lines = ReadWholeLines(file);
-    for (std::size_t i = static_cast<std::size_t>(first_line - 1); i < lines.size(); ++i)
-      if (lines[i].size() > kLineLimit) Report(path, std::to_string(i + 1), LongLineMessage(lines[i].size()));
+    for (int line = 1; !file.AtEnd(); ++line) {
+      const SourceLine read = ReadSourceLine(file);
+      if (line >= first_line && read.length > kLineLimit)
+        Report(path, std::to_string(line), LongLineMessage(read.length));
+    }
   }
 
   static std::string LongLineMessage(std::size_t length) {
@@ -218,14 +280,17 @@ class SourceChecker {
     if (level.text.empty()) return;
     if (LevelTextProblem(level.text)) Report(config_path_, where, LevelLineMessage(level));
     std::vector<std::string> bad_names;
-    std::string reason;
+    std::optional<std::string> reason;
+    const std::optional<std::string> stops = StopsTalovex(level.text);
     for (MenuKind kind : kAllMenuKinds) {
       const KindProfile& profile = ProfileOf(kind);
       const std::string name = DisplayNameFor(profile, level);
       if (profile.NameRule == DisplayNameRule::Single || name == DosBaseName(profile.AllName)) continue;
-      const std::string stem = name.substr(0, name.size() - 4);
-      if (std::optional<std::string> problem = DosNameProblem(stem)) {
-        if (reason.empty()) reason = *problem;
+      // Every name of a level line holds the line: where talovex stops, it
+      // stops for each of them.
+      std::optional<std::string> problem = stops ? stops : DosNameProblem(name.substr(0, name.size() - 4));
+      if (problem) {
+        if (!reason) reason = std::move(problem);
         bad_names.push_back(name);
       }
     }
@@ -233,7 +298,7 @@ class SourceChecker {
     std::string names;
     for (const std::string& name : bad_names) names += (names.empty() ? "" : ", ") + name;
     Report(config_path_, where,
-           "the level line " + Quoted(level.text) + " gives no valid DOS file name (" + reason + "): " + names);
+           "the level line " + Quoted(level.text) + " gives no valid DOS file name (" + *reason + "): " + names);
   }
 
   static std::string LevelLineMessage(const Level& level) {
@@ -246,9 +311,8 @@ class SourceChecker {
   // An empty level line ends the questionnaire's run: the levels after it
   // get no questionnaire menu.
   void CheckQuestionnaireEnd() {
-    const auto empty = std::ranges::find_if(levels_, [](const Level& level) { return level.text.empty(); });
-    if (empty == levels_.end() || empty + 1 == levels_.end()) return;
-    Report(config_path_, std::to_string(empty->line),
+    if (!first_empty_line_ || !lines_after_empty_) return;
+    Report(config_path_, std::to_string(*first_empty_line_),
            "the empty level line ends the " + KindTitle(MenuKind::Questionnaire) +
                " run: the levels on the lines after it get no questionnaire menu");
   }
@@ -269,6 +333,25 @@ class SourceChecker {
     }
   }
 
+  // What another viewer would show differently in every screen file, and on
+  // the templates where the pages' text meets the art.
+  void CheckScreenArt(bool config_read) {
+    const auto report = [this](Finding finding) { report_(std::move(finding)); };
+    for (std::string_view name : kProgramScreenFiles) {
+      const fs::path path = FindExisting(dir_ / name);
+      if (!fs::is_regular_file(path)) continue;
+      ArtScan scan;
+      if (!ScanScreenFile(path, scan)) {
+        Report(path, "", "cannot be read (" + std::string(std::strerror(errno)) + ")");
+        continue;
+      }
+      const std::string shown = Shown(path);
+      ReportArtProblems(scan, shown, report);
+      const std::optional<LayoutStyle> style = TemplateStyle(name);
+      if (style && config_read) ReportTemplateAreas(scan, *style, page_texts_, shown, report);
+    }
+  }
+
   void CheckDisplayFolder() {
     const fs::path display = BbsPath("DISPLAY");
     if (!fs::is_directory(display))
@@ -277,27 +360,30 @@ class SourceChecker {
 
   // The levels whose display files stay: a single file keeps the last
   // level's menu, and the questionnaire stops at an empty level line.
-  std::vector<Level> LevelsKept(const KindProfile& profile) const {
-    if (levels_.empty()) return {};
-    if (profile.NameRule == DisplayNameRule::Single) return {levels_.back()};
-    if (profile.NameRule == DisplayNameRule::PerLevel) return levels_;
-    std::vector<Level> kept;
-    for (const Level& level : levels_) {
-      if (level.text.empty()) break;
-      kept.push_back(level);
-    }
-    return kept;
+  const LevelIndex& LevelsKept(const KindProfile& profile) {
+    if (profile.NameRule == DisplayNameRule::PerLevel) return all_levels_;
+    if (profile.NameRule == DisplayNameRule::PerLevelBelow1000) return levels_before_empty_;
+    last_level_only_ = LevelIndex();
+    if (last_level_) last_level_only_.Add({last_level_->value, last_level_->line});
+    return last_level_only_;
+  }
+
+  bool IsKept(const KindProfile& profile, int line) const {
+    if (profile.NameRule == DisplayNameRule::PerLevel) return true;
+    if (profile.NameRule == DisplayNameRule::PerLevelBelow1000) return !first_empty_line_ || line < *first_empty_line_;
+    return last_level_ && line == last_level_->line;
   }
 
   void CheckKind(MenuKind kind) {
     const KindProfile& profile = ProfileOf(kind);
     const fs::path path = BbsPath(profile.SourcePath);
-    std::vector<Entry> entries;
+    KindEntries entries;
     const bool read = profile.Records == nullptr ? ReadTextSource(kind, profile, path, entries)
                                                  : ReadRecordSource(kind, profile, path, entries);
     if (!read) return;
-    if (profile.Marker == MarkerKind::Key) CheckDuplicateKeys(profile, path, entries);
-    CheckEmptyLevels(kind, profile, entries);
+    kind_entries_[static_cast<std::size_t>(kind)] = entries.lowest_level;
+    page_texts_.entries[static_cast<std::size_t>(kind)] = entries.facts;
+    kinds_read_[static_cast<std::size_t>(kind)] = true;
   }
 
   void ReportUnreadable(MenuKind kind, const fs::path& path) {
@@ -308,22 +394,22 @@ class SourceChecker {
                ": " + effect);
   }
 
-  bool ReadTextSource(MenuKind kind, const KindProfile& profile, const fs::path& path, std::vector<Entry>& entries) {
+  bool ReadTextSource(MenuKind kind, const KindProfile& profile, const fs::path& path, KindEntries& entries) {
     DosTextFile file;
     if (!file.Open(path)) {
       ReportUnreadable(kind, path);
       return false;
     }
-    const std::vector<std::string> lines = ReadWholeLines(file);
     // The first line is the source's header, never an entry.
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-      const std::string where = std::to_string(i + 1);
-      if (lines[i].size() > kLineLimit) Report(path, where, LongLineMessage(lines[i].size()));
-      const std::string line = lines[i].substr(0, kLineLimit);
-      const MenuItem item = SplitMenuLine(line, profile.Layout);
-      CheckLine(profile, path, where, line, item);
+    if (!file.AtEnd()) file.ReadLine();
+    for (int number = 2; !file.AtEnd(); ++number) {
+      const SourceLine line = ReadSourceLine(file);
+      const std::string where = std::to_string(number);
+      if (line.length > kLineLimit) Report(path, where, LongLineMessage(line.length));
+      const MenuItem item = SplitMenuLine(line.text, profile.Layout);
+      CheckLine(profile, path, where, line.text, item);
       CheckWidth(kind, profile, path, where, item.Description.size());
-      entries.push_back({where, item.Key, item.RequiredLevel, !item.Description.empty()});
+      NoteEntry(profile, path, where, item, entries);
     }
     return true;
   }
@@ -358,8 +444,8 @@ class SourceChecker {
     std::vector<std::pair<int, int>> past_edge;
     for (int style = 1; style <= 4; ++style) {
       const StyleLayout layout = LookupStyleLayout(kind, static_cast<LayoutStyle>(style));
-      const int left_room = layout.RightColumn - (layout.LeftColumn + profile.DescriptionOffset);
-      const int right_room = kColumns - (layout.RightColumn + profile.DescriptionOffset) + 1;
+      const int left_room = DescriptionRoom(layout, profile, false);
+      const int right_room = DescriptionRoom(layout, profile, true);
       if (static_cast<int>(length) > left_room) into_right.emplace_back(style, left_room);
       if (static_cast<int>(length) > right_room) past_edge.emplace_back(style, right_room);
     }
@@ -370,7 +456,7 @@ class SourceChecker {
       Report(path, where, size + "in the right column it runs past column 80 (" + StyleList(past_edge) + ")");
   }
 
-  bool ReadRecordSource(MenuKind kind, const KindProfile& profile, const fs::path& path, std::vector<Entry>& entries) {
+  bool ReadRecordSource(MenuKind kind, const KindProfile& profile, const fs::path& path, KindEntries& entries) {
     RecordFile file;
     if (!file.Open(path, profile.Records->size)) {
       ReportUnreadable(kind, path);
@@ -393,83 +479,138 @@ class SourceChecker {
       const MenuItem item = DecodeRecord(*profile.Records, record);
       const std::string where = "record " + std::to_string(i + 1);
       CheckWidth(kind, profile, path, where, item.Description.size());
-      entries.push_back({where, item.Key, item.RequiredLevel, !item.Description.empty()});
+      NoteEntry(profile, path, where, item, entries);
     }
     return true;
   }
 
-  // Two entries with one key are a conflict only for callers who see both.
-  void CheckDuplicateKeys(const KindProfile& profile, const fs::path& path, const std::vector<Entry>& entries) {
-    const std::vector<Level> kept = LevelsKept(profile);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      const Entry& later = entries[i];
-      if (!later.shown || later.key.empty()) continue;
-      for (std::size_t j = 0; j < i; ++j) {
-        const Entry& first = entries[j];
-        if (!first.shown || first.key.empty() || UpperKey(first.key[0]) != UpperKey(later.key[0])) continue;
-        const std::int16_t both = std::max(first.level, later.level);
-        const auto seer = std::ranges::find_if(kept, [both](const Level& level) { return level.value >= both; });
-        if (seer == kept.end()) continue;
-        Report(path, later.where,
-               "the key " + Quoted(later.key) + " is already used on line " + first.where + ": callers of level " +
-                   std::to_string(seer->value) + " see both entries");
-        break;
-      }
-    }
+  // One entry into what the checks across entries keep.
+  void NoteEntry(const KindProfile& profile, const fs::path& path, const std::string& where, const MenuItem& item,
+                 KindEntries& entries) {
+    if (item.Description.empty()) return;
+    ++entries.facts.shown;
+    entries.facts.longest = std::max(entries.facts.longest, item.Description.size());
+    if (!entries.lowest_level || item.RequiredLevel < *entries.lowest_level) entries.lowest_level = item.RequiredLevel;
+    if (profile.Marker == MarkerKind::Key && !item.Key.empty()) CheckDuplicateKey(profile, path, where, item, entries);
   }
 
-  void CheckEmptyLevels(MenuKind kind, const KindProfile& profile, const std::vector<Entry>& entries) {
-    for (const Level& level : LevelsKept(profile)) {
-      const bool any = std::ranges::any_of(entries, [&](const Entry& e) { return e.shown && e.level <= level.value; });
-      if (!any)
-        empty_menus_[level.line].push_back("the " + KindTitle(kind) + " (" + DisplayNameFor(profile, level) + ")");
+  // Two entries with one key are a conflict only for callers who see both:
+  // callers of a kept level at least as high as both entries' levels.
+  // Whether an earlier entry conflicts with a later one depends only on its
+  // own level, so the first entry of each key that a kept level sees is the
+  // one to name.
+  void CheckDuplicateKey(const KindProfile& profile, const fs::path& path, const std::string& where,
+                         const MenuItem& item, KindEntries& entries) {
+    const LevelIndex& kept = LevelsKept(profile);
+    const std::optional<std::int16_t> highest = kept.Highest();
+    if (!highest || item.RequiredLevel > *highest) return;
+    std::optional<KeyUse>& first = entries.first_use[static_cast<unsigned char>(UpperKey(item.Key[0]))];
+    if (!first) {
+      first = KeyUse{where, item.RequiredLevel};
+      return;
     }
+    const std::optional<LevelMark> seer = kept.FirstAtLeast(std::max(first->level, item.RequiredLevel));
+    Report(path, where,
+           "the key " + Quoted(item.Key) + " is already used on line " + first->where + ": callers of level " +
+               std::to_string(seer->value) + " see both entries");
   }
 
   // One finding per level line, naming every menu that stays empty for it.
+  // The configuration is read a second time, so no line of it is kept.
   void ReportEmptyLevels() {
-    for (const auto& [line, menus] : empty_menus_) {
-      const auto level = std::ranges::find_if(levels_, [wanted = line](const Level& l) { return l.line == wanted; });
-      std::string list;
-      for (std::size_t i = 0; i < menus.size(); ++i)
-        list += (i == 0 ? "" : i + 1 == menus.size() ? " and " : ", ") + menus[i];
-      Report(config_path_, std::to_string(line),
-             "level " + std::to_string(level->value) + " sees no entry of " + list +
-                 (menus.size() == 1 ? ": its display file shows an empty menu"
-                                    : ": their display files show empty menus"));
+    ConfigFile config;
+    if (!config.Open(config_path_)) return;
+    config.RewindConfig();
+    for (int line = kFirstLevelLine; !config.AtEnd(); ++line) {
+      const std::string text = config.ReadLine();
+      const Level level{text, ParseLevelNumber(text), line};
+      std::vector<std::string> menus;
+      for (MenuKind kind : kAllMenuKinds) {
+        const std::size_t k = static_cast<std::size_t>(kind);
+        const KindProfile& profile = ProfileOf(kind);
+        if (!kinds_read_[k] || !IsKept(profile, line)) continue;
+        if (kind_entries_[k] && *kind_entries_[k] <= level.value) continue;
+        menus.push_back("the " + KindTitle(kind) + " (" + DisplayNameFor(profile, level) + ")");
+      }
+      if (!menus.empty()) ReportEmptyLevel(level, menus);
     }
   }
 
+  void ReportEmptyLevel(const Level& level, const std::vector<std::string>& menus) {
+    std::string list;
+    for (std::size_t i = 0; i < menus.size(); ++i)
+      list += (i == 0 ? "" : i + 1 == menus.size() ? " and " : ", ") + menus[i];
+    Report(
+        config_path_, std::to_string(level.line),
+        "level " + std::to_string(level.value) + " sees no entry of " + list +
+            (menus.size() == 1 ? ": its display file shows an empty menu" : ": their display files show empty menus"));
+  }
+
   fs::path dir_;
+  const FindingSink& report_;
   fs::path config_path_;
   fs::path root_;
-  std::vector<Level> levels_;
-  std::map<int, std::vector<std::string>> empty_menus_;  // by level line
-  std::vector<Finding> findings_;
+  LevelIndex all_levels_;
+  LevelIndex levels_before_empty_;
+  LevelIndex last_level_only_;
+  std::optional<Level> last_level_;
+  std::optional<int> first_empty_line_;
+  bool lines_after_empty_ = false;
+  // By kind: whether its source was read, and the lowest level of its shown
+  // entries.
+  std::array<bool, kAllMenuKinds.size()> kinds_read_{};
+  std::array<std::optional<std::int16_t>, kAllMenuKinds.size()> kind_entries_{};
+  PageTexts page_texts_;
+};
+
+// The findings written as they are found, in pieces of bounded size.
+class FindingPrinter {
+ public:
+  explicit FindingPrinter(int fd) : fd_(fd) {}
+  void Print(const Finding& finding) {
+    out_ += FormatFinding(finding);
+    out_ += '\n';
+    ++count_;
+    if (out_.size() >= kFlushSize) Flush();
+  }
+  // The closing line after the findings.
+  void Close(std::string_view line) {
+    out_ += line;
+    Flush();
+  }
+  std::size_t count() const { return count_; }
+
+ private:
+  void Flush() {
+    WriteAll(fd_, out_, "standard output");
+    out_.clear();
+  }
+
+  static constexpr std::size_t kFlushSize = 64 * 1024;
+  int fd_;
+  std::string out_;
+  std::size_t count_ = 0;
 };
 
 }  // namespace
 
-std::string FormatFinding(const Finding& finding) {
-  std::string text = finding.file;
-  if (!finding.where.empty()) text += ":" + finding.where;
-  return text + ": " + finding.message;
+std::vector<Finding> FindSourceProblems(const std::filesystem::path& dir) {
+  std::vector<Finding> findings;
+  const FindingSink collect = [&findings](Finding finding) { findings.push_back(std::move(finding)); };
+  SourceChecker(dir, collect).Run();
+  return findings;
 }
 
-std::vector<Finding> FindSourceProblems(const std::filesystem::path& dir) { return SourceChecker(dir).Run(); }
-
 bool CheckSources(const std::filesystem::path& dir, int fd) {
-  const std::vector<Finding> findings = FindSourceProblems(dir);
-  std::string out;
-  for (const Finding& finding : findings) out += FormatFinding(finding) + "\n";
-  if (findings.empty()) {
-    out += "talovex-preview: no problems found in " + dir.string() + "\n";
-  } else {
-    out += "talovex-preview: " + std::to_string(findings.size()) + (findings.size() == 1 ? " problem" : " problems") +
-           " found in " + dir.string() + "\n";
-  }
-  WriteAll(fd, out, "standard output");
-  return findings.empty();
+  FindingPrinter printer(fd);
+  const FindingSink print = [&printer](Finding finding) { printer.Print(finding); };
+  SourceChecker(dir, print).Run();
+  const std::size_t count = printer.count();
+  const std::string where = Printable(dir.string());
+  printer.Close(count == 0 ? "talovex-preview: no problems found in " + where + "\n"
+                           : "talovex-preview: " + std::to_string(count) + (count == 1 ? " problem" : " problems") +
+                                 " found in " + where + "\n");
+  return count == 0;
 }
 
 }  // namespace talovex

@@ -1,9 +1,12 @@
 #include "preview/source_check.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <functional>
 
+#include "emu/colour.hpp"
 #include "support/small_bbs.hpp"
 #include "support/test_support.hpp"
 
@@ -104,11 +107,14 @@ INSTANTIATE_TEST_SUITE_P(
                     Write(d / kWork / "MESSAGE.MNU", "Messages\r\nR,Read mail,10," + std::string(290, 'x') + "\r\n");
                   },
                   "bbs/NWORK/MESSAGE.MNU:2: the line is 305 characters long", "first 255"},
+        // The name of 255 characters also runs past every title bar: two
+        // findings in each template, one in Steel's, whose item rows share
+        // the title's grey.
         CheckCase{"LongConfigLine",
                   [](const fs::path& d) {
                     Write(d / "TALOVEX.CFG", "bbs\\\r\n" + std::string(260, 'B') + "\r\n10\r\n20\r\n");
                   },
-                  "TALOVEX.CFG:2: the line is 260 characters long", ""},
+                  "TALOVEX.CFG:2: the line is 260 characters long", "", 8},
         CheckCase{"RecordFileCutShort",
                   [](const fs::path& d) {
                     Write(d / "bbs" / "MWORK" / "MCONF.DAT", Conference(0, "Main board") + std::string(100, '\0'));
@@ -157,7 +163,41 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"MissingHome", [](const fs::path& d) { Write(d / "TALOVEX.CFG", "nowhere\\\r\nTest BBS\r\n10\r\n"); },
                   "TALOVEX.CFG:1: the BBS home \"nowhere\\\" is no folder here", ""},
         CheckCase{"MissingConfig", [](const fs::path& d) { fs::remove(d / "TALOVEX.CFG"); },
-                  "TALOVEX.CFG: cannot be read", "stops at start-up"}),
+                  "TALOVEX.CFG: cannot be read", "stops at start-up"},
+        // The templates, each made to have one problem.
+        CheckCase{"TemplateControlBytes",
+                  [](const fs::path& d) { Write(d / "MENU3.ANS", test::SmallTemplate(3) + "\x1b[21;70H\x1e\x1f"); },
+                  "MENU3.ANS:row 21, column 70: the byte 0x1E on line 1 of the file is below the blank",
+                  "takes it as a control", 2},
+        CheckCase{"TemplateRowBrokenByALineEnd",
+                  [](const fs::path& d) { Write(d / "MENU2.ANS", test::SmallTemplate(2) + "\x1b[21;1Habc\r\ndef"); },
+                  "MENU2.ANS:row 21, column 4: the line end after line 1 of the file breaks the row", "ESC[row;colH"},
+        // Style 1 writes its entries on black; here rows 6 and 7 are blue.
+        // The main menu's three entries take both rows; the other kinds'
+        // single entries row 6 alone, the door bulletins' and bulletins'
+        // numbered ones further to the right.
+        CheckCase{
+            "EntriesInBoxes",
+            [](const fs::path& d) { Write(d / "MENU1.ANS", test::SmallTemplate(1) + test::BlankRows(6, 2, kBlue)); },
+            "MENU1.ANS:rows 6-7, columns 40-55: the background is blue, not the text background of style 1 "
+            "(black): the entries of the MAIN MENU and the CONFERENCE LIST MENU would stand in boxes here",
+            "", 3},
+        // Ocean's title bar ends at column 19; the longest title and the
+        // name reach column 36.
+        CheckCase{
+            "TitleLongerThanItsBar",
+            [](const fs::path&
+                   d) { Write(d / "MENU4.ANS", test::SmallTemplate(4) + "\x1b[2;20H\x1b[40m" + std::string(61, ' ')); },
+            "MENU4.ANS:row 2, columns 20-36: the title and the BBS name overwrite the art here only in part: the "
+            "background is black, not the title's light grey, so they run past the bar behind them",
+            "the longest, \"CONFERENCE LIST MENU : Test BBS\", ends at row 2, column 36"},
+        // Shading drawn on the entries' row 7: brackets, key and
+        // description cut through it, the blank between them does not.
+        CheckCase{"EntriesOverArt",
+                  [](const fs::path&
+                         d) { Write(d / "MENU1.ANS", test::SmallTemplate(1) + "\x1b[7;1H" + std::string(80, '\xB0')); },
+                  "MENU1.ANS:row 7, columns 8-19: the entries of the MAIN MENU overwrite the art here only in part",
+                  "drawn glyphs", 4}),
     [](const auto& param_info) { return param_info.param.name; });
 
 TEST(SourceCheckTest, AFolderThatIsNotThereIsNamedAsGiven) {
@@ -188,6 +228,32 @@ TEST(SourceCheckTest, SharedFilesKeepOnlyTheLastLevel) {
   for (const Finding& finding : FindSourceProblems(dir.path()))
     sysop = sysop || FormatFinding(finding).find("SYSOPALL.ANS") != std::string::npos;
   EXPECT_TRUE(sysop);
+}
+
+// Nothing from a file or a name reaches the terminal raw: a level line that
+// would retitle it, in the message and in every display file name, and a
+// folder name, in the finding and in the closing line.
+TEST(SourceCheckTest, ControlBytesAreShownEscaped) {
+  test::TempDir dir;
+  WriteCleanBbs(dir.path());
+  test::WriteFile(dir / "TALOVEX.CFG", "bbs\\\r\nTest BBS\r\n10\r\n20\x1b]0;owned\a\r\n");
+  std::string all;
+  for (const Finding& finding : FindSourceProblems(dir.path())) all += FormatFinding(finding) + "\n";
+  EXPECT_NE(all.find("the level line \"20\\x1B]0;owned\\x07\" gives no valid DOS file name (the character \"\\x1B\""),
+            std::string::npos)
+      << all;
+  EXPECT_NE(all.find("MAIN20\\x1B]0;owned\\x07.ANS, Door20\\x1B]0;owned\\x07.ANS"), std::string::npos) << all;
+
+  const fs::path strange = dir / "no\x1b]0;owned\awhere";
+  const int out = ::open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(out, 0);
+  EXPECT_FALSE(CheckSources(strange, out));
+  ::close(out);
+  all += test::ReadFile(dir / "out");
+  EXPECT_NE(all.find("no\\x1B]0;owned\\x07where: is not a folder\n"), std::string::npos) << all;
+  EXPECT_NE(all.find("1 problem found in " + dir.path().string() + "/no\\x1B]0;owned\\x07where\n"), std::string::npos)
+      << all;
+  for (const char ch : all) EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 && ch != '\n') << test::Visible(all);
 }
 
 TEST(SourceCheckTest, TheDemoBbsIsClean) {

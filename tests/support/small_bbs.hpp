@@ -1,15 +1,20 @@
 // A small BBS in a folder, as the program finds it: TALOVEX.CFG (levels 10
-// and 20), the six screen files (each template a blue bar on row 1), one
-// short source for each kind, the two record files and an empty DISPLAY.
-// Every check of talovex-preview passes on it; tests spoil what they test.
+// and 20), the six screen files (each template a blue bar on row 1, its
+// style's title row in the title's background and its item rows in the
+// text's), one short source for each kind, the two record files and an
+// empty DISPLAY. Every check of talovex-preview passes on it; tests spoil
+// what they test.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "emu/colour.hpp"
 #include "menus/records.hpp"
+#include "menus/style_layout.hpp"
 #include "support/test_support.hpp"
 
 namespace talovex::test {
@@ -21,10 +26,27 @@ inline std::string FileAreaRecord(std::int16_t level, std::string_view name) {
   return EncodeRecord(kFileAreaRecord, {.Description = std::string(name), .RequiredLevel = level});
 }
 
+// Whole rows of blanks in a background, from column 1 of `row`.
+inline std::string BlankRows(int row, int count, std::uint8_t background) {
+  return "\x1b[" + std::to_string(row) + ";1H\x1b[" + std::string(BackgroundParameter(background)) + "m" +
+         std::string(static_cast<std::size_t>(80 * count), ' ');
+}
+
+// A template that gives its style's title and entries their own
+// backgrounds: the item rows of every kind, the file area list's included.
+inline std::string SmallTemplate(LayoutStyle style) {
+  const StyleLayout common = LookupStyleLayout(MenuKind::Main, style);
+  const StyleLayout areas = LookupStyleLayout(MenuKind::FileAreaList, style);
+  const int first = std::min(common.FirstRow, areas.FirstRow);
+  const int limit = std::max(common.RowLimit, areas.RowLimit);
+  return "\x1b[0m\x1b[2J\x1b[1;1H\x1b[0;34;40m" + std::string(80, '\xDB') +
+         BlankRows(common.TitleRow, 1, common.TitleBg) + BlankRows(first, limit - first, common.TextBg) + "\x1b[0m";
+}
+
 inline void WriteSmallBbs(const std::filesystem::path& dir) {
   WriteFile(dir / "TALOVEX.CFG", "bbs\\\r\nTest BBS\r\n10\r\n20\r\n");
-  for (const char* name : {"MENU1.ANS", "MENU2.ANS", "MENU3.ANS", "MENU4.ANS"})
-    WriteFile(dir / name, "\x1b[0m\x1b[2J\x1b[1;1H\x1b[0;34;40m" + std::string(80, '\xDB') + "\x1b[0m");
+  for (LayoutStyle style = 1; style <= 4; ++style)
+    WriteFile(dir / ("MENU" + std::to_string(style) + ".ANS"), SmallTemplate(style));
   WriteFile(dir / "TALOVEX.ANS", "\x1b[2J");
   WriteFile(dir / "MENUS.ANS", "\x1b[2J");
   const std::filesystem::path work = dir / "bbs" / "NWORK";

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,9 +87,11 @@ ProcessResult RunBinary(const std::vector<std::string>& args, const RunOptions& 
     _exit(122);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
   ProcessResult result;
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.peak_kilobytes = usage.ru_maxrss;
   if (options.stdout_path.empty()) {
     const int fd = open(out_path.c_str(), O_RDONLY);
     result.out = ReadAll(fd);

@@ -33,6 +33,7 @@ struct ProcessResult {
   int exit_code = -1;  // 128 + signal when killed by one
   std::string out;
   std::string err;
+  long peak_kilobytes = 0;  // the program's peak resident memory
 };
 
 struct RunOptions {
