@@ -213,8 +213,8 @@ void ShowInTerminal(const std::vector<PaintedFile>& files, OutputRun& run) {
   }
   std::vector<DisplayFileInfo> infos;
   for (const PaintedFile& file : files) infos.push_back(file.info);
-  const bool shown =
-      Page(infos, [&](std::size_t file, std::size_t page) { return &files[file].screens[page]; }, keys_fd);
+  const bool shown = Page(
+      infos, [&](std::size_t file, std::size_t page) { return &files[file].screens[page]; }, keys_fd);
   if (!shown) ++run.failures;
   if (own_fd >= 0) ::close(own_fd);
 }

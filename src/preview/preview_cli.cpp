@@ -3,9 +3,9 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <new>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "base/printable.hpp"
@@ -13,8 +13,8 @@
 #include "dos/dos_path.hpp"
 #include "host/signals.hpp"
 #include "preview/gallery.hpp"
-#include "preview/ordered_work.hpp"
 #include "preview/names.hpp"
+#include "preview/ordered_work.hpp"
 #include "preview/output_files.hpp"
 #include "preview/page_areas.hpp"
 #include "preview/page_files.hpp"

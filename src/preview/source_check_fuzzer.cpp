@@ -56,8 +56,9 @@ void WriteCleanBoard(const fs::path& dir) {
     const talovex::KindProfile& profile = talovex::ProfileOf(kind);
     std::string path(profile.SourcePath);
     path.replace(path.find('\\'), 1, "/");
-    Write(dir / "bbs" / path, profile.Records == nullptr ? "header\r\nA,Entry,10\r\n"
-                                                        : talovex::EncodeRecord(*profile.Records, {.Description = "Main"}));
+    Write(dir / "bbs" / path, profile.Records == nullptr
+                                  ? "header\r\nA,Entry,10\r\n"
+                                  : talovex::EncodeRecord(*profile.Records, {.Description = "Main"}));
   }
   fs::create_directories(dir / "bbs" / "DISPLAY");
 }
