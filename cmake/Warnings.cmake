@@ -8,3 +8,10 @@ add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wno-mi
 if(TALOVEX_WERROR)
   add_compile_options(-Werror)
 endif()
+
+# g++ 12 at -O3 reports overlapping copies inside std::string that cannot
+# happen (GCC bug 105329): a literal joined to a temporary string is enough.
+# The warning stays on for every other compiler.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options(-Wno-restrict)
+endif()

@@ -27,8 +27,11 @@ constexpr std::uint8_t kStatusAttribute = Attribute(kBlack, kLightGrey);
 constexpr std::uint8_t kDelete = 127;
 
 std::string StatusText(const DisplayFileInfo& file, std::size_t page, std::size_t file_number, std::size_t file_count) {
-  std::string text = " " + Printable(file.path.filename().string()) + "  page " + std::to_string(page + 1) + "/" +
-                     std::to_string(file.pages);
+  // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) of a
+  // literal put before a temporary string.
+  std::string text = " ";
+  text.append(Printable(file.path.filename().string())).append("  page ").append(std::to_string(page + 1));
+  text.append("/").append(std::to_string(file.pages));
   if (file_count > 1) text += "  file " + std::to_string(file_number + 1) + "/" + std::to_string(file_count);
   text += "   Space next  Bksp back  n/p file  q quit";
   text.resize(kColumns, ' ');
