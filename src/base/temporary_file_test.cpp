@@ -24,12 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::set<std::string> Names(const fs::path& directory) {
-  std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename());
-  return names;
-}
-
 TEST(TemporaryFile, LivesBesideItsFileUntilCommittedOrDiscarded) {
   test::TempDir dir;
   {
@@ -45,7 +39,7 @@ TEST(TemporaryFile, LivesBesideItsFileUntilCommittedOrDiscarded) {
     EXPECT_EQ(exit_guard::PendingFileCount(), 0u);
     EXPECT_FALSE(file.is_open());
   }
-  EXPECT_EQ(Names(dir.path()), std::set<std::string>{"OUT.png"});
+  EXPECT_EQ(test::NamesIn(dir.path()), std::set<std::string>{"OUT.png"});
   EXPECT_EQ(test::ReadFile(dir / "OUT.png"), "new");
   {
     TemporaryFile kept_out;
@@ -56,7 +50,7 @@ TEST(TemporaryFile, LivesBesideItsFileUntilCommittedOrDiscarded) {
     EXPECT_EQ(exit_guard::PendingFileCount(), 1u);
   }
   EXPECT_EQ(exit_guard::PendingFileCount(), 0u);
-  EXPECT_EQ(Names(dir.path()), std::set<std::string>{"OUT.png"});
+  EXPECT_EQ(test::NamesIn(dir.path()), std::set<std::string>{"OUT.png"});
   EXPECT_EQ(test::ReadFile(dir / "OUT.png"), "new");
 }
 
@@ -83,7 +77,7 @@ TEST(TemporaryFile, RegistryHoldsItsNumberOfFilesAndNoMore) {
     ::_exit(exit_guard::PendingFileCount() == 0 ? 0 : 1);
   });
   EXPECT_EQ(child.exit_code, 0);
-  EXPECT_TRUE(Names(dir.path()).empty());
+  EXPECT_TRUE(test::NamesIn(dir.path()).empty());
   for (auto& file : files) file->Discard();
 }
 
@@ -128,7 +122,8 @@ TEST(TemporaryFile, SignalWhileThreadsWriteLeavesNoTemporaryFile) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "run " << run;
-    for (const std::string& name : Names(dir.path())) ASSERT_FALSE(name.starts_with(".")) << name << ", run " << run;
+    for (const std::string& name : test::NamesIn(dir.path()))
+      ASSERT_FALSE(name.starts_with(".")) << name << ", run " << run;
   }
 }
 

@@ -20,12 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::set<std::string> Names(const fs::path& directory) {
-  std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename());
-  return names;
-}
-
 mode_t ModeOf(const fs::path& path) {
   struct stat info {};
   EXPECT_EQ(::stat(path.c_str(), &info), 0);
@@ -42,7 +36,7 @@ class DisplayDirectory : public ::testing::Test {
     test::WriteFile(display / "MAIN10.ANS", kOld);
   }
   void ExpectOldFileOnly() {
-    EXPECT_EQ(Names(display), std::set<std::string>{"MAIN10.ANS"});
+    EXPECT_EQ(test::NamesIn(display), std::set<std::string>{"MAIN10.ANS"});
     EXPECT_EQ(test::ReadFile(display / "MAIN10.ANS"), kOld);
   }
 
@@ -65,7 +59,7 @@ TEST_F(DisplayDirectory, CommitReplacesTheFileWithEveryByte) {
   file.Commit();
   EXPECT_FALSE(file.is_open());
   EXPECT_EQ(test::ReadFile(display / "MAIN10.ANS"), expected);
-  EXPECT_EQ(Names(display), std::set<std::string>{"MAIN10.ANS"});
+  EXPECT_EQ(test::NamesIn(display), std::set<std::string>{"MAIN10.ANS"});
 }
 
 TEST_F(DisplayDirectory, StopBeforeCommitLeavesTheOldFileAsItWas) {
@@ -85,7 +79,7 @@ TEST_F(DisplayDirectory, TheSignalsPendingFileIsTheTemporaryFile) {
     DisplayFile file;
     file.Create(display / "MAIN10.ANS");
     file.Write("x");
-    if (Names(display).size() != 2u || exit_guard::PendingFileCount() != 1u) ::_exit(100);
+    if (test::NamesIn(display).size() != 2u || exit_guard::PendingFileCount() != 1u) ::_exit(100);
     exit_guard::RemovePendingFiles();
     ::_exit(0);
   });
@@ -100,7 +94,7 @@ TEST_F(DisplayDirectory, ReplacesTheFileThatDiffersOnlyInCase) {
   EXPECT_EQ(file.path(), display / "main10.ans");
   file.Write("new");
   file.Commit();
-  EXPECT_EQ(Names(display), std::set<std::string>{"main10.ans"});
+  EXPECT_EQ(test::NamesIn(display), std::set<std::string>{"main10.ans"});
   EXPECT_EQ(test::ReadFile(display / "main10.ans"), "new");
 }
 
@@ -113,7 +107,7 @@ TEST_F(DisplayDirectory, LongestNameIsWritten) {
   file.Create(display / name);
   file.Write("long");
   file.Commit();
-  EXPECT_EQ(Names(display), (std::set<std::string>{"MAIN10.ANS", name}));
+  EXPECT_EQ(test::NamesIn(display), (std::set<std::string>{"MAIN10.ANS", name}));
   EXPECT_EQ(test::ReadFile(display / name), "long");
 }
 
@@ -138,7 +132,7 @@ TEST_F(DisplayDirectory, NameThatCannotBeAFileIsRefusedAtOnce) {
       EXPECT_EQ(stop.message(), "talovex: cannot create " + (display / row.name).string() + ": " + row.text);
     }
     EXPECT_FALSE(file.is_open());
-    EXPECT_EQ(Names(display), (std::set<std::string>{"MAIN10.ANS", "MAIN20.ANS"}));
+    EXPECT_EQ(test::NamesIn(display), (std::set<std::string>{"MAIN10.ANS", "MAIN20.ANS"}));
   }
 }
 

@@ -49,6 +49,13 @@ std::string ReadFile(const std::filesystem::path& path) {
   return all.str();
 }
 
+std::set<std::string> NamesIn(const std::filesystem::path& directory) {
+  std::set<std::string> names;
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(directory))
+    names.insert(entry.path().filename());
+  return names;
+}
+
 namespace {
 
 std::string ReadAll(int fd) {

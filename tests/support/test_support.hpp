@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,8 @@ class TempDir {
 
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 std::string ReadFile(const std::filesystem::path& path);
+// The names in a folder, hidden ones included.
+std::set<std::string> NamesIn(const std::filesystem::path& directory);
 
 struct ProcessResult {
   int exit_code = -1;  // 128 + signal when killed by one
