@@ -16,14 +16,6 @@
 #include "support/program_bench.hpp"
 #include "support/test_support.hpp"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TALOVEX_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TALOVEX_ASAN 1
-#endif
-#endif
-
 namespace talovex {
 namespace {
 
@@ -40,9 +32,8 @@ void NoMoreMemory() {
 class OutOfMemory : public ::testing::Test {
  protected:
   void SetUp() override {
-#ifdef TALOVEX_ASAN
-    GTEST_SKIP() << "the address sanitizer reserves its shadow memory and reports a failed allocation itself";
-#endif
+    if (test::kAddressSanitizer)
+      GTEST_SKIP() << "the address sanitizer reserves its shadow memory and reports a failed allocation itself";
   }
 };
 

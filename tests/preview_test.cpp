@@ -31,17 +31,7 @@ using test::kVga;
 
 // Peak memory of a whole check, in kilobytes; the sanitizers' shadow and
 // quarantine take more of their own.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr long kCheckMemoryLimitKb = 256 * 1024;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr long kCheckMemoryLimitKb = 256 * 1024;
-#else
-constexpr long kCheckMemoryLimitKb = 64 * 1024;
-#endif
-#else
-constexpr long kCheckMemoryLimitKb = 64 * 1024;
-#endif
+constexpr long kCheckMemoryLimitKb = (test::kAddressSanitizer ? 256 : 64) * 1024;
 
 // A small BBS whose Main menu needs two pages in every style, built by the
 // real talovex /r.
@@ -399,11 +389,12 @@ TEST_F(Preview, LayoutInThePagerAsTextAndAsPictures) {
 
 // However large a source or a template, the check reads it in pieces: a
 // 300 MB menu source of one line and a 300 MB template (both of zeros, as a
-// link to /dev/zero would give) are checked in a few megabytes.
+// link to /dev/zero would give) are checked in a few megabytes. Under the
+// sanitizers, 64 MB: still far more than any buffer, read in a minute.
 TEST_F(Preview, CheckStaysSmallOnHugeFiles) {
   test::TempDir copy;
   fs::copy(Dir(), copy.path(), fs::copy_options::recursive);
-  constexpr std::uintmax_t kHuge = 300ull << 20;
+  constexpr std::uintmax_t kHuge = (test::kAddressSanitizer ? 64ull : 300ull) << 20;
   test::WriteFile(copy / "bbs" / "NWORK" / "Files.MNU", "File menu\r\n");
   fs::resize_file(copy / "bbs" / "NWORK" / "Files.MNU", kHuge);
   fs::resize_file(copy / "MENU2.ANS", kHuge);

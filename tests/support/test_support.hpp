@@ -13,6 +13,20 @@
 
 namespace talovex::test {
 
+// Built with AddressSanitizer: its shadow memory and quarantine make a peak
+// larger, and every byte read costs many times more.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
 // A fresh directory, removed with everything in it at the end of the test.
 class TempDir {
  public:
