@@ -248,6 +248,12 @@ TEST_F(PreviewOutputs, ABigGalleryOpensInARealBrowser) {
   const test::ProcessResult made =
       Run({"--html", (out / "gallery.html").string(), (board / "bbs" / "DISPLAY").string()}, board.path());
   ASSERT_EQ(made.exit_code, 0) << made.err;
+  // The board's templates, beside its TALOVEX.CFG, each with its picture.
+  const std::string front = test::ReadFile(out / "gallery.html");
+  for (const std::string style : {"1", "2", "3", "4"}) {
+    EXPECT_NE(front.find("<article class=\"template\" id=\"template-" + style + "\""), std::string::npos);
+    EXPECT_EQ(test::DecodePng(test::ReadFile(out / "gallery_files" / ("MENU" + style + "-layout.png"))).width, 640);
+  }
   // The front page and the last part of the longest view, as a browser
   // opens them: loaded, every picture it asks for there, no error.
   std::vector<fs::path> second_parts;

@@ -218,11 +218,18 @@ TEST_F(Preview, PagesAsTextWhenNotOnATerminal) {
 }
 
 // A page beside the gallery that opens it in a frame, as a sysop would: it
-// follows every contents link, opens the view of one level and searches it
-// with the browser's find, and writes what it saw, one fact a line, into
-// #results for --dump-dom.
+// follows every contents link, scrolls to each template's layout, opens the
+// view of one level, searches with the browser's find (and tells on which
+// row of the picture under it the text was found), and writes what it saw,
+// one fact a line, into #results for --dump-dom.
 constexpr std::string_view kGalleryProbe = R"(<html><body><pre id="results"></pre><script>
 var out = [];
+function found(frame, text) {
+  if (!frame.contentWindow.find(text)) return 'not found';
+  var range = frame.contentWindow.getSelection().getRangeAt(0);
+  var picture = range.startContainer.parentElement.closest('.screen').querySelector('img');
+  return 'row ' + Math.round((range.getBoundingClientRect().top - picture.getBoundingClientRect().top) / 16);
+}
 function open(url) {
   return new Promise(function (done) {
     var frame = document.createElement('iframe');
@@ -242,12 +249,22 @@ function open(url) {
     return target && front.contentWindow.location.hash === a.getAttribute('href');
   });
   out.push('contents ' + working.length + ' of ' + links.length);
+  var layouts = Array.from(doc.querySelectorAll('#templates img'));
+  var loaded = 0;
+  for (var picture of layouts) {
+    picture.scrollIntoView();
+    if (!picture.complete)
+      await new Promise(function (done) { picture.onload = picture.onerror = done; setTimeout(done, 10000); });
+    if (picture.naturalWidth > 0) ++loaded;
+  }
+  out.push('templates ' + loaded + ' of ' + layouts.length + ' loaded');
+  out.push('legend ' + found(front, LEGEND));
   out.push('front errors ' + doc.getElementById('status').dataset.errors);
   var view = Array.from(doc.querySelectorAll('a.view')).find(function (a) { return a.textContent === LEVEL; });
   var shown = await open(view.href);
   var seen = shown.contentDocument;
   out.push('files ' + Array.from(seen.querySelectorAll('article.display-file')).map(function (a) { return a.dataset.file; }).join(' '));
-  out.push('find ' + shown.contentWindow.find(FIND) + ' ' + shown.contentWindow.find('no entry says this'));
+  out.push('find ' + found(shown, FIND) + ' ' + shown.contentWindow.find('no entry says this'));
   out.push('text ' + (seen.body.innerText.indexOf(FIND) >= 0));
   out.push('view errors ' + seen.getElementById('status').dataset.errors);
   document.getElementById('results').textContent = out.join('\n');
@@ -256,9 +273,10 @@ function open(url) {
 )";
 
 std::string ProbeGallery(const std::string& chromium, const fs::path& dir, std::string_view level,
-                         std::string_view find) {
+                         std::string_view find, std::string_view legend) {
   const std::string probe = "<!DOCTYPE html>\n<script>var LEVEL = '" + std::string(level) + "', FIND = '" +
-                            std::string(find) + "';</script>\n" + std::string(kGalleryProbe);
+                            std::string(find) + "', LEGEND = '" + std::string(legend) + "';</script>\n" +
+                            std::string(kGalleryProbe);
   test::WriteFile(dir / "probe.html", probe);
   const test::ProcessResult dom = test::RunChromium(chromium, dir / "profile-probe",
                                                     {"--allow-file-access-from-files", "--virtual-time-budget=20000",
@@ -303,16 +321,38 @@ TEST_F(Preview, GalleryInARealBrowser) {
   }
   // Each page in the view of every level that sees it: at least once.
   EXPECT_GE(figures, pages);
+  // The templates beside TALOVEX.CFG, each linked.
+  const std::regex template_link(
+      "<article class=\"template\" id=\"template-(\\d)\" data-file=\"(MENU\\d\\.ANS)\">\n"
+      "<h3>[^<]*</h3>\n<p class=\"facts\"><a class=\"template-file\" href=\"([^\"]+)\">");
+  std::string templates;
+  for (std::sregex_iterator it(front.begin(), front.end(), template_link), end; it != end; ++it) {
+    templates += (*it)[1].str() + ":" + (*it)[2].str() + " ";
+    EXPECT_TRUE(fs::equivalent(out / (*it)[3].str(), Dir() / (*it)[2].str())) << (*it)[3];
+  }
+  EXPECT_EQ(templates, "1:MENU1.ANS 2:MENU2.ANS 3:MENU3.ANS 4:MENU4.ANS ");
 
-  const std::string seen = ProbeGallery(chromium, out.path(), "What a level-10 caller sees", "Entry 27");
-  EXPECT_NE(seen.find("contents 11 of 11\n"), std::string::npos) << seen;
+  // The row of the picture that shows "Entry 27" (the text over a picture
+  // stands where the picture shows it).
+  int entry_row = -1;
+  for (const Screen& page : PaintPages(SplitPages(test::ReadFile(Display() / "MAIN10.ANS"))))
+    for (int row = 0; row < kRows; ++row)
+      if (page.RowText(row).find("Entry 27") != std::string::npos) entry_row = row;
+  ASSERT_GT(entry_row, 0);
+  const std::string seen =
+      ProbeGallery(chromium, out.path(), "What a level-10 caller sees", "Entry 27", "MENU3.ANS, style 3: where");
+  EXPECT_NE(seen.find("contents 12 of 12\n"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("templates 4 of 4 loaded\n"), std::string::npos) << seen;
+  // The legend's first line, below the 25 rows of the screen and a blank one.
+  EXPECT_NE(seen.find("legend row 26\n"), std::string::npos) << seen;
   EXPECT_NE(seen.find("front errors 0\n"), std::string::npos) << seen;
   // A level-10 caller's menus in the BBS's order, the kinds written once among them.
   EXPECT_NE(seen.find("files MAIN10.ANS Door10.ANS DoorBull.ANS SYSOPALL.ANS FILE10.ANS Bulletin.ANS MESS10.ANS "
                       "Quest10.ANS MSG10.ANS DIRS10.ANS\n"),
             std::string::npos)
       << seen;
-  EXPECT_NE(seen.find("find true false\ntext true\nview errors 0"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("find row " + std::to_string(entry_row) + " false\ntext true\nview errors 0"), std::string::npos)
+      << seen;
 
   const fs::path shot = out / "view.png";
   const test::ProcessResult screenshot =
@@ -327,6 +367,46 @@ TEST_F(Preview, GalleryInARealBrowser) {
   for (int y = 0; y < pixels.height; y += 2)
     for (int x = 0; x < pixels.width; x += 2) colours.insert(pixels.At(x, y));
   EXPECT_TRUE(colours.contains(kVga[1]));
+}
+
+// The templates' part of the gallery: the templates beside TALOVEX.CFG in
+// any letter case, in a gallery of that board's DISPLAY; without them, the
+// same front page without the part.
+TEST_F(Preview, GalleryShowsTheTemplatesThatAreThere) {
+  test::TempDir board;
+  fs::copy(Dir(), board.path(), fs::copy_options::recursive);
+  for (const char* gone : {"MENU1.ANS", "MENU3.ANS", "MENU4.ANS"}) fs::remove(board / gone);
+  fs::rename(board / "MENU2.ANS", board / "menu2.ans");
+  const auto gallery = [&](std::vector<std::string> files) {
+    fs::remove_all(board / "gallery_files");
+    files.insert(files.begin(), {"--html", "gallery.html"});
+    const test::ProcessResult made = Run(files, board.path());
+    EXPECT_EQ(made.exit_code, 0) << made.err;
+    std::vector<std::string> layouts;
+    for (const auto& entry : fs::directory_iterator(board / "gallery_files"))
+      if (entry.path().filename().string().ends_with("-layout.png")) layouts.push_back(entry.path().filename());
+    return std::make_pair(test::ReadFile(board / "gallery.html"), layouts);
+  };
+  const auto [with, layouts] = gallery({});
+  EXPECT_EQ(layouts, std::vector<std::string>{"menu2-layout.png"});
+  const std::size_t entry = with.find("<li><a href=\"#templates\">Templates</a> (1 file)</li>\n");
+  const std::size_t part = with.find("<section id=\"templates\">");
+  ASSERT_NE(entry, std::string::npos);
+  ASSERT_NE(part, std::string::npos);
+  EXPECT_NE(with.find("data-file=\"menu2.ans\">\n<h3>menu2.ans, style 2</h3>", part), std::string::npos);
+  std::string without_part = with;
+  without_part.erase(part, without_part.find("</section>\n", part) + 11 - part);
+  without_part.erase(entry, without_part.find('\n', entry) + 1 - entry);
+
+  // Files that are not the board's DISPLAY: no templates, though they are here.
+  const auto [elsewhere, none_elsewhere] = gallery({(Display() / "MAIN10.ANS").string()});
+  EXPECT_EQ(elsewhere.find("emplates"), std::string::npos);
+  EXPECT_TRUE(none_elsewhere.empty());
+
+  fs::remove(board / "menu2.ans");
+  const auto [without, none] = gallery({});
+  EXPECT_TRUE(none.empty());
+  EXPECT_EQ(without, without_part);
 }
 
 TEST_F(Preview, CheckFindsProblemsAndSaysWhere) {

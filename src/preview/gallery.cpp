@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -18,8 +20,10 @@
 #include "preview/names.hpp"
 #include "preview/ordered_work.hpp"
 #include "preview/output_files.hpp"
+#include "preview/page_areas.hpp"
 #include "preview/page_picture.hpp"
 #include "preview/progress.hpp"
+#include "preview/template_layout.hpp"
 
 namespace talovex {
 namespace {
@@ -75,6 +79,7 @@ figcaption { font-size: 0.8em; color: #909090; }
 table { border-collapse: collapse; }
 td, th { padding: 0.15em 0.8em 0.15em 0; text-align: left; vertical-align: middle; }
 td img { display: block; image-rendering: pixelated; }
+.screen.layout, .screen.layout img { height: auto; }
 </style>
 )";
 
@@ -273,17 +278,28 @@ std::string FileDetails(const Entry& entry, const GalleryOptions& options) {
          Plural(entry.file->size, "byte", "bytes");
 }
 
-// The page's 25 rows as text, each cell's glyph in its Unicode form.
-// (blanks at a row's end left out: find needs none of them).
+// The start of the text laid over a picture. A parser drops the line end
+// that follows "<pre>" at once, so one is put there for it: otherwise a blank
+// first row would go and the text would stand a row higher than the picture.
+constexpr std::string_view kTextLayer = "<pre>\n";
+
+// A row of code page 437 glyphs as a line of text, each in its Unicode form.
+std::string TextLine(std::string_view glyphs) {
+  std::string line;
+  for (const char ch : glyphs) AppendUtf8(line, Cp437ToUnicode(static_cast<std::uint8_t>(ch)));
+  return HtmlText(line) + "\n";
+}
+
+// The page's 25 rows as text (blanks at a row's end left out: find needs
+// none of them).
 std::string PageTextRows(const Screen& screen) {
   std::string text;
   for (int row = 0; row < kRows; ++row) {
     int end = kColumns;
     while (end > 0 && (screen.At(end - 1, row).ch == ' ' || screen.At(end - 1, row).ch == 0)) --end;
-    std::string line;
-    for (int col = 0; col < end; ++col) AppendUtf8(line, Cp437ToUnicode(screen.At(col, row).ch));
-    text += HtmlText(line);
-    text += "\n";
+    std::string glyphs;
+    for (int col = 0; col < end; ++col) glyphs.push_back(static_cast<char>(screen.At(col, row).ch));
+    text += TextLine(glyphs);
   }
   return text;
 }
@@ -314,8 +330,9 @@ std::string PageFigure(const Entry& entry, std::size_t page, std::size_t picture
   const std::string caption = "page " + std::to_string(page + 1) + " of " + std::to_string(entry.file->pages);
   return "<figure class=\"page\"><div class=\"screen\"><img loading=\"lazy\" decoding=\"async\" width=\"640\" "
          "height=\"400\" alt=\"" +
-         HtmlText(FileName(entry)) + " " + caption + "\" src=\"" + UrlPath(PictureName(entry, picture)) + "\"><pre>" +
-         PageTextRows(screen) + "</pre></div><figcaption>" + caption + "</figcaption></figure>\n";
+         HtmlText(FileName(entry)) + " " + caption + "\" src=\"" + UrlPath(PictureName(entry, picture)) + "\">" +
+         std::string(kTextLayer) + PageTextRows(screen) + "</pre></div><figcaption>" + caption +
+         "</figcaption></figure>\n";
 }
 
 // One view written part by part, each part whole before the next begins.
@@ -433,7 +450,62 @@ void SetAnchors(std::vector<Entry>& entries, const std::vector<View>& views, con
   }
 }
 
-std::string FrontPage(const std::vector<Entry>& entries, const std::vector<View>& views, std::string_view title,
+// A template's layout as the front page shows it; its picture is in the folder.
+struct TemplateFigure {
+  std::filesystem::path path;
+  LayoutStyle style = 1;
+  std::string picture;
+  int height = 0;    // of the picture, in pixels
+  std::string text;  // the picture's rows, the legend's among them, as text
+};
+
+// The layout pictures, one drawn and written at a time; a template that
+// cannot be read is reported and left out.
+std::vector<TemplateFigure> WriteTemplatePictures(const std::vector<std::filesystem::path>& templates,
+                                                  const std::filesystem::path& folder, OutputRun& run) {
+  std::vector<TemplateFigure> figures;
+  for (const std::filesystem::path& path : templates) {
+    const std::optional<LayoutStyle> style = TemplateStyle(path);
+    if (!style) continue;
+    TemplateLayout layout;
+    if (!LoadTemplateLayout(path, *style, layout)) {
+      Complain("cannot read " + path.string() + ": " + std::strerror(errno));
+      ++run.failures;
+      continue;
+    }
+    TemplateFigure figure{.path = path,
+                          .style = *style,
+                          .picture = TemplateLayoutPictureName(layout),
+                          .height = TemplateLayoutRows(layout) * kCellHeight,
+                          .text = PageTextRows(layout.areas) + "\n"};
+    for (const std::string& line : layout.legend) figure.text += TextLine(line);
+    WriteWholeFile(folder / figure.picture, TemplateLayoutPng(layout));
+    figures.push_back(std::move(figure));
+  }
+  return figures;
+}
+
+std::string TemplatesSection(const std::vector<TemplateFigure>& figures, const std::string& folder_link,
+                             const std::filesystem::path& front_dir) {
+  std::string html =
+      "<section id=\"templates\">\n<h2>Templates</h2>\n<p class=\"facts\">Where the pages of each style write on "
+      "its template, drawn over it &middot; zoom <button data-zoom=\"1\">1x</button> <button "
+      "data-zoom=\"2\">2x</button></p>\n";
+  for (const TemplateFigure& figure : figures) {
+    const std::string name = HtmlText(figure.path.filename().string());
+    html += "<article class=\"template\" id=\"template-" + std::to_string(figure.style) + "\" data-file=\"" + name +
+            "\">\n<h3>" + name + ", style " + std::to_string(figure.style) +
+            "</h3>\n<p class=\"facts\"><a class=\"template-file\" href=\"" + Relative(figure.path, front_dir) +
+            "\">template file</a></p>\n<div class=\"screen layout\"><img loading=\"lazy\" decoding=\"async\" "
+            "width=\"640\" height=\"" +
+            std::to_string(figure.height) + "\" alt=\"the layout of " + name + "\" src=\"" + folder_link + "/" +
+            UrlPath(figure.picture) + "\">" + std::string(kTextLayer) + figure.text + "</pre></div>\n</article>\n";
+  }
+  return html + "</section>\n";
+}
+
+std::string FrontPage(const std::vector<Entry>& entries, const std::vector<View>& views,
+                      const std::vector<TemplateFigure>& templates, std::string_view title,
                       const std::string& folder_link, const std::filesystem::path& front_dir,
                       const GalleryOptions& options) {
   std::size_t pages = 0;
@@ -448,6 +520,8 @@ std::string FrontPage(const std::vector<Entry>& entries, const std::vector<View>
   for (std::size_t g = 0; g < groups.size(); ++g)
     html += "<li><a href=\"#kind-" + std::to_string(g + 1) + "\">" + HtmlText(groups[g].heading) + "</a> (" +
             Plural(groups[g].entries.size(), "file", "files") + ")</li>\n";
+  if (!templates.empty())
+    html += "<li><a href=\"#templates\">Templates</a> (" + Plural(templates.size(), "file", "files") + ")</li>\n";
   html += "</ul>\n</nav>\n<section id=\"levels\">\n<h2>What a caller of each level sees</h2>\n<ul>\n";
   for (const View& view : views)
     html += "<li><a class=\"view\" href=\"" + folder_link + "/" + view.PartName(0) + "\">" + view.title + "</a> (" +
@@ -465,6 +539,7 @@ std::string FrontPage(const std::vector<Entry>& entries, const std::vector<View>
     }
     html += "</table>\n</section>\n";
   }
+  if (!templates.empty()) html += TemplatesSection(templates, folder_link, front_dir);
   html += kDocumentEnd;
   return html;
 }
@@ -590,9 +665,10 @@ void WriteGallery(const std::vector<DisplayFileInfo>& files, const std::filesyst
   const std::vector<View> views = MakeViews(entries);
   SetAnchors(entries, views, folder_link);
   WritePictures(entries, folder, run);
+  const std::vector<TemplateFigure> templates = WriteTemplatePictures(options.templates, folder, run);
   const std::string front_page = "../" + UrlPath(html_file.filename().string());
   for (const View& view : views) WriteView(view, folder, front_page, options, run);
-  WriteWholeFile(html_file, FrontPage(entries, views, GalleryTitle(files), folder_link, front_dir, options));
+  WriteWholeFile(html_file, FrontPage(entries, views, templates, GalleryTitle(files), folder_link, front_dir, options));
 }
 
 void WriteGallerySheet(const std::vector<DisplayFileInfo>& files, const std::filesystem::path& png_file,

@@ -7,6 +7,9 @@
 // of one level in the BBS's order, each page as its picture with its text
 // laid over it, so that the browser's find finds an entry; zoom 1x or 2x.
 // A view of many pages is cut into parts, so every document opens quickly.
+// When the board's templates are given, the front page shows each one's
+// layout too: its picture from the folder, with the picture's text (the
+// legend too) laid over it, and a link to the template.
 #pragma once
 
 #include <filesystem>
@@ -25,6 +28,8 @@ struct GalleryOptions {
   // The BBS's last level line, when its configuration is at hand: the level
   // whose menu the kinds written once hold.
   std::optional<std::string> last_level;
+  // The board's templates (MENUn.ANS), to show their layouts.
+  std::vector<std::filesystem::path> templates;
 };
 
 inline constexpr std::size_t kPagesPerViewPart = 60;

@@ -45,7 +45,8 @@ constexpr std::string_view kHelp =
     "                 page (contents, every menu with its level and links), and\n"
     "                 the folder FILE_files beside it (FILE without its ending)\n"
     "                 holds the page pictures and what a caller of each level\n"
-    "                 sees, with the pages' text to search\n"
+    "                 sees, with the pages' text to search; for the DISPLAY of\n"
+    "                 ./TALOVEX.CFG, also the layouts of the templates there\n"
     "  --sheet FILE   write the gallery as one PNG picture\n"
     "  --utf8 DIR     write a copy of each file with its characters in UTF-8\n"
     "                 into DIR (NAME.utf8ans)\n"
@@ -119,14 +120,12 @@ std::optional<ConfiguredBoard> ReadConfiguredBoard() {
   return board;
 }
 
-// The configuration's last level line, when the files are its DISPLAY's.
-std::optional<std::string> LastLevelOfFiles(const std::optional<ConfiguredBoard>& board,
-                                            const std::vector<DisplayFileInfo>& files) {
-  if (!board || files.empty()) return std::nullopt;
+// Whether the files are the DISPLAY's of the board that ./TALOVEX.CFG names.
+bool FilesOfBoard(const std::optional<ConfiguredBoard>& board, const std::vector<DisplayFileInfo>& files) {
+  if (!board || files.empty()) return false;
   std::error_code error;
   const std::filesystem::path dir = files.front().path.has_parent_path() ? files.front().path.parent_path() : ".";
-  if (!std::filesystem::equivalent(dir, board->display, error)) return std::nullopt;
-  return board->last_level;
+  return std::filesystem::equivalent(dir, board->display, error);
 }
 
 // -j N, -jN, --jobs N, --jobs=N.
@@ -170,7 +169,13 @@ int RunOutputs(const PreviewRequest& request, const std::vector<DisplayFileInfo>
                const std::optional<ConfiguredBoard>& board, OutputRun& run) {
   // As in the pager: Ctrl-C ends with 130, and the output being written goes.
   EndOnSignals(128 + SIGINT);
-  const GalleryOptions gallery{.utf8_dir = request.utf8_dir, .last_level = LastLevelOfFiles(board, files)};
+  // The gallery of a board's menus holds its last level line and the
+  // layouts of its templates, which are beside its TALOVEX.CFG.
+  GalleryOptions gallery{.utf8_dir = request.utf8_dir, .last_level = {}, .templates = {}};
+  if (FilesOfBoard(board, files)) {
+    gallery.last_level = board->last_level;
+    gallery.templates = FindTemplates(".");
+  }
   if (request.png_dir) WritePagePictures(files, *request.png_dir, run);
   if (request.utf8_dir) WriteUtf8Copies(files, *request.utf8_dir, run);
   if (request.html_file) WriteGallery(files, *request.html_file, gallery, run);

@@ -1,10 +1,8 @@
 #include "preview/template_layout.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <span>
 
-#include "base/stop.hpp"
 #include "capture/capture.hpp"
 #include "console/screen_helpers.hpp"
 #include "dos/dos_path.hpp"
@@ -232,13 +230,7 @@ std::string TemplateLayoutPng(const TemplateLayout& layout) {
   return CellsPng(cells, kColumns);
 }
 
-std::string TemplateLayoutPng(const std::filesystem::path& path) {
-  const std::optional<LayoutStyle> style = TemplateStyle(path);
-  TemplateLayout layout;
-  if (!style) IoErrorStop("draw the layout of", path.string(), EINVAL);
-  if (!LoadTemplateLayout(path, *style, layout)) IoErrorStop("open", path.string(), errno);
-  return TemplateLayoutPng(layout);
-}
+int TemplateLayoutRows(const TemplateLayout& layout) { return kRows + 1 + static_cast<int>(layout.legend.size()); }
 
 PaintedFile TemplateLayoutPages(const TemplateLayout& layout) {
   Screen legend;
@@ -252,6 +244,16 @@ PaintedFile TemplateLayoutPages(const TemplateLayout& layout) {
 
 std::string TemplateLayoutPictureName(const TemplateLayout& layout) {
   return layout.path.stem().string() + "-layout.png";
+}
+
+std::vector<std::filesystem::path> FindTemplates(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> found;
+  for (LayoutStyle style = 1; style <= 4; ++style) {
+    std::filesystem::path path = FindExisting(dir / ("MENU" + std::to_string(style) + ".ANS"));
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error)) found.push_back(std::move(path));
+  }
+  return found;
 }
 
 }  // namespace talovex

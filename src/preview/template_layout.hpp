@@ -30,11 +30,10 @@ struct TemplateLayout {
 // cannot be read.
 bool LoadTemplateLayout(const std::filesystem::path& path, LayoutStyle style, TemplateLayout& layout);
 
-// The areas over the art and, below them, the legend: 640 pixels wide.
+// The areas over the art and, below them, a blank row and the legend: 640
+// pixels wide, TemplateLayoutRows(layout) cells high.
 std::string TemplateLayoutPng(const TemplateLayout& layout);
-// For the gallery: the layout picture of a template file named MENUn.ANS.
-// A file that cannot be read, or another name, is the I/O error stop.
-std::string TemplateLayoutPng(const std::filesystem::path& path);
+int TemplateLayoutRows(const TemplateLayout& layout);
 
 // The layout as the pager and the text output show it, three pages: the
 // areas, the template alone, the legend.
@@ -42,5 +41,10 @@ PaintedFile TemplateLayoutPages(const TemplateLayout& layout);
 
 // NAME-layout.png, the picture's name in a folder of them.
 std::string TemplateLayoutPictureName(const TemplateLayout& layout);
+
+// The templates MENU1.ANS to MENU4.ANS in the folder of a board's
+// TALOVEX.CFG, in style order, each name found without regard to case; one
+// that is not there as a file is left out.
+std::vector<std::filesystem::path> FindTemplates(const std::filesystem::path& dir);
 
 }  // namespace talovex
