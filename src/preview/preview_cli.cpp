@@ -113,7 +113,8 @@ struct ConfiguredBoard {
 
 std::optional<ConfiguredBoard> ReadConfiguredBoard() {
   ConfigFile config;
-  if (!config.Open("TALOVEX.CFG")) return std::nullopt;
+  // Found in any letter case, as talovex finds its own files.
+  if (!config.Open(FindExisting("TALOVEX.CFG"))) return std::nullopt;
   config.RewindConfig();
   ConfiguredBoard board{.display = FindExisting(FromDosPath(config.BbsRoot() + "DISPLAY")), .last_level = {}};
   while (!config.AtEnd()) board.last_level = config.ReadLine();
