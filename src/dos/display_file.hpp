@@ -1,11 +1,18 @@
 // An output display file, written so that no half-written file ever replaces
 // a good one: the bytes go to a temporary file in the same directory, which
-// Commit flushes to the disk and renames over the old file. A file never
+// is flushed to the disk and then renamed over the old file. A file never
 // committed (an I/O error, Ctrl-C, a signal) is removed, and the previous
 // display file stays exactly as it was.
+//
+// CommitLater leaves the flush and the rename to a thread of their own, in
+// the order of the commits, while the next file is being made: the disk's
+// wait is spent painting the next menu. A failure there is the I/O error stop
+// of the next call on this object, and the files committed after the failed
+// one are never put in place, as if the run had stopped at it.
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -16,10 +23,10 @@ namespace talovex {
 
 class DisplayFile {
  public:
-  DisplayFile() = default;
+  DisplayFile();
   DisplayFile(const DisplayFile&) = delete;
   DisplayFile& operator=(const DisplayFile&) = delete;
-  ~DisplayFile();  // discards an uncommitted file
+  ~DisplayFile();  // discards an uncommitted file, puts the committed ones in place
 
   // Starts the file; a failure is the I/O error stop naming `path`. A file
   // whose name differs from `path` only in letter case is the one replaced;
@@ -27,11 +34,16 @@ class DisplayFile {
   void Create(const std::filesystem::path& path, DosNames* names = nullptr);
   // Buffered; a failure is the I/O error stop.
   void Write(std::string_view bytes);
-  // Flushes, syncs and renames the file into place; the I/O error stop on failure.
+  // Writes out the rest, flushes it to the disk and renames the file into
+  // place, after the files committed before it; the I/O error stop on
+  // failure.
   void Commit();
-  // Makes the renames of the commits since the last call last through a
-  // power loss: their directory is synced, once however many files went
-  // there. The I/O error stop on failure.
+  // The same, with the flush and the rename left to the commit thread; the
+  // I/O error stop on failure, this file's or an earlier one's.
+  void CommitLater();
+  // Waits until every committed file is in place, then makes their renames
+  // last through a power loss: their directory is synced, once however many
+  // files went there. The I/O error stop on failure.
   void SyncCommits();
   bool is_open() const;
   // The file that Commit replaces.
@@ -42,8 +54,11 @@ class DisplayFile {
   void WriteAll(std::string_view bytes);
   void Discard() noexcept;
   std::filesystem::path path_;
-  TemporaryFile temp_;
+  std::unique_ptr<TemporaryFile> temp_;
   std::string buffer_;
+  // Started at the first commit; its destructor puts in place what is still
+  // waiting, as a run that went on would have.
+  std::unique_ptr<class CommitQueue> commits_;
   // The directory of the commits not yet synced, or empty.
   std::filesystem::path unsynced_;
 };

@@ -10,6 +10,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/exit_guard.hpp"
 #include "base/stop.hpp"
@@ -60,6 +61,56 @@ TEST_F(DisplayDirectory, CommitReplacesTheFileWithEveryByte) {
   EXPECT_FALSE(file.is_open());
   EXPECT_EQ(test::ReadFile(display / "MAIN10.ANS"), expected);
   EXPECT_EQ(test::NamesIn(display), std::set<std::string>{"MAIN10.ANS"});
+}
+
+// Files committed for later are in place, each whole, once the commits are
+// synced, and those still waiting when the object goes are put in place too.
+TEST_F(DisplayDirectory, CommitsForLaterArePutInPlaceInOrder) {
+  const std::vector<std::string> names = {"MAIN10.ANS", "MAIN20.ANS", "MAIN30.ANS",
+                                          "MAIN40.ANS", "MAIN50.ANS", "MAIN60.ANS"};
+  {
+    DisplayFile file;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      file.Create(display / names[i]);
+      file.Write(Piece(static_cast<int>(i)));
+      file.CommitLater();
+    }
+    file.SyncCommits();
+    for (std::size_t i = 0; i < names.size(); ++i)
+      EXPECT_EQ(test::ReadFile(display / names[i]), Piece(static_cast<int>(i))) << names[i];
+    file.Create(display / "MAIN10.ANS");
+    file.Write("last");
+    file.CommitLater();
+  }
+  EXPECT_EQ(test::ReadFile(display / "MAIN10.ANS"), "last");
+  EXPECT_EQ(test::NamesIn(display).size(), names.size());
+}
+
+// A file that cannot be put in place stops the run at the next call, naming
+// it; what was committed after it never replaces anything, and no temporary
+// file stays.
+TEST_F(DisplayDirectory, FailedCommitForLaterStopsAndKeepsTheFilesAfterIt) {
+  test::WriteFile(display / "MAIN20.ANS", kOld);
+  try {
+    DisplayFile file;
+    file.Create(display / "MAIN10.ANS");
+    file.Write("new 10");
+    // The name is a folder with something in it by the time of the rename.
+    fs::remove(display / "MAIN10.ANS");
+    fs::create_directories(display / "MAIN10.ANS" / "in the way");
+    file.CommitLater();
+    file.Create(display / "MAIN20.ANS");
+    file.Write("new 20");
+    file.CommitLater();
+    file.SyncCommits();
+    FAIL() << "no stop";
+  } catch (const ProgramStop& stop) {
+    EXPECT_NE(stop.message().find("cannot replace " + (display / "MAIN10.ANS").string()), std::string::npos)
+        << stop.message();
+  }
+  EXPECT_EQ(test::NamesIn(display), (std::set<std::string>{"MAIN10.ANS", "MAIN20.ANS"}));
+  EXPECT_EQ(test::ReadFile(display / "MAIN20.ANS"), kOld);
+  EXPECT_EQ(exit_guard::PendingFileCount(), 0u);
 }
 
 TEST_F(DisplayDirectory, StopBeforeCommitLeavesTheOldFileAsItWas) {

@@ -190,7 +190,8 @@ class MenuComposer {
 
   void FinishLevel() {
     CaptureScreen(console_, display_);
-    display_.Commit();
+    // Synced and put in place while the next level's menu is painted.
+    display_.CommitLater();
     source_.RewindSource();
     ResetSlot();
   }
