@@ -36,6 +36,7 @@
 #include "dos/dos_path.hpp"
 #include "preview/display_pages.hpp"
 #include "run/config.hpp"
+#include "support/chromium_command.hpp"
 
 namespace fs = std::filesystem;
 
@@ -290,13 +291,6 @@ void MeasureSpeed(const Options& options, const fs::path& display) {
   fs::remove_all(out);
 }
 
-std::string FindChromium() {
-  if (const char* set = std::getenv("TALOVEX_CHROMIUM"); set && *set) return set;
-  for (const char* candidate : {"/usr/bin/chromium", "/usr/bin/chromium-browser"})
-    if (::access(candidate, X_OK) == 0) return candidate;
-  return {};
-}
-
 // Opens a document in a frame and reads its navigation timing: the
 // milliseconds from the start of the navigation to its load event.
 double LoadMilliseconds(const std::string& chromium, const fs::path& dir, const fs::path& document, int run) {
@@ -309,19 +303,8 @@ double LoadMilliseconds(const std::string& chromium, const fs::path& dir, const 
           "\"></iframe><script>\nwindow.addEventListener('load', function () {\n"
           "  var t = document.getElementById('f').contentWindow.performance.getEntriesByType('navigation')[0];\n"
           "  document.getElementById('ms').textContent = 'load=' + t.loadEventStart;\n});\n</script></body></html>\n");
-  std::vector<std::string> args = {chromium,
-                                   "--headless",
-                                   "--disable-gpu",
-                                   "--disable-quic",
-                                   "--no-first-run",
-                                   "--disable-background-networking",
-                                   "--disable-component-update",
-                                   "--disable-sync",
-                                   "--allow-file-access-from-files",
-                                   "--user-data-dir=" + (dir / ("profile-" + std::to_string(run))).string(),
-                                   "--dump-dom",
-                                   "file://" + probe.string()};
-  if (::geteuid() == 0) args.insert(args.begin() + 1, "--no-sandbox");
+  std::vector<std::string> args = talovex::test::ChromiumCommand(chromium, dir / ("profile-" + std::to_string(run)));
+  args.insert(args.end(), {"--allow-file-access-from-files", "--dump-dom", "file://" + probe.string()});
   const fs::path dom = dir / "dom.html";
   RunCommand(args, dom.string());
   std::ifstream in(dom);
@@ -333,7 +316,7 @@ double LoadMilliseconds(const std::string& chromium, const fs::path& dir, const 
 }
 
 void MeasureGallery(const Options& options, const fs::path& display) {
-  const std::string chromium = FindChromium();
+  const std::string chromium = talovex::test::FindChromium();
   if (chromium.empty()) {
     std::printf("\nno chromium: the gallery's load time is not measured\n");
     return;
