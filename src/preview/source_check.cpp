@@ -12,6 +12,7 @@
 
 #include "base/printable.hpp"
 #include "dos/dos_path.hpp"
+#include "dos/read_only_file.hpp"
 #include "dos/dos_text.hpp"
 #include "dos/record_file.hpp"
 #include "emu/screen.hpp"
@@ -225,7 +226,7 @@ class SourceChecker {
     ConfigFile config;
     if (!config.Open(config_path_)) {
       Report(config_path_, "",
-             "cannot be read (" + std::string(std::strerror(errno)) +
+             "cannot be read (" + OpenFailure(config_path_, errno) +
                  "): talovex stops at start-up without its configuration");
       return false;
     }
@@ -342,7 +343,7 @@ class SourceChecker {
       if (!fs::is_regular_file(path)) continue;
       ArtScan scan;
       if (!ScanScreenFile(path, scan)) {
-        Report(path, "", "cannot be read (" + std::string(std::strerror(errno)) + ")");
+        Report(path, "", "cannot be read (" + OpenFailure(path, errno) + ")");
         continue;
       }
       const std::string shown = Shown(path);
@@ -390,7 +391,7 @@ class SourceChecker {
     const int error = errno;
     const std::string effect = "the " + KindTitle(kind) + " is not built (talovex shows its error screen and goes on)";
     Report(path, "",
-           (error == ENOENT ? std::string("missing") : "cannot be read (" + std::string(std::strerror(error)) + ")") +
+           (error == ENOENT ? std::string("missing") : "cannot be read (" + OpenFailure(path, error) + ")") +
                ": " + effect);
   }
 
