@@ -179,6 +179,13 @@ TEST_P(NotAFileInput, EndsWithItsLine) {
     const bool expected = c.missing != "*" && !name.starts_with(c.missing);
     EXPECT_EQ(Display().contains(name), expected) << name;
   }
+  // The check says it as talovex does, and does not hang either.
+  const test::ProcessResult check =
+      test::RunBinary({TALOVEX_PREVIEW_BINARY, "--check", "."}, {.cwd = dir.path(), .timeout_seconds = 20});
+  EXPECT_EQ(check.exit_code, 1) << check.err;
+  const std::string kind = c.fifo ? "a FIFO" : "a character device";
+  EXPECT_NE(check.out.find(c.paths.front() + ": cannot be read (" + kind + ", not a regular file)"), std::string::npos)
+      << check.out;
 }
 
 const std::string kFifoLine = ": a FIFO, not a regular file";

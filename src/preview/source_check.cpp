@@ -12,8 +12,8 @@
 
 #include "base/printable.hpp"
 #include "dos/dos_path.hpp"
-#include "dos/read_only_file.hpp"
 #include "dos/dos_text.hpp"
+#include "dos/read_only_file.hpp"
 #include "dos/record_file.hpp"
 #include "emu/screen.hpp"
 #include "menus/kind_profile.hpp"
@@ -330,7 +330,11 @@ class SourceChecker {
       } else {
         effect = "building a menu in style " + std::string(1, name[4]) + " stops talovex with an I/O error";
       }
-      Report(path, "", "missing: " + effect);
+      std::error_code error;
+      const bool there = fs::exists(path, error);
+      Report(path, "",
+             (there ? "cannot be read (" + OpenFailure(path, kNotRegularFile) + ")" : std::string("missing")) + ": " +
+                 effect);
     }
   }
 
@@ -391,8 +395,8 @@ class SourceChecker {
     const int error = errno;
     const std::string effect = "the " + KindTitle(kind) + " is not built (talovex shows its error screen and goes on)";
     Report(path, "",
-           (error == ENOENT ? std::string("missing") : "cannot be read (" + OpenFailure(path, error) + ")") +
-               ": " + effect);
+           (error == ENOENT ? std::string("missing") : "cannot be read (" + OpenFailure(path, error) + ")") + ": " +
+               effect);
   }
 
   bool ReadTextSource(MenuKind kind, const KindProfile& profile, const fs::path& path, KindEntries& entries) {
