@@ -30,6 +30,9 @@ inline std::string FindChromium() {
 }
 
 // The command line of a headless run with `profile` as its own new profile.
+// It opens only the test's own files, and without its sandbox: that starts
+// neither as root nor, for any user, where user namespaces are refused (in a
+// chroot, in most containers).
 inline std::vector<std::string> ChromiumCommand(const std::string& chromium, const std::filesystem::path& profile) {
   std::vector<std::string> command = {chromium,
                                       "--headless",
@@ -39,9 +42,8 @@ inline std::vector<std::string> ChromiumCommand(const std::string& chromium, con
                                       "--disable-background-networking",
                                       "--disable-component-update",
                                       "--disable-sync",
-                                      "--user-data-dir=" + profile.string()};
-  // Its sandbox will not start as root.
-  if (::geteuid() == 0) command.push_back("--no-sandbox");
+                                      "--user-data-dir=" + profile.string(),
+                                      "--no-sandbox"};
   return command;
 }
 
