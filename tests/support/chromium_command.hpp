@@ -30,9 +30,9 @@ inline std::string FindChromium() {
 }
 
 // The command line of a headless run with `profile` as its own new profile.
-// It opens only the test's own files, and without its sandbox: that starts
-// neither as root nor, for any user, where user namespaces are refused (in a
-// chroot, in most containers).
+// It opens only files the tests and the benchmark wrote, and without its
+// sandbox: that starts neither as root nor, for any user, where user
+// namespaces are refused (in a chroot, in most containers).
 inline std::vector<std::string> ChromiumCommand(const std::string& chromium, const std::filesystem::path& profile) {
   std::vector<std::string> command = {chromium,
                                       "--headless",
