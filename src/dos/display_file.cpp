@@ -105,13 +105,13 @@ class CommitQueue {
     if (!error_) return;
     // Told once: the stop that follows is the run's end.
     std::exception_ptr error = std::exchange(error_, nullptr);
-    failed_ = true;
     std::rethrow_exception(error);
   }
 
   void Work() {
     for (;;) {
       Waiting next;
+      bool failed_before = false;
       {
         std::unique_lock lock(mutex_);
         work_ready_.wait(lock, [this] { return ending_ || !waiting_.empty(); });
@@ -119,9 +119,10 @@ class CommitQueue {
         next = std::move(waiting_.front());
         waiting_.pop_front();
         busy_ = true;
+        failed_before = failed_;
       }
       std::exception_ptr error;
-      if (!failed_) {
+      if (!failed_before) {
         try {
           PutInPlace(*next.file, next.path);
         } catch (...) {
