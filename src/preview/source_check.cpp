@@ -192,7 +192,7 @@ class SourceChecker {
   SourceChecker(fs::path dir, const FindingSink& report) : dir_(std::move(dir)), report_(report) {}
 
   void Run() {
-    if (!fs::is_directory(dir_)) {
+    if (std::error_code error; !fs::is_directory(dir_, error)) {
       Report(dir_, "", "is not a folder");
       return;
     }
@@ -243,7 +243,7 @@ class SourceChecker {
 
     const fs::path home = FromDosPath(config.BbsRoot());
     root_ = FindExisting(home.is_absolute() ? home : dir_ / home);
-    if (fs::is_directory(root_)) return true;
+    if (std::error_code error; fs::is_directory(root_, error)) return true;
     Report(config_path_, "1",
            "the BBS home " + Quoted(config.BbsRoot()) + " is no folder here (" + Shown(root_) +
                "): no menu source can be read");
@@ -321,7 +321,11 @@ class SourceChecker {
   void CheckScreenFiles() {
     for (std::string_view name : kProgramScreenFiles) {
       const fs::path path = FindExisting(dir_ / name);
-      if (fs::is_regular_file(path)) continue;
+      // A loop of links or a folder that may not be looked into is told as
+      // such, never thrown.
+      std::error_code error;
+      const fs::file_status status = fs::status(path, error);
+      if (fs::is_regular_file(status)) continue;
       std::string effect;
       if (name == "TALOVEX.ANS") {
         effect = "talovex stops with an I/O error at its title screen";
@@ -330,11 +334,10 @@ class SourceChecker {
       } else {
         effect = "building a menu in style " + std::string(1, name[4]) + " stops talovex with an I/O error";
       }
-      std::error_code error;
-      const bool there = fs::exists(path, error);
-      Report(path, "",
-             (there ? "cannot be read (" + OpenFailure(path, kNotRegularFile) + ")" : std::string("missing")) + ": " +
-                 effect);
+      std::string problem = "missing";
+      if (status.type() != fs::file_type::not_found)
+        problem = "cannot be read (" + (error ? error.message() : OpenFailure(path, kNotRegularFile)) + ")";
+      Report(path, "", problem + ": " + effect);
     }
   }
 
@@ -344,7 +347,7 @@ class SourceChecker {
     const auto report = [this](Finding finding) { report_(std::move(finding)); };
     for (std::string_view name : kProgramScreenFiles) {
       const fs::path path = FindExisting(dir_ / name);
-      if (!fs::is_regular_file(path)) continue;
+      if (std::error_code error; !fs::is_regular_file(path, error)) continue;
       ArtScan scan;
       if (!ScanScreenFile(path, scan)) {
         Report(path, "", "cannot be read (" + OpenFailure(path, errno) + ")");
@@ -359,7 +362,7 @@ class SourceChecker {
 
   void CheckDisplayFolder() {
     const fs::path display = BbsPath("DISPLAY");
-    if (!fs::is_directory(display))
+    if (std::error_code error; !fs::is_directory(display, error))
       Report(display, "", "missing: talovex stops with an I/O error when it writes the first display file");
   }
 

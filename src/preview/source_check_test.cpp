@@ -60,6 +60,12 @@ const fs::path kWork = fs::path("bbs") / "NWORK";
 INSTANTIATE_TEST_SUITE_P(
     Mistakes, SourceCheckFindingTest,
     ::testing::Values(
+        CheckCase{"TemplateALoopOfLinks",
+                  [](const fs::path& d) {
+                    fs::remove(d / "MENU1.ANS");
+                    fs::create_symlink("MENU1.ANS", d / "MENU1.ANS");
+                  },
+                  "MENU1.ANS: cannot be read (Too many levels of symbolic links)", "style 1 stops talovex"},
         CheckCase{"TrailingSpaceInLevel",
                   [](const fs::path& d) { Write(d / kWork / "MESSAGE.MNU", "Message menu\r\nR,Read mail,10 \r\n"); },
                   "bbs/NWORK/MESSAGE.MNU:2: the level \"10 \" ends in a space", "shows to every caller"},
@@ -206,6 +212,15 @@ TEST(SourceCheckTest, AFolderThatIsNotThereIsNamedAsGiven) {
   const std::vector<Finding> findings = FindSourceProblems(missing);
   ASSERT_EQ(findings.size(), 1u);
   EXPECT_EQ(FormatFinding(findings[0]), missing.generic_string() + ": is not a folder");
+}
+
+TEST(SourceCheckTest, AFolderThatIsALoopOfLinksIsNoFolder) {
+  test::TempDir dir;
+  const fs::path loop = dir.path() / "loop";
+  fs::create_symlink("loop", loop);
+  const std::vector<Finding> findings = FindSourceProblems(loop);
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(FormatFinding(findings[0]), loop.generic_string() + ": is not a folder");
 }
 
 TEST(SourceCheckTest, DuplicateKeysNoLevelSeesBothAreFine) {
