@@ -157,8 +157,8 @@ std::optional<std::string> StopsTalovex(std::string_view level_text) {
   return std::nullopt;
 }
 
+// The stem holds the level line, which StopsTalovex has passed already.
 std::optional<std::string> DosNameProblem(std::string_view stem) {
-  if (std::optional<std::string> stops = StopsTalovex(stem)) return stops;
   for (char ch : stem) {
     if (DosNameCharacter(static_cast<unsigned char>(ch))) continue;
     return ch == ' ' ? std::string("a blank") : "the character " + Quoted(std::string(1, ch));
@@ -259,6 +259,8 @@ class SourceChecker {
     if (level.text.empty() && !first_empty_line_) first_empty_line_ = level.line;
     if (!first_empty_line_) levels_before_empty_.Add(mark);
     if (first_empty_line_ && level.line > *first_empty_line_) lines_after_empty_ = true;
+    last_level_only_ = LevelIndex();
+    last_level_only_.Add(mark);
     last_level_ = std::move(level);
   }
 
@@ -368,11 +370,9 @@ class SourceChecker {
 
   // The levels whose display files stay: a single file keeps the last
   // level's menu, and the questionnaire stops at an empty level line.
-  const LevelIndex& LevelsKept(const KindProfile& profile) {
+  const LevelIndex& LevelsKept(const KindProfile& profile) const {
     if (profile.NameRule == DisplayNameRule::PerLevel) return all_levels_;
     if (profile.NameRule == DisplayNameRule::PerLevelBelow1000) return levels_before_empty_;
-    last_level_only_ = LevelIndex();
-    if (last_level_) last_level_only_.Add({last_level_->value, last_level_->line});
     return last_level_only_;
   }
 
