@@ -30,7 +30,7 @@ class MenuComposer {
         console_(program.console),
         profile_(ProfileOf(kind)),
         layout_(LookupStyleLayout(kind, style)),
-        template_(program.OwnFile("MENU" + std::to_string(style) + ".ANS")) {}
+        template_(program.OwnFile(TemplateName(style))) {}
 
   void ComposeMenu() {
     ResetSlot();

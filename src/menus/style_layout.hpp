@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "menus/menu_kind.hpp"
 
@@ -36,5 +37,8 @@ struct StyleLayout {
 
 // The style is 1..4; a value outside is taken as the nearest style.
 StyleLayout LookupStyleLayout(MenuKind kind, LayoutStyle style);
+
+// The template a style paints its pages on: MENU1.ANS to MENU4.ANS.
+inline std::string TemplateName(LayoutStyle style) { return "MENU" + std::to_string(style) + ".ANS"; }
 
 }  // namespace talovex

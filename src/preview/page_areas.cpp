@@ -5,6 +5,7 @@
 
 #include "capture/capture.hpp"
 #include "emu/screen.hpp"
+#include "menus/style_layout.hpp"
 #include "preview/names.hpp"
 
 namespace talovex {
@@ -12,7 +13,7 @@ namespace talovex {
 std::optional<LayoutStyle> TemplateStyle(const std::filesystem::path& path) {
   const std::string name = path.filename().string();
   for (LayoutStyle style = 1; style <= 4; ++style)
-    if (SameNameIgnoringCase(name, "MENU" + std::to_string(style) + ".ANS")) return style;
+    if (SameNameIgnoringCase(name, TemplateName(style))) return style;
   return std::nullopt;
 }
 

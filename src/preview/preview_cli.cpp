@@ -12,6 +12,7 @@
 #include "base/stop.hpp"
 #include "dos/dos_path.hpp"
 #include "host/signals.hpp"
+#include "menus/style_layout.hpp"
 #include "preview/gallery.hpp"
 #include "preview/names.hpp"
 #include "preview/ordered_work.hpp"
@@ -188,8 +189,7 @@ int RunOutputs(const PreviewRequest& request, const std::vector<DisplayFileInfo>
 int RunLayouts(const PreviewRequest& request) {
   std::vector<std::filesystem::path> templates = request.operands;
   if (templates.empty())
-    for (LayoutStyle style = 1; style <= 4; ++style)
-      templates.push_back(FindExisting("MENU" + std::to_string(style) + ".ANS"));
+    for (LayoutStyle style = 1; style <= 4; ++style) templates.push_back(FindExisting(TemplateName(style)));
   for (const std::filesystem::path& path : templates)
     if (!TemplateStyle(path))
       return UsageError("--layout takes templates named MENU1.ANS to MENU4.ANS, not '" + Printable(path.string()) +

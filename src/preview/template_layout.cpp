@@ -249,7 +249,7 @@ std::string TemplateLayoutPictureName(const TemplateLayout& layout) {
 std::vector<std::filesystem::path> FindTemplates(const std::filesystem::path& dir) {
   std::vector<std::filesystem::path> found;
   for (LayoutStyle style = 1; style <= 4; ++style) {
-    std::filesystem::path path = FindExisting(dir / ("MENU" + std::to_string(style) + ".ANS"));
+    std::filesystem::path path = FindExisting(dir / TemplateName(style));
     std::error_code error;
     if (std::filesystem::is_regular_file(path, error)) found.push_back(std::move(path));
   }
