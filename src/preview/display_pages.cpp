@@ -184,9 +184,10 @@ bool PageReader::Next() {
   return true;
 }
 
-// Feeds the splitter until a page ends or the file does.
+// Feeds the splitter until a page ends or the file does. The buffer is
+// filled again only once every byte of it was fed.
 bool PageReader::ReadMore() {
-  if (buffer_.empty()) {
+  if (pos_ == len_) {
     buffer_.resize(kReadSize);
     ssize_t got;
     do {
@@ -194,27 +195,27 @@ bool PageReader::ReadMore() {
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
       error_ = errno;
-      buffer_.clear();
       return false;
     }
-    buffer_.resize(static_cast<std::size_t>(got));
+    pos_ = 0;
+    len_ = static_cast<std::size_t>(got);
     if (got == 0) {
       at_end_ = true;
       splitter_.Finish(*painter_);
       return true;
     }
   }
-  std::string_view left = buffer_;
-  while (!left.empty()) {
-    const std::string_view piece = left.substr(0, kSplitSize);
+  while (pos_ < len_) {
+    const std::string_view piece = std::string_view(buffer_).substr(pos_, std::min(kSplitSize, len_ - pos_));
     splitter_.Feed(piece, *painter_);
-    left.remove_prefix(piece.size());
+    pos_ += piece.size();
     if (painter_->Waiting()) break;
   }
-  buffer_.erase(0, buffer_.size() - left.size());
   return true;
 }
 
+// A program screen file reaches the screen as the program shows it: its lines
+// run together, up to a Ctrl-Z, in pieces however long a line is.
 bool PageReader::ReadScreenFile() {
   at_end_ = true;
   DosTextFile text;
@@ -222,7 +223,7 @@ bool PageReader::ReadScreenFile() {
     error_ = errno;
     return false;
   }
-  while (!text.AtEnd()) painter_->Paint(text.ReadLine(DosTextFile::kWholeLine));
+  for (std::string_view piece = text.ReadShown(); !piece.empty(); piece = text.ReadShown()) painter_->Paint(piece);
   painter_->PageEnd();
   return true;
 }

@@ -107,7 +107,10 @@ class PageReader {
   Screen screen_;
   std::unique_ptr<Painter> painter_;
   PageSplitter splitter_;
+  // What was read and not yet fed: buffer_[pos_, len_).
   std::string buffer_;
+  std::size_t pos_ = 0;
+  std::size_t len_ = 0;
 };
 
 // The number of pages of a file, or 0 with errno set when it cannot be read.
