@@ -11,15 +11,7 @@
 
 #include "emu/ansi_driver.hpp"
 
-namespace {
-
-class NullSink : public talovex::DriverSink {
- public:
-  void Reply(std::string_view) override {}
-  void Bell() override {}
-};
-
-}  // namespace
+namespace {}  // namespace
 
 int main(int argc, char** argv) {
   double seconds = 2.0;
@@ -45,7 +37,7 @@ int main(int argc, char** argv) {
     }
     talovex::Screen screen;
     talovex::AnsiDriver driver;
-    NullSink sink;
+    talovex::SilentSink sink;
     std::size_t total = 0;
     const auto start = std::chrono::steady_clock::now();
     auto now = start;

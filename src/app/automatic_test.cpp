@@ -27,17 +27,12 @@ constexpr std::array<const char*, 10> kDisplayNames = {
     "Bulletin.ANS", "MESS10.ANS", "Quest10.ANS",  "MSG10.ANS",    "DIRS10.ANS",
 };
 
-class NullSink : public DriverSink {
-  void Reply(std::string_view) override {}
-  void Bell() override {}
-};
-
 // The style whose title position and colours the file's first page shows
 // (each style has its own); 0 when none does.
 int StyleOfDisplayFile(const std::filesystem::path& file) {
   Screen screen;
   AnsiDriver driver;
-  NullSink sink;
+  SilentSink sink;
   driver.Feed(screen, test::ReadFile(file), sink);
   struct TitleAt {
     int column, row;

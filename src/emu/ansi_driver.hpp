@@ -20,6 +20,14 @@ class DriverSink {
   virtual void Bell() = 0;
 };
 
+// For a driver whose answers nobody reads and whose beeps nobody hears: a
+// display file or a screen file painted for a picture or a check.
+class SilentSink : public DriverSink {
+ public:
+  void Reply(std::string_view) override {}
+  void Bell() override {}
+};
+
 class AnsiDriver {
  public:
   // Longest parameter list kept; further parameters are dropped.

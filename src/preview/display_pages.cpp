@@ -18,13 +18,6 @@ constexpr std::string_view kCrLf = "\r\n";
 constexpr std::size_t kReadSize = 64 * 1024;
 constexpr std::size_t kSplitSize = 1024;
 
-// The driver's beeps and cursor reports have no one to go to here.
-class NoSink : public DriverSink {
- public:
-  void Reply(std::string_view) override {}
-  void Bell() override {}
-};
-
 class PageCollector : public PageSink {
  public:
   void PageText(std::string_view bytes) override { current_.append(bytes); }
@@ -101,7 +94,7 @@ std::vector<Screen> PaintPages(const std::vector<std::string>& pages) {
   screens.reserve(pages.size());
   Screen screen;
   AnsiDriver driver;
-  NoSink sink;
+  SilentSink sink;
   for (const std::string& page : pages) {
     driver.Feed(screen, page, sink);
     screens.push_back(screen);
@@ -146,7 +139,7 @@ class PageReader::Painter : public PageSink {
   std::size_t ended_ = 0;
   Screen screen_;
   AnsiDriver driver_;
-  NoSink sink_;
+  SilentSink sink_;
   std::deque<Screen> done_;
 };
 

@@ -143,10 +143,7 @@ std::vector<Entry> MakeEntries(const std::vector<DisplayFileInfo>& files) {
     // Two files of one name in different folders or letter cases: the later
     // one's pictures carry its number.
     std::string stem = files[i].path.stem().string();
-    std::string upper = stem;
-    std::ranges::transform(upper, upper.begin(),
-                           [](char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; });
-    if (!stems.insert(upper).second) stem += "." + std::to_string(entry.number);
+    if (!stems.insert(UpperName(stem)).second) stem += "." + std::to_string(entry.number);
     entry.picture_stem = stem;
     entries.push_back(std::move(entry));
   }
@@ -284,11 +281,7 @@ std::string FileDetails(const Entry& entry, const GalleryOptions& options) {
 constexpr std::string_view kTextLayer = "<pre>\n";
 
 // A row of code page 437 glyphs as a line of text, each in its Unicode form.
-std::string TextLine(std::string_view glyphs) {
-  std::string line;
-  for (const char ch : glyphs) AppendUtf8(line, Cp437ToUnicode(static_cast<std::uint8_t>(ch)));
-  return HtmlText(line) + "\n";
-}
+std::string TextLine(std::string_view glyphs) { return HtmlText(Cp437ToUtf8(glyphs)) + "\n"; }
 
 // The page's 25 rows as text (blanks at a row's end left out: find needs
 // none of them).

@@ -9,6 +9,12 @@ char Upper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a'
 
 }  // namespace
 
+std::string UpperName(std::string_view name) {
+  std::string upper(name);
+  std::ranges::transform(upper, upper.begin(), Upper);
+  return upper;
+}
+
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [](char x, char y) { return Upper(x) == Upper(y); });
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace talovex {
@@ -12,6 +13,8 @@ inline constexpr std::array<std::string_view, 6> kProgramScreenFiles = {"TALOVEX
                                                                         "MENU2.ANS",   "MENU3.ANS", "MENU4.ANS"};
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b);
+// The name with a to z made A to Z, as DOS keeps it.
+std::string UpperName(std::string_view name);
 bool EndsWithIgnoringCase(std::string_view text, std::string_view end);
 // The file name part of a BBS path in DOS form ("DISPLAY\\MAIN" gives "MAIN").
 std::string_view DosBaseName(std::string_view dos_path);

@@ -12,13 +12,13 @@
 
 #include "base/stop.hpp"
 #include "emu/colour.hpp"
+#include "emu/glyphs.hpp"
 
 namespace talovex {
 namespace {
 
 constexpr int kGlyphs = 256;
 constexpr int kColours = 16;
-constexpr std::uint8_t kFullBlock = 0xDB;
 
 [[noreturn]] void PictureFailure(std::string_view reason) {
   StopWithMessage(1, "talovex-preview: cannot draw the picture: " + std::string(reason));
@@ -101,7 +101,8 @@ Face DrawnFace() {
   std::vector<Cell> cells;
   for (int ch = 0; ch < kGlyphs; ++ch) cells.push_back({static_cast<std::uint8_t>(ch), Attribute(kWhite, kBlack)});
   for (int colour = 0; colour < kColours; ++colour)
-    cells.push_back({kFullBlock, Attribute(static_cast<std::uint8_t>(colour), kBlack)});
+    cells.push_back(
+        {static_cast<std::uint8_t>(glyph::kFullBlock), Attribute(static_cast<std::uint8_t>(colour), kBlack)});
   const int columns = static_cast<int>(cells.size());
   const Rgb rgb = Decode(AnsiloveContext().RenderBinary(cells, columns));
   Face face;

@@ -29,13 +29,6 @@ bool ActsWhereTheCursorIs(char final_byte) {
   return std::string_view("ABCDK").find(final_byte) != std::string_view::npos;
 }
 
-// Nobody answers a screen file's cursor reports or hears its beeps.
-class NoSink : public DriverSink {
- public:
-  void Reply(std::string_view) override {}
-  void Bell() override {}
-};
-
 class ArtScanner {
  public:
   explicit ArtScanner(ArtScan& scan) : scan_(scan) {}
@@ -165,7 +158,7 @@ class ArtScanner {
 
   ArtScan& scan_;
   AnsiDriver driver_;
-  NoSink sink_;
+  SilentSink sink_;
   std::size_t line_ = 1;
   std::optional<ArtLineEnd> pending_;
   bool after_escape_ = false;
