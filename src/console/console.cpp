@@ -90,10 +90,7 @@ Console::Console(HostDisplay& display, HostKeys& keys, Delay delay)
     : display_(display), keys_(keys), delay_(std::move(delay)), keeps_stream_(display.KeepsStream()) {}
 
 void Console::Write(std::string_view bytes) {
-  const std::span<const std::uint8_t> span{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
-  if (keeps_stream_) display_.Output(span);
-  CountOutput(bytes.size());
-  driver_.Feed(screen_, span, *this);
+  driver_.Feed(screen_, Emit(bytes), *this);
   display_.Changed(screen_);
 }
 
@@ -144,8 +141,7 @@ void Console::WriteRepaint(std::string_view bytes, Repaint& repaint) {
     if (clears_first && before.at_ground() && driver_answers_ == answers) repaint = {true, before, driver_, screen_};
     return;
   }
-  if (keeps_stream_) display_.Output({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
-  CountOutput(bytes.size());
+  Emit(bytes);
   // The cursor's shape is the BIOS's, not the driver's.
   const CursorShape shape = screen_.shape;
   screen_ = repaint.screen_after;

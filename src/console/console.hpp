@@ -127,9 +127,7 @@ class Console : private DriverSink {
   // earlier free text left open, which they then continue.
   template <class Effect>
   void WriteOwn(std::string_view bytes, Effect effect) {
-    const std::span<const std::uint8_t> span{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
-    if (keeps_stream_) display_.Output(span);
-    CountOutput(bytes.size());
+    const std::span<const std::uint8_t> span = Emit(bytes);
     if (driver_.at_ground()) {
       effect();
     } else {
@@ -142,6 +140,14 @@ class Console : private DriverSink {
   // left on the last of them.
   void WalkCursor(int rows);
 
+  // The bytes go out to the stream, when there is one, and count towards the
+  // next look at the keyboard; the same bytes as a span, for the driver.
+  std::span<const std::uint8_t> Emit(std::string_view bytes) {
+    const std::span<const std::uint8_t> span{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+    if (keeps_stream_) display_.Output(span);
+    CountOutput(bytes.size());
+    return span;
+  }
   void CountOutput(std::size_t bytes) {
     if ((output_since_break_check_ += bytes) >= kBreakCheckInterval) CheckForBreak();
   }
