@@ -74,8 +74,14 @@ std::vector<std::string> RegularFiles(const std::string& dir) {
   DIR* d = ::opendir(dir.c_str());
   if (d == nullptr) Fail(dir);
   std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(d))
-    if (entry->d_type == DT_REG) names.emplace_back(entry->d_name);
+  while (const dirent* entry = ::readdir(d)) {
+    // A file system that does not tell the type in the listing is asked.
+    struct stat info;
+    const bool regular =
+        entry->d_type == DT_REG ||
+        (entry->d_type == DT_UNKNOWN && ::fstatat(::dirfd(d), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode));
+    if (regular) names.emplace_back(entry->d_name);
+  }
   ::closedir(d);
   std::sort(names.begin(), names.end());
   return names;

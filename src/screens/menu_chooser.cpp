@@ -44,6 +44,8 @@ constexpr std::array<MenuChoice, 12> kMenuList = {{
     {"Quit", std::nullopt},
 }};
 
+static_assert(kMenuList.size() == kQuitEntry, "Quit is the last entry of the list");
+
 constexpr std::size_t kItemLimit = 80;
 
 void At(Console& console, int col, int row) {
