@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "dos/dos_path.hpp"
+#include "menus/kind_profile.hpp"
+#include "menus/menu_line.hpp"
 #include "menus/records.hpp"
 
 namespace talovex::bench {
@@ -39,8 +42,6 @@ constexpr std::array<std::string_view, 24> kWords = {
     "Weather", "News",  "Trivia",  "Library", "Scores",  "Graphic", "Utility",  "Network",
     "Echo",    "Local", "Archive", "Help",    "Reading", "Search",  "Private",  "Public",
 };
-constexpr std::string_view kSourceFiles[] = {"MAIN.MNU",  "Doors.MNU",    "DoorBull.MNU", "Sysop.MNU",
-                                             "Files.MNU", "Bulletin.MNU", "MESSAGE.MNU",  "Question.MNU"};
 constexpr std::string_view kScreenFiles[] = {"MENU1.ANS", "MENU2.ANS", "MENU3.ANS",
                                              "MENU4.ANS", "MENUS.ANS", "TALOVEX.ANS"};
 
@@ -66,21 +67,22 @@ class BoardWriter {
   }
 
   // One menu source: its header line and an entry a line, in the form the
-  // file's kind reads.
-  std::string Source(std::string_view file) {
+  // kind reads.
+  std::string Source(std::string_view file, LineLayout layout) {
     std::string text(file);
     text += ": the big board's menu\r\n";
     for (int i = 0; i < size_.source_lines; ++i) {
       const std::string description = Description(i);
-      if (file == "DoorBull.MNU" || file == "Bulletin.MNU") {
-        text += description;
-      } else if (file == "Question.MNU") {
-        text += description + "," + std::to_string(Level());
-      } else if (file == "Doors.MNU") {
-        text += std::to_string(i % 9 + 1) + "," + description + ",DOOR" + std::to_string(i) + ".BAT," +
-                std::to_string(Level());
-      } else {
-        text += std::string(1, static_cast<char>('A' + i % 26)) + "," + description + "," + std::to_string(Level());
+      switch (layout) {
+        case LineLayout::Whole: text += description; break;
+        case LineLayout::Question: text += description + "," + std::to_string(Level()); break;
+        case LineLayout::Door:
+          text += std::to_string(i % 9 + 1) + "," + description + ",DOOR" + std::to_string(i) + ".BAT," +
+                  std::to_string(Level());
+          break;
+        case LineLayout::Keyed:
+          text += std::string(1, static_cast<char>('A' + i % 26)) + "," + description + "," + std::to_string(Level());
+          break;
       }
       text += "\r\n";
     }
@@ -135,7 +137,14 @@ void WriteBigBoard(const fs::path& dir, const BigBoardSize& size, const fs::path
     fs::create_directories(dir);
     fs::copy_file(screens / name, dir / name, fs::copy_options::overwrite_existing);
   }
-  for (const std::string_view name : kSourceFiles) Write(dir / "bbs" / "NWORK" / name, board.Source(name));
+  // The menu sources in the kinds' order, so the numbers are drawn as they
+  // always were; the record files after them.
+  for (const MenuKind kind : kAllMenuKinds) {
+    const KindProfile& profile = ProfileOf(kind);
+    if (profile.Records != nullptr) continue;
+    const fs::path source = FromDosPath(profile.SourcePath);
+    Write(dir / "bbs" / source, board.Source(source.filename().string(), profile.Layout));
+  }
   Write(dir / "bbs" / "MWORK" / "MCONF.DAT", board.Records(kConferenceRecord, size.conferences, "Conference"));
   Write(dir / "bbs" / "MWORK" / "FAREA.DAT", board.Records(kFileAreaRecord, size.file_areas, "Files"));
   fs::create_directories(dir / "bbs" / "DISPLAY");
