@@ -24,12 +24,23 @@ struct ArrowMove {
   std::array<EdgeMove, 2> edges;
 };
 
-constexpr std::array<ArrowMove, 4> kArrowMoves = {{
-    {scan::kLeft, {{{&Rect::left, -33, 9, 42}, {&Rect::right, -32, 40, 72}}}},
-    {scan::kRight, {{{&Rect::left, 33, 9, 42}, {&Rect::right, 32, 40, 72}}}},
-    {scan::kDown, {{{&Rect::top, 11, 2, 13}, {&Rect::bottom, 11, 12, 23}}}},
-    {scan::kUp, {{{&Rect::top, -11, 2, 13}, {&Rect::bottom, -11, 12, 23}}}},
-}};
+// An edge steps from the first place of the grid to the one across (right of
+// it, or below it) and wraps round from either end.
+constexpr EdgeMove Across(int Rect::*edge, const Rect& first, const Rect& across, int direction) {
+  return {edge, direction * (across.*edge - first.*edge), first.*edge, across.*edge};
+}
+
+constexpr std::array<ArrowMove, 4> kArrowMoves = [] {
+  const Rect& first = kStylePositions[0];
+  const Rect& right = kStylePositions[1];
+  const Rect& below = kStylePositions[2];
+  return std::array<ArrowMove, 4>{{
+      {scan::kLeft, {{Across(&Rect::left, first, right, -1), Across(&Rect::right, first, right, -1)}}},
+      {scan::kRight, {{Across(&Rect::left, first, right, 1), Across(&Rect::right, first, right, 1)}}},
+      {scan::kDown, {{Across(&Rect::top, first, below, 1), Across(&Rect::bottom, first, below, 1)}}},
+      {scan::kUp, {{Across(&Rect::top, first, below, -1), Across(&Rect::bottom, first, below, -1)}}},
+  }};
+}();
 
 void MoveEdge(Rect& at, const EdgeMove& move) {
   int& edge = at.*move.edge;
