@@ -81,21 +81,11 @@ std::string DosTextFile::ReadLine(std::size_t limit, std::size_t* length) {
 }
 
 std::string_view DosTextFile::ReadShown() {
+  // The line ends between the pieces are what is left out.
   for (;;) {
-    if (pos_ == len_ && !Fill()) return {};
-    const char* const start = buffer_.get() + pos_;
-    const char* const stop = buffer_.get() + len_;
-    const char* end = start;
-    while (end < stop && *end != '\r' && *end != kCtrlZ) ++end;
-    if (end > start) {
-      // The line end after it is taken at the next call, when this piece
-      // is no longer looked at and a refill may overwrite it.
-      pos_ += static_cast<std::size_t>(end - start);
-      return {start, static_cast<std::size_t>(end - start)};
-    }
-    if (*start == kCtrlZ) return {};
-    ++pos_;  // the CR
-    if (Peek() == '\n') ++pos_;
+    const Piece piece = ReadPiece();
+    if (!piece.bytes.empty()) return piece.bytes;
+    if (piece.end == PieceEnd::kEnd) return {};
   }
 }
 
