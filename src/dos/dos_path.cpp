@@ -13,20 +13,6 @@ namespace fs = std::filesystem;
 
 char FoldCase(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
 
-std::string Folded(std::string_view name) {
-  std::string folded(name);
-  for (char& ch : folded) ch = FoldCase(ch);
-  return folded;
-}
-
-// DOS folds only the ASCII letters here; other bytes must match exactly.
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-  return true;
-}
-
 bool Exists(const fs::path& path) {
   struct stat info;
   return ::lstat(path.c_str(), &info) == 0;
@@ -46,7 +32,7 @@ std::optional<std::string> FindIgnoringCase(const fs::path& directory, const std
   std::optional<std::string> found;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view candidate = entry->d_name;
-    if (!SameIgnoringCase(candidate, name) || (found && candidate >= *found)) continue;
+    if (!SameNameIgnoringCase(candidate, name) || (found && candidate >= *found)) continue;
     if (!directories_too && IsDirectory(directory / candidate)) continue;
     found = std::string(candidate);
   }
@@ -67,6 +53,19 @@ fs::path Component(const fs::path& directory, const fs::path& name, bool directo
 }
 
 }  // namespace
+
+std::string UpperName(std::string_view name) {
+  std::string upper(name);
+  for (char& ch : upper) ch = FoldCase(ch);
+  return upper;
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  return true;
+}
 
 std::filesystem::path FromDosPath(std::string_view dos_path) {
   std::string text(dos_path);
@@ -111,7 +110,7 @@ std::filesystem::path DosNames::FindForCreate(const std::filesystem::path& path)
   if (IsSpecial(name)) return directory / name;
   Listing& listing = ListingOf(directory);
   std::string found = name;
-  std::set<std::string>& variants = listing.by_folded[Folded(name)];
+  std::set<std::string>& variants = listing.by_folded[UpperName(name)];
   if (!listing.names.contains(name)) {
     // As FindIgnoringCase: the first in byte order that is no directory.
     for (const std::string& variant : variants) {
@@ -138,7 +137,7 @@ DosNames::Listing& DosNames::ListingOf(const std::filesystem::path& directory) {
   if (DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str())) {
     while (const dirent* entry = ::readdir(dir)) {
       listing.names.insert(entry->d_name);
-      listing.by_folded[Folded(entry->d_name)].insert(entry->d_name);
+      listing.by_folded[UpperName(entry->d_name)].insert(entry->d_name);
     }
     ::closedir(dir);
   }

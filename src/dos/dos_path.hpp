@@ -11,6 +11,10 @@
 
 namespace talovex {
 
+// DOS folds only the ASCII letters; every other byte must match exactly.
+std::string UpperName(std::string_view name);
+bool SameNameIgnoringCase(std::string_view a, std::string_view b);
+
 // The path a DOS path names here; relative paths stay relative.
 std::filesystem::path FromDosPath(std::string_view dos_path);
 // An existing file or directory: every component matched exactly first,

@@ -1,9 +1,11 @@
-// File names as DOS and the BBS match them: without regard to letter case.
+// The preview's names of the program's files, and names matched as DOS
+// matches them (dos/dos_path.hpp): without regard to letter case.
 #pragma once
 
 #include <array>
-#include <string>
 #include <string_view>
+
+#include "dos/dos_path.hpp"
 
 namespace talovex {
 
@@ -12,9 +14,6 @@ namespace talovex {
 inline constexpr std::array<std::string_view, 6> kProgramScreenFiles = {"TALOVEX.ANS", "MENUS.ANS", "MENU1.ANS",
                                                                         "MENU2.ANS",   "MENU3.ANS", "MENU4.ANS"};
 
-bool SameNameIgnoringCase(std::string_view a, std::string_view b);
-// The name with a to z made A to Z, as DOS keeps it.
-std::string UpperName(std::string_view name);
 bool EndsWithIgnoringCase(std::string_view text, std::string_view end);
 // The file name part of a BBS path in DOS form ("DISPLAY\\MAIN" gives "MAIN").
 std::string_view DosBaseName(std::string_view dos_path);
