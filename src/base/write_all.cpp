@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "base/stop.hpp"
 
@@ -17,6 +18,27 @@ void WriteAllOrStop(int fd, const void* bytes, std::size_t size, std::string_vie
     next += n;
     size -= static_cast<std::size_t>(n);
   }
+}
+
+void BufferedWriter::Start(int fd, std::string name) {
+  fd_ = fd;
+  name_ = std::move(name);
+  buffer_.clear();
+  buffer_.reserve(kBufferSize);
+}
+
+void BufferedWriter::Write(std::string_view bytes) {
+  if (buffer_.size() + bytes.size() > kBufferSize) Flush();
+  if (bytes.size() >= kBufferSize) {
+    WriteAllOrStop(fd_, bytes.data(), bytes.size(), name_);
+  } else {
+    buffer_.append(bytes);
+  }
+}
+
+void BufferedWriter::Flush() {
+  WriteAllOrStop(fd_, buffer_.data(), buffer_.size(), name_);
+  buffer_.clear();
 }
 
 }  // namespace talovex

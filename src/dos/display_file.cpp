@@ -20,9 +20,6 @@
 namespace talovex {
 namespace {
 
-// Several pages go out in one write.
-constexpr std::size_t kBufferSize = 64 * 1024;
-
 // A file system that cannot sync (EINVAL) has nothing more to flush.
 bool Synced(int result) { return result == 0 || errno == EINVAL; }
 
@@ -168,22 +165,18 @@ void DisplayFile::Create(const std::filesystem::path& path, DosNames* names) {
   path_ = names != nullptr ? names->FindForCreate(path) : FindForCreate(path);
   temp_ = std::make_unique<TemporaryFile>();
   temp_->Create(path_);
-  buffer_.reserve(kBufferSize);
+  // Several pages go out in one write.
+  writer_.Start(temp_->fd(), path_.string());
 }
 
 void DisplayFile::Write(std::string_view bytes) {
   if (!is_open()) IoErrorStop("write", path_.string(), EBADF);
-  if (buffer_.size() + bytes.size() > kBufferSize) Flush();
-  if (bytes.size() >= kBufferSize) {
-    WriteAll(bytes);
-  } else {
-    buffer_.append(bytes);
-  }
+  writer_.Write(bytes);
 }
 
 void DisplayFile::Commit() {
   if (!is_open()) IoErrorStop("write", path_.string(), EBADF);
-  Flush();
+  writer_.Flush();
   if (commits_) commits_->Drain();
   PutInPlace(*temp_, path_);
   temp_.reset();
@@ -192,7 +185,7 @@ void DisplayFile::Commit() {
 
 void DisplayFile::CommitLater() {
   if (!is_open()) IoErrorStop("write", path_.string(), EBADF);
-  Flush();
+  writer_.Flush();
   if (!commits_) commits_ = std::make_unique<CommitQueue>();
   commits_->Push(std::move(temp_), path_);
   unsynced_ = path_.has_parent_path() ? path_.parent_path() : ".";
@@ -208,18 +201,9 @@ void DisplayFile::SyncCommits() {
 
 bool DisplayFile::is_open() const { return temp_ && temp_->is_open(); }
 
-void DisplayFile::Flush() {
-  WriteAll(buffer_);
-  buffer_.clear();
-}
-
-void DisplayFile::WriteAll(std::string_view bytes) {
-  WriteAllOrStop(temp_->fd(), bytes.data(), bytes.size(), path_.string());
-}
-
 void DisplayFile::Discard() noexcept {
   temp_.reset();
-  buffer_.clear();
+  writer_.Clear();
 }
 
 }  // namespace talovex

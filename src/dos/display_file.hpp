@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "base/temporary_file.hpp"
+#include "base/write_all.hpp"
 #include "dos/dos_path.hpp"
 
 namespace talovex {
@@ -50,12 +51,10 @@ class DisplayFile {
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  void Flush();
-  void WriteAll(std::string_view bytes);
   void Discard() noexcept;
   std::filesystem::path path_;
   std::unique_ptr<TemporaryFile> temp_;
-  std::string buffer_;
+  BufferedWriter writer_;
   // Started at the first commit; its destructor puts in place what is still
   // waiting, as a run that went on would have.
   std::unique_ptr<class CommitQueue> commits_;

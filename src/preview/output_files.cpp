@@ -18,7 +18,6 @@
 namespace talovex {
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
 // As the kernel counts links in a path.
 constexpr int kMostLinks = 40;
 
@@ -44,32 +43,29 @@ void OutputFile::Open(const std::filesystem::path& path) {
   final_ = FollowLinks(path);
   struct stat existing;
   const bool exists = ::stat(final_.c_str(), &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode)) IoErrorStop("create", Printable(path_.string()), EISDIR);
+  if (exists && S_ISDIR(existing.st_mode)) IoErrorStop("create", path_.string(), EISDIR);
   if (exists && !S_ISREG(existing.st_mode)) {
     // A FIFO's reader, a terminal, a device: written into, never replaced.
     fd_ = ::open(final_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd_ < 0) IoErrorStop("open", Printable(path_.string()), errno);
+    if (fd_ < 0) IoErrorStop("open", path_.string(), errno);
+    writer_.Start(fd_, path_.string());
     return;
   }
   // The old file's permissions stay (never its set-id bits); a new one gets
   // 0644 less the umask.
   temp_.Create(final_);
   fd_ = temp_.fd();
+  writer_.Start(fd_, path_.string());
 }
 
 void OutputFile::Write(std::string_view bytes) {
-  if (fd_ < 0) IoErrorStop("write", Printable(path_.string()), EBADF);
-  if (buffer_.size() + bytes.size() > kBufferSize) Flush();
-  if (bytes.size() >= kBufferSize) {
-    WriteAllOrStop(fd_, bytes.data(), bytes.size(), Printable(path_.string()));
-  } else {
-    buffer_.append(bytes);
-  }
+  if (fd_ < 0) IoErrorStop("write", path_.string(), EBADF);
+  writer_.Write(bytes);
 }
 
 void OutputFile::Commit() {
-  if (fd_ < 0) IoErrorStop("write", Printable(path_.string()), EBADF);
-  Flush();
+  if (fd_ < 0) IoErrorStop("write", path_.string(), EBADF);
+  writer_.Flush();
   const int fd = fd_;
   fd_ = -1;
   // The temporary file closes itself as it goes in place.
@@ -77,19 +73,14 @@ void OutputFile::Commit() {
     temp_.Commit();
     return;
   }
-  if (::close(fd) != 0) IoErrorStop("write", Printable(path_.string()), errno);
-}
-
-void OutputFile::Flush() {
-  WriteAllOrStop(fd_, buffer_.data(), buffer_.size(), Printable(path_.string()));
-  buffer_.clear();
+  if (::close(fd) != 0) IoErrorStop("write", path_.string(), errno);
 }
 
 void OutputFile::Discard() noexcept {
   if (fd_ >= 0 && !temp_.is_open()) ::close(fd_);
   fd_ = -1;
   temp_.Discard();
-  buffer_.clear();
+  writer_.Clear();
 }
 
 void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes) {
@@ -102,8 +93,8 @@ void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes) {
 void MakeOutputDirectory(const std::filesystem::path& dir) {
   std::error_code error;
   std::filesystem::create_directories(dir, error);
-  if (error) IoErrorStop("create the directory", Printable(dir.string()), error.value());
-  if (!std::filesystem::is_directory(dir, error)) IoErrorStop("create the directory", Printable(dir.string()), ENOTDIR);
+  if (error) IoErrorStop("create the directory", dir.string(), error.value());
+  if (!std::filesystem::is_directory(dir, error)) IoErrorStop("create the directory", dir.string(), ENOTDIR);
 }
 
 void WriteAll(int fd, std::string_view bytes, std::string_view what) {

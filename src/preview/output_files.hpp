@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/temporary_file.hpp"
+#include "base/write_all.hpp"
 
 namespace talovex {
 
@@ -33,14 +34,13 @@ class OutputFile {
   void Commit();
 
  private:
-  void Flush();
   void Discard() noexcept;
 
   std::filesystem::path path_;  // the name given, for messages
   std::filesystem::path final_;
   TemporaryFile temp_;  // not open when written into as it stands
   int fd_ = -1;
-  std::string buffer_;
+  BufferedWriter writer_;
 };
 
 // The bytes as one output file.
