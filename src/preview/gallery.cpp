@@ -107,6 +107,10 @@ struct Entry {
   DisplayFileRole role;
   std::string picture_stem;  // its pictures are STEM-1.png, ...
   std::string anchor;        // the view document and anchor of its first page
+  // The links under its heading, from a view and from the front page: made
+  // once, as every view part that shows the file writes them.
+  std::string view_links;
+  std::string front_links;
 };
 
 std::string MenuName(const Entry& entry) {
@@ -392,7 +396,7 @@ class ViewWriter {
              HtmlText(FileName(entry)) + "\" data-pages=\"" + std::to_string(entry.file->pages) + "\">\n";
     html_ += "<h2>" + HtmlText(MenuName(entry)) + (continued ? " (continued)" : "") + "</h2>\n";
     html_ += "<p class=\"facts\">" + HtmlText(FileName(entry)) + " &middot; " + FileDetails(entry, options) +
-             FileLinks(entry, options, folder_) + "</p>\n";
+             entry.view_links + "</p>\n";
     article_open_ = true;
     html_ += "<div class=\"pages\">\n";
   }
@@ -527,8 +531,8 @@ std::string FrontPage(const std::vector<Entry>& entries, const std::vector<View>
       html += "<tr class=\"display-file\" data-file=\"" + HtmlText(FileName(*entry)) + "\"><td><a href=\"" +
               entry->anchor + "\"><img loading=\"lazy\" width=\"160\" height=\"100\" alt=\"\" src=\"" + folder_link +
               "/" + UrlPath(PictureName(*entry, 0)) + "\"></a></td><td><a href=\"" + entry->anchor + "\">" +
-              HtmlText(FileName(*entry)) + "</a></td><td>" + FileDetails(*entry, options) +
-              FileLinks(*entry, options, front_dir) + "</td></tr>\n";
+              HtmlText(FileName(*entry)) + "</a></td><td>" + FileDetails(*entry, options) + entry->front_links +
+              "</td></tr>\n";
     }
     html += "</table>\n</section>\n";
   }
@@ -655,6 +659,10 @@ void WriteGallery(const std::vector<DisplayFileInfo>& files, const std::filesyst
   const std::string folder_link = UrlPath(folder.filename().string());
   MakeOutputDirectory(folder);
   std::vector<Entry> entries = MakeEntries(files);
+  for (Entry& entry : entries) {
+    entry.view_links = FileLinks(entry, options, folder);
+    entry.front_links = FileLinks(entry, options, front_dir);
+  }
   const std::vector<View> views = MakeViews(entries);
   SetAnchors(entries, views, folder_link);
   WritePictures(entries, folder, run);
