@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/read_only_file.hpp"
 #include "emu/cp437.hpp"
 #include "preview/display_pages.hpp"
 #include "preview/page_picture.hpp"
@@ -468,13 +469,13 @@ TEST_F(Preview, LayoutInThePagerAsTextAndAsPictures) {
 }
 
 // However large a source or a template, the check reads it in pieces: a
-// 300 MB menu source of one line and a 300 MB template (both of zeros, as a
-// link to /dev/zero would give) are checked in a few megabytes. Under the
-// sanitizers, 64 MB: still far more than any buffer, read in a minute.
+// menu source of one line and a template (both of zeros, as a link to
+// /dev/zero would give) of the most a text file may hold, 64 MiB, are checked
+// in a few megabytes.
 TEST_F(Preview, CheckStaysSmallOnHugeFiles) {
   test::TempDir copy;
   fs::copy(Dir(), copy.path(), fs::copy_options::recursive);
-  constexpr std::uintmax_t kHuge = (test::kAddressSanitizer ? 64ull : 300ull) << 20;
+  constexpr std::uintmax_t kHuge = kTextFileLimit;
   test::WriteFile(copy / "bbs" / "NWORK" / "Files.MNU", "File menu\r\n");
   fs::resize_file(copy / "bbs" / "NWORK" / "Files.MNU", kHuge);
   fs::resize_file(copy / "MENU2.ANS", kHuge);

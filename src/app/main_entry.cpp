@@ -9,6 +9,7 @@
 #include "host/signals.hpp"
 #include "host/stream_host.hpp"
 #include "host/terminal_host.hpp"
+#include "run/drives.hpp"
 
 namespace talovex {
 
@@ -27,6 +28,15 @@ std::unique_ptr<HostKeys> MakeKeys() {
   return std::make_unique<StreamKeys>(STDIN_FILENO);
 }
 
+// The environment's drive settings, all the run reads of it.
+std::vector<std::string> DriveVariables(char* const* entries) {
+  std::vector<std::string> found;
+  for (; entries != nullptr && *entries != nullptr; ++entries) {
+    if (std::string_view(*entries).starts_with(kDriveVariablePrefix)) found.emplace_back(*entries);
+  }
+  return found;
+}
+
 void WriteLine(const std::string& text) {
   const std::string line = text + "\n";
   [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
@@ -40,6 +50,8 @@ RunResult RunOnRealStreams(int argc, const char* const* argv) {
   Console console(*display, *keys);
   TimeOfDayRandom random;
   Program program{console, random, SplitCommandTail(JoinArguments(argc, argv))};
+  program.tell_failures = !::isatty(STDOUT_FILENO);
+  program.environment = DriveVariables(environ);
   return RunTalovex(program);
 }
 
