@@ -110,10 +110,11 @@ void OpenConfig(Program& program) {
   // Where nobody sees the screen, the night's job says why it built nothing.
   if (!program.tell_failures) StopProgram(0);
   std::error_code error;
-  const std::filesystem::path folder = std::filesystem::absolute(program.home, error);
+  std::filesystem::path folder = std::filesystem::absolute(program.home, error).lexically_normal();
+  if (error) folder = program.home;
+  if (!folder.has_filename() && folder.has_relative_path()) folder = folder.parent_path();
   StopWithMessage(0, program.config.OpenFailureLine() + "; nothing is built (write TALOVEX.CFG in " +
-                         Printable((error ? program.home : folder).lexically_normal().string()) +
-                         ", the folder talovex is started in: see talovex(5))");
+                         Printable(folder.string()) + ", the folder talovex is started in: see talovex(5))");
 }
 
 void ShowHelp(Console& console) {

@@ -119,14 +119,17 @@ DriveSettings LoadDriveSettings(const std::filesystem::path& file, std::span<con
 
 std::string MissingHomeLine(std::string_view dos_home, const std::filesystem::path& found, const DriveMap& drives,
                             const std::filesystem::path& drive_file, std::string_view consequence) {
+  const std::filesystem::path shown = found.has_filename() ? found : found.parent_path();
   std::string line = "talovex: the BBS home " + Printable(dos_home) + " (line 1 of TALOVEX.CFG) is " +
-                     Printable(found.string()) + " here, which is no folder; " + std::string(consequence);
+                     Printable(shown.string()) + " here, which is no folder; " + std::string(consequence);
   const char letter = DriveLetterOf(dos_home);
   if (letter == 0) return line + " (correct line 1 of TALOVEX.CFG)";
   const std::string drive = std::string(1, letter) + ":";
   if (const DriveMap::Drive* set = drives.Find(letter)) {
+    std::error_code error;
+    const bool there = std::filesystem::is_directory(set->folder, error);
     return line + " (drive " + drive + " is " + Printable(set->folder.string()) + " by " + Printable(set->origin) +
-           ": correct that setting)";
+           (there ? "" : ", a folder that is not there") + ": correct that setting)";
   }
   return line + " (if drive " + drive + " is a folder of a DOS emulator, say which in " +
          Printable(drive_file.string()) + ": " + std::string(1, letter) + "=/home/bbs/.dosemu/drive_" +
