@@ -203,5 +203,43 @@ INSTANTIATE_TEST_SUITE_P(
               .not_built = "MAIN10.ANS"}),
     [](const auto& each) { return std::string(each.param.name); });
 
+// A board copied from a DOS emulator's drive C:, in lower case, its home
+// written as the BBS writes it: TALOVEX.DRV says where C: is, and it works
+// from cron's empty environment; the variable wins for one run.
+TEST(EmulatedDrive, AMappedDriveIsFoundWithoutRegardToCase) {
+  test::TempDir dir;
+  test::CopyDemoBoard(dir.path());
+  const fs::path home = dir / "emulator/drive_c/tribbs";
+  fs::create_directories(home);
+  for (const char* folder : {"NWORK", "MWORK", "DISPLAY"}) {
+    std::string lower = folder;
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    fs::rename(dir / "bbs" / folder, home / lower);
+  }
+  fs::remove_all(dir / "bbs");
+  test::WriteFile(dir / "TALOVEX.CFG", "C:\\TRIBBS\r\nThe Rusty Modem BBS\r\n10\r\n\r\n");
+  test::WriteFile(dir / "Talovex.Drv", "# dosemu2's drive C:\nC=emulator/drive_c\n");
+
+  const std::vector<std::string> env = {"/usr/bin/env", "-i"};
+  const auto run = [&](std::vector<std::string> args) {
+    args.push_back(test::TalovexBinary());
+    args.push_back("/r");
+    return test::RunBinary(args, {.cwd = dir.path(), .stdin_path = "/dev/null", .stdout_path = "/dev/null"});
+  };
+  const test::ProcessResult mapped = run(env);
+  EXPECT_EQ(mapped.exit_code, 0);
+  EXPECT_EQ(mapped.err, "");
+  EXPECT_TRUE(fs::exists(home / "display/MAIN10.ANS"));
+  EXPECT_TRUE(fs::exists(home / "display/MSGALL.ANS"));
+
+  fs::create_directories(dir / "elsewhere");
+  const test::ProcessResult variable = run({"/usr/bin/env", "-i", "TALOVEX_DRIVE_C=" + (dir / "elsewhere").string()});
+  EXPECT_EQ(variable.exit_code, 0);
+  EXPECT_EQ(variable.err, "talovex: the BBS home C:\\TRIBBS (line 1 of TALOVEX.CFG) is " +
+                              (dir / "elsewhere/TRIBBS").string() +
+                              " here, which is no folder; nothing is built (drive C: is " +
+                              (dir / "elsewhere").string() + " by TALOVEX_DRIVE_C: correct that setting)\n");
+}
+
 }  // namespace
 }  // namespace talovex
