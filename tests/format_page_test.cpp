@@ -156,7 +156,7 @@ std::map<std::string, std::string> Read(const Example& example) {
   if (example.what == "drive") {
     test::WriteFile(dir / "TALOVEX.DRV", example.bytes.at(0) + "\n");
     const DriveSettings settings = LoadDriveSettings(dir / "TALOVEX.DRV", {}, dir.path());
-    EXPECT_TRUE(settings.problems.empty()) << testing::PrintToString(settings.problems);
+    EXPECT_TRUE(settings.problems.empty());
     return {{"home", example.says.at("home")},
             {"folder", FromDosPath(example.says.at("home"), settings.drives).string()}};
   }

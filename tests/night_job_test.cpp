@@ -42,6 +42,8 @@ struct Night {
   // A display file that the run still writes, and one it must not.
   const char* built = "MAIN10.ANS";
   const char* not_built = nullptr;
+  // What the check says of the same file, where it names it.
+  std::string check;
 };
 
 void PrintTo(const Night& c, std::ostream* os) { *os << c.name; }
@@ -100,6 +102,10 @@ TEST_P(NightJob, OneLineOnStandardErrorAndNothingElseChanges) {
   const auto [quiet, quiet_exit] = InProcess(false);
   EXPECT_EQ(told_exit, quiet_exit);
   EXPECT_TRUE(told == quiet) << "the console streams differ";
+  if (!c.check.empty()) {
+    const test::ProcessResult check = test::RunBinary({TALOVEX_PREVIEW_BINARY, "--check"}, {.cwd = dir.path()});
+    EXPECT_NE(check.out.find(c.check), std::string::npos) << check.out;
+  }
 }
 
 const std::string kCfg = "TALOVEX.CFG";
@@ -154,7 +160,11 @@ INSTANTIATE_TEST_SUITE_P(
               .line = "talovex: the BBS home C:\\TRIBBS (line 1 of TALOVEX.CFG) is /TRIBBS here, which is no folder; "
                       "nothing is built (if drive C: is a folder of a DOS emulator, say which in ./TALOVEX.DRV: "
                       "C=/home/bbs/.dosemu/drive_c)",
-              .built = nullptr},
+              .built = nullptr,
+              .check = "TALOVEX.CFG:1: drive C: is the root, as no setting names it, so the BBS home C:\\TRIBBS is "
+                       "/TRIBBS\nTALOVEX.CFG:1: the BBS home \"C:\\TRIBBS\\\" is no folder here (/TRIBBS/): no menu "
+                       "source can be read (if drive C: is a folder of a DOS emulator, say which in TALOVEX.DRV: "
+                       "C=/home/bbs/.dosemu/drive_c)"},
         Night{.name = "RelativeHomeMissing",
               .spoil = [](const fs::path& d) { test::WriteFile(d / kCfg, "board\r\nX\r\n10\r\n"); },
               .line = "talovex: the BBS home board (line 1 of TALOVEX.CFG) is ./board here, which is no folder; "
@@ -180,17 +190,20 @@ INSTANTIATE_TEST_SUITE_P(
               .spoil = [](const fs::path& d) { Sparse(d / "bbs/NWORK/Sysop.MNU"); },
               .line = "talovex: cannot open ./bbs/NWORK/Sysop.MNU: " + kTooLarge +
                       "; the menu is not built, as for a missing file",
-              .not_built = "SYSOPALL.ANS"},
+              .not_built = "SYSOPALL.ANS",
+              .check = "bbs/NWORK/Sysop.MNU: cannot be read (" + kTooLarge + ")"},
         Night{.name = "RecordsTooLarge",
               .spoil = [](const fs::path& d) { Sparse(d / "bbs/MWORK/MCONF.DAT"); },
               .line = "talovex: cannot open ./bbs/MWORK/MCONF.DAT: " + kTooLarge +
                       "; the menu is not built, as for a missing file",
-              .not_built = "MSG10.ANS"},
+              .not_built = "MSG10.ANS",
+              .check = "bbs/MWORK/MCONF.DAT: cannot be read (" + kTooLarge + ")"},
         Night{.name = "ConfigurationTooLarge",
               .spoil = [](const fs::path& d) { Sparse(d / kCfg); },
               .line = "talovex: cannot open ./TALOVEX.CFG: " + kTooLarge + "; halting as without a configuration",
               .built = nullptr,
-              .not_built = "MAIN10.ANS"},
+              .not_built = "MAIN10.ANS",
+              .check = "TALOVEX.CFG: cannot be read (" + kTooLarge + ")"},
         Night{.name = "TemplatesTooLarge",
               .spoil =
                   [](const fs::path& d) {
@@ -200,7 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
               .line = "talovex: cannot open ./MENU{style}.ANS: " + kTooLarge + " (error 27)",
               .exit_code = EFBIG,
               .built = nullptr,
-              .not_built = "MAIN10.ANS"}),
+              .not_built = "MAIN10.ANS",
+              .check = "MENU1.ANS: cannot be read (" + kTooLarge + ")"}),
     [](const auto& each) { return std::string(each.param.name); });
 
 // A board copied from a DOS emulator's drive C:, in lower case, its home
@@ -229,6 +243,13 @@ TEST(EmulatedDrive, AMappedDriveIsFoundWithoutRegardToCase) {
   const test::ProcessResult mapped = run(env);
   EXPECT_EQ(mapped.exit_code, 0);
   EXPECT_EQ(mapped.err, "");
+  const test::ProcessResult check =
+      test::RunBinary({"/usr/bin/env", "-i", TALOVEX_PREVIEW_BINARY, "--check"}, {.cwd = dir.path()});
+  EXPECT_EQ(check.exit_code, 0) << check.out;
+  EXPECT_TRUE(
+      check.out.starts_with("TALOVEX.CFG:1: drive C: is ./emulator/drive_c by Talovex.Drv line 2, so the BBS "
+                            "home C:\\TRIBBS is ./emulator/drive_c/tribbs\n"))
+      << check.out;
   EXPECT_TRUE(fs::exists(home / "display/MAIN10.ANS"));
   EXPECT_TRUE(fs::exists(home / "display/MSGALL.ANS"));
 

@@ -48,15 +48,6 @@ Console::Delay DelayFor(bool screen_unseen) {
   };
 }
 
-// The environment's drive settings, all the run reads of it.
-std::vector<std::string> DriveVariables(char* const* entries) {
-  std::vector<std::string> found;
-  for (; entries != nullptr && *entries != nullptr; ++entries) {
-    if (std::string_view(*entries).starts_with(kDriveVariablePrefix)) found.emplace_back(*entries);
-  }
-  return found;
-}
-
 void WriteLine(const std::string& text) {
   const std::string line = text + "\n";
   [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());

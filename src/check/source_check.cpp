@@ -26,6 +26,7 @@
 #include "pages/names.hpp"
 #include "pages/screen_art.hpp"
 #include "run/config.hpp"
+#include "run/drives.hpp"
 
 namespace talovex {
 namespace {
@@ -189,7 +190,9 @@ std::string StyleList(const std::vector<std::pair<int, int>>& styles) {
 
 class SourceChecker {
  public:
-  SourceChecker(fs::path dir, const FindingSink& report) : dir_(std::move(dir)), report_(report) {}
+  SourceChecker(fs::path dir, const FindingSink& report, std::span<const std::string> environment,
+                const std::function<void(std::string)>& note)
+      : dir_(std::move(dir)), report_(report), environment_(environment), note_(note) {}
 
   void Run() {
     if (std::error_code error; !fs::is_directory(dir_, error)) {
@@ -241,12 +244,22 @@ class SourceChecker {
     if (!last_level_) Report(config_path_, "", "has no security level lines (line 3 on): no menu is built");
     CheckQuestionnaireEnd();
 
-    const fs::path home = FromDosPath(config.BbsRoot());
+    const fs::path drive_file = FindExisting(dir_ / kDriveFileName);
+    const DriveSettings drives = LoadDriveSettings(drive_file, environment_, dir_);
+    for (const DriveProblem& problem : drives.problems)
+      Report(problem.source == drive_file.string() ? drive_file : fs::path(problem.source), problem.where,
+             problem.message);
+    const fs::path home = FromDosPath(config.BbsRoot(), drives.drives);
     root_ = FindExisting(home.is_absolute() ? home : dir_ / home);
+    std::string_view dos_home = config.BbsRoot();
+    if (dos_home.size() > 1) dos_home.remove_suffix(1);  // the backslash the reading added
+    if (const std::string drive = DriveOfHome(dos_home, drives.drives); !drive.empty())
+      note_(Printable(Shown(config_path_)) + ":1: " + drive + ", so the BBS home " + Printable(dos_home) + " is " +
+            Printable(Shown(root_.has_filename() ? root_ : root_.parent_path())));
     if (std::error_code error; fs::is_directory(root_, error)) return true;
     Report(config_path_, "1",
            "the BBS home " + Quoted(config.BbsRoot()) + " is no folder here (" + Shown(root_) +
-               "): no menu source can be read");
+               "): no menu source can be read (" + HomeMend(dos_home, drives.drives, Shown(drive_file)) + ")");
     return false;
   }
 
@@ -556,6 +569,8 @@ class SourceChecker {
 
   fs::path dir_;
   const FindingSink& report_;
+  std::span<const std::string> environment_;
+  const std::function<void(std::string)>& note_;
   fs::path config_path_;
   fs::path root_;
   LevelIndex all_levels_;
@@ -581,6 +596,11 @@ class FindingPrinter {
     ++count_;
     if (out_.size() >= kFlushSize) Flush();
   }
+  // A line that is no finding.
+  void Note(std::string_view line) {
+    out_ += line;
+    out_ += '\n';
+  }
   // The closing line after the findings.
   void Close(std::string_view line) {
     out_ += line;
@@ -602,17 +622,19 @@ class FindingPrinter {
 
 }  // namespace
 
-std::vector<Finding> FindSourceProblems(const std::filesystem::path& dir) {
+std::vector<Finding> FindSourceProblems(const std::filesystem::path& dir, std::span<const std::string> environment) {
   std::vector<Finding> findings;
   const FindingSink collect = [&findings](Finding finding) { findings.push_back(std::move(finding)); };
-  SourceChecker(dir, collect).Run();
+  const std::function<void(std::string)> no_notes = [](std::string) {};
+  SourceChecker(dir, collect, environment, no_notes).Run();
   return findings;
 }
 
-bool CheckSources(const std::filesystem::path& dir, int fd) {
+bool CheckSources(const std::filesystem::path& dir, int fd, std::span<const std::string> environment) {
   FindingPrinter printer(fd);
   const FindingSink print = [&printer](Finding finding) { printer.Print(finding); };
-  SourceChecker(dir, print).Run();
+  const std::function<void(std::string)> note = [&printer](std::string line) { printer.Note(line); };
+  SourceChecker(dir, print, environment, note).Run();
   const std::size_t count = printer.count();
   const std::string where = Printable(dir.string());
   printer.Close(count == 0 ? "talovex-preview: no problems found in " + where + "\n"

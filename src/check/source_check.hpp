@@ -5,6 +5,8 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "check/finding.hpp"
@@ -12,11 +14,14 @@
 namespace talovex {
 
 // dir holds TALOVEX.CFG and the screen files, as the program's current
-// directory does.
-std::vector<Finding> FindSourceProblems(const std::filesystem::path& dir);
+// directory does; `environment` holds the drive settings of the environment
+// ("TALOVEX_DRIVE_C=..."), as talovex would read them.
+std::vector<Finding> FindSourceProblems(const std::filesystem::path& dir,
+                                        std::span<const std::string> environment = {});
 
 // Writes every finding to fd as it is found, then a closing line; true when
-// there were none.
-bool CheckSources(const std::filesystem::path& dir, int fd);
+// there were none. Which folder the BBS home's drive letter stood for is
+// said before the findings, and is none.
+bool CheckSources(const std::filesystem::path& dir, int fd, std::span<const std::string> environment = {});
 
 }  // namespace talovex

@@ -28,6 +28,7 @@
 #include "publish/page_outputs.hpp"
 #include "publish/sheet.hpp"
 #include "run/config.hpp"
+#include "run/drives.hpp"
 
 namespace talovex {
 namespace {
@@ -110,7 +111,10 @@ std::optional<ConfiguredBoard> ReadConfiguredBoard() {
   // Found in any letter case, as talovex finds its own files.
   if (!config.Open(FindExisting("TALOVEX.CFG"))) return std::nullopt;
   config.RewindConfig();
-  ConfiguredBoard board{.display = FindExisting(FromDosPath(config.BbsRoot() + "DISPLAY")), .last_level = {}};
+  // The drives as talovex takes them, so its DISPLAY is the one found.
+  const DriveSettings drives = LoadDriveSettings(FindExisting(kDriveFileName), DriveVariables(environ), ".");
+  ConfiguredBoard board{.display = FindExisting(FromDosPath(config.BbsRoot() + "DISPLAY", drives.drives)),
+                        .last_level = {}};
   while (!config.AtEnd()) board.last_level = config.ReadLine();
   return board;
 }
@@ -210,7 +214,9 @@ int Run(const PreviewRequest& request) {
     Print(STDOUT_FILENO, std::string(kProgram) + " " + TALOVEX_VERSION + "\n");
     return kPreviewOk;
   }
-  if (request.check_dir) return CheckSources(*request.check_dir, STDOUT_FILENO) ? kPreviewOk : kPreviewProblems;
+  if (request.check_dir) {
+    return CheckSources(*request.check_dir, STDOUT_FILENO, DriveVariables(environ)) ? kPreviewOk : kPreviewProblems;
+  }
   if (request.layout) return RunLayouts(request);
 
   std::vector<std::filesystem::path> operands = request.operands;

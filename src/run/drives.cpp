@@ -5,7 +5,6 @@
 #include <cerrno>
 
 #include "base/printable.hpp"
-#include "base/stop.hpp"
 #include "dos/read_only_file.hpp"
 
 namespace talovex {
@@ -64,8 +63,10 @@ void ReadFileSettings(const fs::path& file, const fs::path& own_home, DriveSetti
   std::string text;
   if (!ReadDriveFile(file, text)) {
     const int error = errno;
-    settings.problems.push_back(IoErrorLine("open", file.string(), OpenFailure(file, error)) +
-                                "; its drive letters are taken from the root");
+    settings.problems.push_back(
+        {.source = file.string(),
+         .where = {},
+         .message = "cannot be read (" + OpenFailure(file, error) + "); its drive letters are taken from the root"});
     return;
   }
   std::size_t number = 0;
@@ -82,9 +83,11 @@ void ReadFileSettings(const fs::path& file, const fs::path& own_home, DriveSetti
     if (SplitSetting(line, letter, folder)) {
       settings.drives.Set(letter, {.folder = FolderFrom(folder, own_home), .origin = origin});
     } else {
-      settings.problems.push_back("talovex: " + Printable(file.string()) + " line " + std::to_string(number) + ": \"" +
-                                  Printable(line) + "\" is no drive setting (a letter, \"=\" and its folder: " +
-                                  std::string(kExample) + "); the line is left out");
+      settings.problems.push_back({.source = file.string(),
+                                   .where = "line " + std::to_string(number),
+                                   .message = "\"" + std::string(line) +
+                                              "\" is no drive setting (a letter, \"=\" and its folder: " +
+                                              std::string(kExample) + "); the line is left out"});
     }
   }
 }
@@ -100,8 +103,9 @@ void ReadVariableSettings(std::span<const std::string> environment, const fs::pa
       settings.drives.Set(letter,
                           {.folder = FolderFrom(folder, own_home), .origin = std::string(kDriveVariablePrefix) + name});
     } else if (name.size() != 1 || DriveLetterOf(name + ":") == 0) {
-      settings.problems.push_back("talovex: the variable " + Printable(std::string(kDriveVariablePrefix) + name) +
-                                  " names no drive (TALOVEX_DRIVE_C, ... TALOVEX_DRIVE_Z); it is left out");
+      settings.problems.push_back({.source = std::string(kDriveVariablePrefix) + name,
+                                   .where = {},
+                                   .message = "names no drive (TALOVEX_DRIVE_A to TALOVEX_DRIVE_Z); it is left out"});
     }
     // An empty value sets nothing: the file's setting, or the root, stays.
   }
@@ -117,23 +121,46 @@ DriveSettings LoadDriveSettings(const std::filesystem::path& file, std::span<con
   return settings;
 }
 
-std::string MissingHomeLine(std::string_view dos_home, const std::filesystem::path& found, const DriveMap& drives,
-                            const std::filesystem::path& drive_file, std::string_view consequence) {
-  const std::filesystem::path shown = found.has_filename() ? found : found.parent_path();
-  std::string line = "talovex: the BBS home " + Printable(dos_home) + " (line 1 of TALOVEX.CFG) is " +
-                     Printable(shown.string()) + " here, which is no folder; " + std::string(consequence);
+std::string DriveProblem::Line() const {
+  return "talovex: " + Printable(source) + (where.empty() ? "" : " " + where) + ": " + Printable(message);
+}
+
+std::string HomeMend(std::string_view dos_home, const DriveMap& drives, const std::filesystem::path& drive_file) {
   const char letter = DriveLetterOf(dos_home);
-  if (letter == 0) return line + " (correct line 1 of TALOVEX.CFG)";
+  if (letter == 0) return "correct line 1 of TALOVEX.CFG";
   const std::string drive = std::string(1, letter) + ":";
   if (const DriveMap::Drive* set = drives.Find(letter)) {
     std::error_code error;
     const bool there = std::filesystem::is_directory(set->folder, error);
-    return line + " (drive " + drive + " is " + Printable(set->folder.string()) + " by " + Printable(set->origin) +
-           (there ? "" : ", a folder that is not there") + ": correct that setting)";
+    return "drive " + drive + " is " + Printable(set->folder.string()) + " by " + Printable(set->origin) +
+           (there ? "" : ", a folder that is not there") + ": correct that setting";
   }
-  return line + " (if drive " + drive + " is a folder of a DOS emulator, say which in " +
-         Printable(drive_file.string()) + ": " + std::string(1, letter) + "=/home/bbs/.dosemu/drive_" +
-         static_cast<char>(letter - 'A' + 'a') + ")";
+  return "if drive " + drive + " is a folder of a DOS emulator, say which in " + Printable(drive_file.string()) + ": " +
+         std::string(1, letter) + "=/home/bbs/.dosemu/drive_" + static_cast<char>(letter - 'A' + 'a');
+}
+
+std::string DriveOfHome(std::string_view dos_home, const DriveMap& drives) {
+  const char letter = DriveLetterOf(dos_home);
+  if (letter == 0) return {};
+  const std::string drive = "drive " + std::string(1, letter) + ": is ";
+  const DriveMap::Drive* set = drives.Find(letter);
+  if (set == nullptr) return drive + "the root, as no setting names it";
+  return drive + Printable(set->folder.string()) + " by " + Printable(set->origin);
+}
+
+std::string MissingHomeLine(std::string_view dos_home, const std::filesystem::path& found, const DriveMap& drives,
+                            const std::filesystem::path& drive_file, std::string_view consequence) {
+  const std::filesystem::path shown = found.has_filename() ? found : found.parent_path();
+  return "talovex: the BBS home " + Printable(dos_home) + " (line 1 of TALOVEX.CFG) is " + Printable(shown.string()) +
+         " here, which is no folder; " + std::string(consequence) + " (" + HomeMend(dos_home, drives, drive_file) + ")";
+}
+
+std::vector<std::string> DriveVariables(const char* const* entries) {
+  std::vector<std::string> found;
+  for (; entries != nullptr && *entries != nullptr; ++entries) {
+    if (std::string_view(*entries).starts_with(kDriveVariablePrefix)) found.emplace_back(*entries);
+  }
+  return found;
 }
 
 }  // namespace talovex

@@ -32,7 +32,8 @@ TEST_P(DriveSettingsTable, Drives) {
   const DriveSettings settings = LoadDriveSettings(file, c.environment, "/board");
   const DriveMap::Drive* drive = settings.drives.Find('C');
   EXPECT_EQ(drive != nullptr ? drive->folder.string() : "(root)", c.drive_c != nullptr ? c.drive_c : "(root)");
-  std::vector<std::string> problems = settings.problems;
+  std::vector<std::string> problems;
+  for (const DriveProblem& each : settings.problems) problems.push_back(each.Line());
   for (std::string& problem : problems) {
     if (const std::size_t at = problem.find(dir.path().string()); at != std::string::npos)
       problem.replace(at, dir.path().string().size(), "DIR");
@@ -78,10 +79,8 @@ const Case kCases[] = {
                   "C=/home/bbs/.dosemu/drive_c); the line is left out",
                   "talovex: DIR/TALOVEX.DRV line 4: \"C=\" is no drive setting (a letter, \"=\" and its folder: "
                   "C=/home/bbs/.dosemu/drive_c); the line is left out",
-                  "talovex: the variable TALOVEX_DRIVE_CC names no drive (TALOVEX_DRIVE_C, ... TALOVEX_DRIVE_Z); it "
-                  "is left out",
-                  "talovex: the variable TALOVEX_DRIVE_1 names no drive (TALOVEX_DRIVE_C, ... TALOVEX_DRIVE_Z); it "
-                  "is left out"}},
+                  "talovex: TALOVEX_DRIVE_CC: names no drive (TALOVEX_DRIVE_A to TALOVEX_DRIVE_Z); it is left out",
+                  "talovex: TALOVEX_DRIVE_1: names no drive (TALOVEX_DRIVE_A to TALOVEX_DRIVE_Z); it is left out"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Settings, DriveSettingsTable, ::testing::ValuesIn(kCases),
@@ -93,8 +92,9 @@ TEST(DriveSettings, AFolderAtTheFilesNameIsNamed) {
   const DriveSettings settings = LoadDriveSettings(dir / "TALOVEX.DRV", {}, dir.path());
   EXPECT_TRUE(settings.drives.empty());
   ASSERT_EQ(settings.problems.size(), 1u);
-  EXPECT_EQ(settings.problems[0], "talovex: cannot open " + (dir / "TALOVEX.DRV").string() +
-                                      ": Is a directory; its drive letters are taken from the root");
+  EXPECT_EQ(settings.problems[0].Line(), "talovex: " + (dir / "TALOVEX.DRV").string() +
+                                             ": cannot be read (Is a directory); its drive letters are taken from "
+                                             "the root");
 }
 
 }  // namespace

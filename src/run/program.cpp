@@ -21,7 +21,7 @@ void Program::LoadDrives() {
   drive_file = OwnFile(kDriveFileName);
   DriveSettings settings = LoadDriveSettings(drive_file, environment, home);
   drives = std::move(settings.drives);
-  for (std::string& problem : settings.problems) Notice(std::move(problem));
+  for (const DriveProblem& problem : settings.problems) Notice(problem.Line());
 }
 
 std::filesystem::path Program::BbsPath(std::string_view relative) const {
