@@ -48,7 +48,7 @@ const fs::path& Board() {
 
 // The clean board of the tests, written anew before each input.
 void WriteCleanBoard(const fs::path& dir) {
-  for (talovex::LayoutStyle style = 1; style <= 4; ++style)
+  for (const talovex::LayoutStyle style : talovex::kAllLayoutStyles)
     Write(dir / ("MENU" + std::to_string(style) + ".ANS"), talovex::test::SmallTemplate(style));
   Write(dir / "TALOVEX.ANS", "\x1b[2J");
   Write(dir / "MENUS.ANS", "\x1b[2J");

@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const talovex::FuzzFolder bbs;
   if (size < 2) return 0;
   const talovex::MenuKind kind = talovex::kAllMenuKinds[data[0] % talovex::kAllMenuKinds.size()];
-  const auto style = static_cast<talovex::LayoutStyle>(data[1] % 4 + 1);
+  const talovex::LayoutStyle style = talovex::kAllLayoutStyles[data[1] % talovex::kStyleCount];
   const std::vector<std::string_view> pieces = Pieces({reinterpret_cast<const char*>(data + 2), size - 2});
   const talovex::KindProfile& profile = talovex::ProfileOf(kind);
 

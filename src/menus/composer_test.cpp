@@ -99,7 +99,7 @@ class Bbs {
       : keys_(keys),
         program(console, random_, automatic ? std::vector<std::string>{"/r"} : std::vector<std::string>{},
                 dir_ / "home") {
-    for (int style = 1; style <= 4; ++style)
+    for (const int style : kAllLayoutStyles)
       test::WriteFile(Home("MENU" + std::to_string(style) + ".ANS"),
                       "\x1b[0m\x1b[2J\x1b[1;1HMENU" + std::to_string(style));
     fs::create_directories(Root("DISPLAY"));
