@@ -25,7 +25,6 @@ namespace {
 using talovex::Cell;
 using talovex::kColumns;
 
-constexpr std::size_t kLargestPage = 18'679;
 constexpr std::size_t kPaintedLimit = 4096;
 constexpr std::uint8_t kColourBits = 0x7F;
 
@@ -73,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.Commit();
   }
   const std::string page = ReadWhole(path);
-  Check(page.size() <= kLargestPage);
+  Check(page.size() <= talovex::kLargestCapturedPage);
 
   talovex::MemoryDisplay caller_display;
   talovex::ScriptedKeys caller_keys;
