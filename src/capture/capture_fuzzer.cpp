@@ -17,6 +17,7 @@
 #include "capture/capture.hpp"
 #include "console/console.hpp"
 #include "dos/display_file.hpp"
+#include "support/fuzz_check.hpp"
 #include "support/fuzz_folder.hpp"
 #include "support/memory_host.hpp"
 
@@ -28,9 +29,7 @@ using talovex::kColumns;
 constexpr std::size_t kPaintedLimit = 4096;
 constexpr std::uint8_t kColourBits = 0x7F;
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
+using talovex::test::Check;
 
 const talovex::FuzzFolder& Folder() {
   static const talovex::FuzzFolder folder;

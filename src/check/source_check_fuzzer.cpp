@@ -15,15 +15,14 @@
 #include "check/source_check.hpp"
 #include "menus/kind_profile.hpp"
 #include "pages/screen_art.hpp"
+#include "support/fuzz_check.hpp"
 #include "support/small_bbs.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
+using talovex::test::Check;
 
 void Write(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());

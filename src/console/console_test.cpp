@@ -4,19 +4,14 @@
 
 #include "base/stop.hpp"
 #include "console/screen_helpers.hpp"
+#include "support/console_bench.hpp"
 #include "support/memory_host.hpp"
 #include "support/test_support.hpp"
 
 namespace talovex {
 namespace {
 
-struct Bench {
-  explicit Bench(std::string_view script = {}, std::string_view typed = {}) : keys(script, typed) {}
-  MemoryDisplay display;
-  ScriptedKeys keys;
-  int delays = 0;
-  Console console{display, keys, [this] { ++delays; }};
-};
+using Bench = test::ConsoleBench;
 
 // (operation, exact console bytes)
 struct BytesCase {

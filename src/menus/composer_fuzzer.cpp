@@ -19,6 +19,7 @@
 #include "menus/kind_profile.hpp"
 #include "run/program.hpp"
 #include "run/random.hpp"
+#include "support/fuzz_check.hpp"
 #include "support/fuzz_folder.hpp"
 #include "support/memory_host.hpp"
 
@@ -30,9 +31,7 @@ constexpr std::size_t kPieceLimit = 4096;
 constexpr std::size_t kLevelLimit = 8;
 constexpr std::string_view kSeparator = "\n--\n";
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
+using talovex::test::Check;
 
 std::vector<std::string_view> Pieces(std::string_view input) {
   std::vector<std::string_view> pieces;
