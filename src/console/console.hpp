@@ -85,6 +85,11 @@ class Console : private DriverSink {
   Cell ReadScreenCell() const { return talovex::ReadScreenCell(screen_); }
   void ClearWindow(Rect window, std::uint8_t attr);  // zero-based, as the BIOS counts
 
+  // Ends a sequence that free text left open (a menu entry ending in ESC[ or
+  // inside a key reassignment's quote): the driver reads what comes next
+  // afresh, and the screen stays as it is.
+  void EndOpenSequence() { driver_.EndSequence(); }
+
   // One row's cells as the capture reads them back, column 1 first.
   using CellRow = std::span<const Cell, kColumns>;
 
