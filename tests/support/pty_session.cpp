@@ -150,6 +150,13 @@ void PtySession::RunAsJob(const std::vector<char*>& argv, int job_pipe) {
   int status = 0;
   while (::waitpid(job, &status, 0) < 0 && errno == EINTR) {
   }
+  if (WIFSIGNALED(status)) {
+    // Dies as the program did, so the test sees the signal itself.
+    const rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    ::signal(WTERMSIG(status), SIG_DFL);
+    ::raise(WTERMSIG(status));
+  }
   ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
 }
 
@@ -205,6 +212,7 @@ void PtySession::Reap(bool wait) {
   const pid_t done = ::waitpid(pid_, &status, wait ? 0 : WNOHANG);
   if (done != pid_) return;
   exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  term_signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   pid_ = -1;
 }
 

@@ -102,6 +102,8 @@ class PtySession {
   bool running() const { return pid_ > 0; }
   // The exit code once ended (128 + signal when killed by one); -1 before.
   int exit_code() const { return exit_code_; }
+  // The signal that ended the program, 0 when it exited.
+  int term_signal() const { return term_signal_; }
 
   // A row as UTF-8, trailing blanks removed.
   std::string Row(int row) const;
@@ -145,6 +147,7 @@ class PtySession {
   pid_t pid_ = -1;          // the process waited for: the program, or the shell running it
   pid_t program_pid_ = -1;  // the program itself
   int exit_code_ = -1;
+  int term_signal_ = 0;
   bool drained_ = false;
   int columns_;
   int rows_;
