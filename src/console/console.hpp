@@ -117,6 +117,11 @@ class Console : private DriverSink {
     }
   }
 
+  // The screen is the program's alone from here on (HostDisplay::
+  // UseWholeScreen); Ctrl-C at the notice of a small terminal stops the run
+  // as it would at any key wait.
+  void UseWholeScreen();
+
   // Shows everything written so far; the entry calls it before the program ends.
   void Present() { display_.Present(screen_); }
 

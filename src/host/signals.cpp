@@ -81,6 +81,12 @@ void GoOn(int) {
   errno = saved;
 }
 
+void Resized(int) {
+  const int saved = errno;
+  terminal_guard::Resized();
+  errno = saved;
+}
+
 void StopBySignal(int) {
   const int saved = errno;
   terminal_guard::Suspend();
@@ -121,6 +127,7 @@ void EndOnSignals(int interrupt_exit_code) {
   }
   Install(SIGTSTP, StopBySignal);
   Install(SIGCONT, GoOn);
+  Install(SIGWINCH, Resized);
 }
 
 void InstallSignalHandlers() {

@@ -18,6 +18,7 @@ namespace talovex {
 // - SIGTSTP gives the terminal back and stops; SIGCONT, once the process is
 //   in the terminal's foreground again, puts the terminal into raw mode again
 //   and has the screen repainted.
+// - SIGWINCH has the screen repainted for the terminal's new size.
 void EndOnSignals(int interrupt_exit_code);
 
 // talovex's own handling: the above with Ctrl-C's exit code; a closed pipe is

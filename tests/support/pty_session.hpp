@@ -81,6 +81,8 @@ class PtySession {
   void Send(std::string_view bytes);
   // Sent to the program itself.
   void Signal(int signal_number);
+  // The window resized: the terminal's new size, told to the program.
+  void Resize(int columns, int rows);
   // Bytes on the terminal from someone else (the shell, while the program is
   // stopped): the terminal shows them, the program never sees them.
   void Scribble(std::string_view bytes);
@@ -127,7 +129,10 @@ class PtySession {
   // the program started.
   termios Modes() const;
   testing::AssertionResult ModesRestored() const;
-  // The modes restored, the cursor visible and the colours reset.
+  // Whether the terminal shows its alternate screen (ESC[?1049h).
+  bool AlternateScreen() const { return alternate_screen_; }
+  // The modes restored, the cursor visible, the colours reset and the
+  // shell's screen shown.
   testing::AssertionResult TerminalRestored() const;
 
  private:
@@ -159,6 +164,7 @@ class PtySession {
   int bells_ = 0;
   bool cursor_visible_ = true;
   bool cursor_block_ = true;
+  bool alternate_screen_ = false;
 };
 
 }  // namespace talovex::test
