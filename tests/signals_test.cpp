@@ -368,6 +368,7 @@ void ExpectStopAndGoOn(test::PtySession& s, const char* shown) {
   ASSERT_FALSE(s.Shows(shown));
   s.Signal(SIGCONT);
   ASSERT_TRUE(s.WaitForText(shown));
+  EXPECT_TRUE(s.AlternateScreen());
   EXPECT_FALSE(s.Shows("Stopped")) << s.ScreenDump();
   EXPECT_FALSE(s.Modes().c_lflag & ICANON) << "raw again";
   EXPECT_FALSE(s.Cursor().visible) << "the cursor hidden again";
