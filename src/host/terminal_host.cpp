@@ -73,8 +73,8 @@ TerminalDisplay::~TerminalDisplay() {
   terminal_guard::RestoreDisplay();
   // Below the shell's prompt line, where it stays readable.
   if (!small_) return;
-  const std::string warning = std::string(program_invocation_short_name) + ": the terminal is " + std::to_string(small_->columns) + "x" +
-                              std::to_string(small_->rows) +
+  const std::string warning = std::string(program_invocation_short_name) + ": the terminal is " +
+                              std::to_string(small_->columns) + "x" + std::to_string(small_->rows) +
                               ", smaller than the 80x25 screen; only its top left part was shown\n";
   [[maybe_unused]] const ssize_t ignored = ::write(warning_fd_, warning.data(), warning.size());
 }
