@@ -92,6 +92,9 @@ void TerminalDisplay::NoteSize(TerminalSize size) {
 bool TerminalDisplay::UseWholeScreen(HostKeys& keys) {
   whole_screen_ = true;
   if (size_.columns >= kColumns && size_.rows >= kRows) return true;
+  // Keys from a file or a pipe are a script's, every one of them the
+  // program's: only a sysop at a terminal is asked for Enter.
+  if (dynamic_cast<TerminalKeys*>(&keys) == nullptr) return true;
   notice_shown_ = true;
   ShowSmallNotice();
   std::optional<std::uint8_t> key;
