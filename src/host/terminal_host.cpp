@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/stop.hpp"
@@ -32,6 +33,8 @@ TerminalDisplay::Clock::time_point CoarseNow() {
   return TerminalDisplay::Clock::time_point(std::chrono::duration_cast<TerminalDisplay::Clock::duration>(
       std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec)));
 }
+
+std::string SizeText(TerminalSize size) { return std::to_string(size.columns) + "x" + std::to_string(size.rows); }
 
 // Words in lines of at most `width` bytes; a longer word is cut.
 std::vector<std::string> WrapWords(std::string_view text, std::size_t width) {
@@ -73,9 +76,8 @@ TerminalDisplay::~TerminalDisplay() {
   terminal_guard::RestoreDisplay();
   // Below the shell's prompt line, where it stays readable.
   if (!small_) return;
-  const std::string warning = std::string(program_invocation_short_name) + ": the terminal is " +
-                              std::to_string(small_->columns) + "x" + std::to_string(small_->rows) +
-                              ", smaller than the 80x25 screen; only its top left part was shown\n";
+  const std::string warning = std::string(program_invocation_short_name) + ": the terminal is " + SizeText(*small_) +
+                              ", smaller than the " + SizeText({}) + " screen; only its top left part was shown\n";
   [[maybe_unused]] const ssize_t ignored = ::write(warning_fd_, warning.data(), warning.size());
 }
 
@@ -118,19 +120,19 @@ void TerminalDisplay::ShowSmallNotice() {
     terminal_guard::ShowingAlternateScreen();
     out_ += kEnterAlternateScreen;
   }
-  const std::string text = "The terminal is " + std::to_string(size_.columns) + "x" + std::to_string(size_.rows) +
-                           ", smaller than the 80x25 screen: only its top left part will show. Make the window " +
-                           "larger to see it all.";
-  std::vector<std::string> lines = WrapWords(text, static_cast<std::size_t>(std::max(size_.columns - 1, 1)));
+  const std::string text = "The terminal is " + SizeText(size_) + ", smaller than the " + SizeText({}) +
+                           " screen: only its top left part will show. Make the window larger to see it all.";
+  const auto width = static_cast<std::size_t>(std::max(size_.columns - 1, 1));
+  std::vector<std::string> lines = WrapWords(text, width);
   lines.emplace_back();
-  lines.emplace_back("Press [ENTER] to go on.");
+  for (std::string& line : WrapWords("Press [ENTER] to go on.", width)) lines.push_back(std::move(line));
   const std::size_t room = static_cast<std::size_t>(std::max(size_.rows - 1, 1));
   if (lines.size() > room) lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(room));
   out_ += "\x1b[0m\x1b[2J\x1b[?25h";
   int row = 1;
   for (const std::string& line : lines) {
     out_ += "\x1b[" + std::to_string(row++) + ";1H";
-    out_ += line.substr(0, static_cast<std::size_t>(size_.columns));
+    out_ += line;
   }
   Flush();
   renderer_.ForgetAll();
