@@ -510,6 +510,39 @@ TEST_F(Preview, PagerGoesForwardBackToTheNextFileAndQuits) {
   EXPECT_TRUE(session.TerminalRestored());
 }
 
+TEST_F(Preview, PagerShowsTheMenusInTheBbsOrderOnAScreenOfItsOwn) {
+  const std::vector<std::string> args = {TALOVEX_PREVIEW_BINARY, (Display() / "FILE10.ANS").string(),
+                                         (Display() / "MAIN20.ANS").string(), (Display() / "MAIN10.ANS").string()};
+  test::PtySession session(args, {.cwd = Dir(), .shown_before = "$ talovex-preview ...\r\n"});
+  ASSERT_TRUE(session.WaitForText("MAIN10.ANS  page 1/2  file 1/3"));
+  EXPECT_TRUE(session.AlternateScreen());
+  EXPECT_FALSE(session.Shows("$ talovex-preview"));
+  session.Send("n");
+  ASSERT_TRUE(session.WaitForText("MAIN20.ANS  page 1/2  file 2/3"));
+  session.Send("n");
+  ASSERT_TRUE(session.WaitForText("FILE10.ANS  page 1/1  file 3/3"));
+  session.Send("q");
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.Row(1), "$ talovex-preview ...");
+  EXPECT_EQ(session.Cursor().row, 2);
+  EXPECT_EQ(session.Cursor().column, 1);
+  EXPECT_TRUE(session.TerminalRestored());
+}
+
+TEST_F(Preview, PagerOnASmallTerminalSaysSoOnItAndAfterTheExit) {
+  test::PtySession session({TALOVEX_PREVIEW_BINARY, (Display() / "MAIN10.ANS").string()},
+                           {.cwd = Dir(), .columns = 60, .rows = 20});
+  ASSERT_TRUE(session.WaitForText("Press [ENTER] to go on."));
+  EXPECT_TRUE(session.Shows("The terminal is 60x20, smaller than the 80x25 screen:"));
+  session.Send(test::keys::kEnter);
+  ASSERT_TRUE(session.WaitForText("[A] Entry 0"));
+  session.Send("q");
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.exit_code(), 0);
+  EXPECT_EQ(session.Row(1), "talovex-preview: the terminal is 60x20, smaller than the 80x") << session.ScreenDump();
+  EXPECT_TRUE(session.TerminalRestored());
+}
+
 TEST_F(Preview, PagerEndsAfterTheLastPage) {
   test::PtySession session({TALOVEX_PREVIEW_BINARY, (Display() / "FILE10.ANS").string()}, {.cwd = Dir()});
   ASSERT_TRUE(session.WaitForText("FILE10.ANS  page 1/1"));
