@@ -103,38 +103,34 @@ std::uint64_t FourCells(std::uint32_t four, std::uint64_t attributes) {
   return cells | attributes;
 }
 
-// The cells of `n` glyphs' worth of a word, the rest of the word zero.
-constexpr std::uint64_t CellsMask(int n) {
-  return n <= 0 ? 0 : n >= 4 ? ~std::uint64_t{0} : (std::uint64_t{1} << (16 * n)) - 1;
-}
-
-// n glyphs into cells, all in one attribute. Runs of art are mostly a glyph
-// or two long: up to eight, where eight cells and eight bytes are there to
-// read, go in two words merged with the cells' old contents, without a loop.
+// n glyphs into cells, all in one attribute: four cells a store, the last
+// four (or two) overlapping the ones before them where n is not a multiple,
+// so that a run of art, mostly a glyph or two long, takes no loop.
 static_assert(sizeof(Cell) == 2 && offsetof(Cell, ch) == 0 && offsetof(Cell, attr) == 1);
-void StoreGlyphs(Cell* out, const Cell* cells_end, const std::uint8_t* in, const std::uint8_t* in_end, int n,
-                 std::uint8_t attr) {
+void StoreGlyphs(Cell* out, const std::uint8_t* in, int n, std::uint8_t attr) {
   if constexpr (kLittleEndian) {
     const std::uint64_t attributes = 0x0100010001000100 * std::uint64_t{attr};
-    if (n <= 8 && cells_end - out >= 8 && in_end - in >= 8) {
-      const std::uint64_t glyphs = LoadWord(in);
-      std::uint64_t old[2];
-      std::memcpy(old, static_cast<const void*>(out), sizeof old);
-      const std::uint64_t low = CellsMask(n);
-      const std::uint64_t high = CellsMask(n - 4);
-      const std::uint64_t merged[2] = {
-          (old[0] & ~low) | (FourCells(static_cast<std::uint32_t>(glyphs), attributes) & low),
-          (old[1] & ~high) | (FourCells(static_cast<std::uint32_t>(glyphs >> 32), attributes) & high),
-      };
-      std::memcpy(static_cast<void*>(out), merged, sizeof merged);
-      return;
-    }
-    for (; n >= 4; n -= 4, in += 4, out += 4) {
+    const auto store_four = [&](int at) {
       std::uint32_t four;
-      std::memcpy(&four, in, sizeof four);
+      std::memcpy(&four, in + at, sizeof four);
       const std::uint64_t cells = FourCells(four, attributes);
-      std::memcpy(static_cast<void*>(out), &cells, sizeof cells);
+      std::memcpy(static_cast<void*>(out + at), &cells, sizeof cells);
+    };
+    const auto store_two = [&](int at) {
+      const std::uint32_t cells =
+          in[at] | std::uint32_t{attr} << 8 | std::uint32_t{in[at + 1]} << 16 | std::uint32_t{attr} << 24;
+      std::memcpy(static_cast<void*>(out + at), &cells, sizeof cells);
+    };
+    if (n >= 4) {
+      for (int at = 0; at < n - 4; at += 4) store_four(at);
+      store_four(n - 4);
+    } else if (n >= 2) {
+      store_two(0);
+      store_two(n - 2);
+    } else if (n == 1) {
+      *out = Cell{*in, attr};
     }
+    return;
   }
   for (; n > 0; --n) *out++ = Cell{*in++, attr};
 }
@@ -231,7 +227,7 @@ const std::uint8_t* AnsiDriver::PrintRun(Screen& screen, const std::uint8_t* p, 
   int row = screen.row;
   for (;;) {
     const int n = GlyphCount(p, end, kColumns - col);
-    StoreGlyphs(RowCells(screen, row) + col, screen.cells.data() + kCells, p, end, n, attr_);
+    StoreGlyphs(RowCells(screen, row) + col, p, n, attr_);
     screen.drawn.SetRun(PlaceOf(row), col, col + n);
     col += n;
     p += n;
@@ -252,6 +248,33 @@ const std::uint8_t* AnsiDriver::PrintRun(Screen& screen, const std::uint8_t* p, 
   return p;
 }
 
+std::uint64_t AnsiDriver::ColourMemo::Key(const std::uint8_t* p, int length) {
+  // The first `length` bytes of the word at p, the others zero.
+  const std::uint64_t ones = length >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
+  return LoadWord(p) & (kLittleEndian ? ones : ~(~std::uint64_t{0} >> (8 * length)));
+}
+
+std::size_t AnsiDriver::ColourMemo::Slot(std::uint64_t key) {
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15) >> (64 - kEntriesLog2));
+}
+
+const AnsiDriver::ColourMemo::Change* AnsiDriver::ColourMemo::Find(const std::uint8_t* p) const {
+  // A colour sequence's bytes after ESC [ are digits and semicolons up to
+  // the m, all but ':' in 0x30-0x3B: the first byte outside that range is
+  // where its key ends. Each byte is tested alone, no borrow between them.
+  const std::uint64_t word = LoadWord(p);
+  const std::uint64_t high_bits = kEveryByte * 0x80;
+  const std::uint64_t offset = word ^ (kEveryByte * 0x30);
+  const std::uint64_t outside = (((offset | high_bits) - kEveryByte * 0x0C) | offset) & high_bits;
+  if (outside == 0) return nullptr;
+  const int length = (kLittleEndian ? std::countr_zero(outside) : std::countl_zero(outside)) / 8 + 1;
+  const std::uint64_t key = Key(p, length);
+  const Entry& entry = entries_[Slot(key)];
+  return entry.key == key ? &entry.change : nullptr;
+}
+
+void AnsiDriver::ColourMemo::Remember(std::uint64_t key, Change change) { entries_[Slot(key)] = {key, change}; }
+
 const std::uint8_t* AnsiDriver::WholeSequence(Screen& screen, const std::uint8_t* p, const std::uint8_t* end,
                                               DriverSink& sink) {
   // A plain sequence that lies whole in this write is parsed with locals in
@@ -264,6 +287,9 @@ const std::uint8_t* AnsiDriver::WholeSequence(Screen& screen, const std::uint8_t
   if (q < end && (*q == '=' || *q == '?')) marker = *q++;
   int count = 0;
   std::uint8_t attr = attr_;
+  // The parameters' change as one, while no parameter swaps colours.
+  ColourMemo::Change change;
+  bool memorable = marker == 0;
   for (;;) {
     int value = 0;
     while (q < end && static_cast<unsigned>(*q - '0') < 10) {
@@ -275,12 +301,23 @@ const std::uint8_t* AnsiDriver::WholeSequence(Screen& screen, const std::uint8_t
     if (count < kMaxParams) {
       params_[count] = value;
       attr = ApplySgr(attr, value);
+      if (value == kSgrReverse || value == kSgrConcealed) memorable = false;
+      if (value < static_cast<int>(kSgrMasks.size())) {
+        const SgrMask mask = kSgrMasks[static_cast<std::size_t>(value)];
+        change.keep &= mask.keep;
+        change.set = static_cast<std::uint8_t>((change.set & mask.keep) | mask.set);
+      }
     }
     const std::uint8_t b = *q++;
     if (b == ';') {
       ++count;
     } else if (b == kSelectGraphicRendition && marker == 0) {
       attr_ = attr;
+      const int length = static_cast<int>(q - (p + 1));
+      if (memorable && length <= ColourMemo::kLongest && end - (p + 1) >= ColourMemo::kLongest) {
+        change.length = static_cast<std::uint8_t>(length);
+        colours_.Remember(ColourMemo::Key(p + 1, length), change);
+      }
       return q;
     } else if (b >= 0x40 && b <= 0x7E) {
       param_count_ = std::min(count, kMaxParams - 1);
@@ -303,6 +340,10 @@ void AnsiDriver::Feed(Screen& screen, std::span<const std::uint8_t> bytes, Drive
       const std::uint8_t b = *p++;
       if (b != kEsc) {
         Control(screen, b, sink);
+      } else if (const ColourMemo::Change* known =
+                     end - p > ColourMemo::kLongest && *p == '[' ? colours_.Find(p + 1) : nullptr) {
+        attr_ = static_cast<std::uint8_t>((attr_ & known->keep) | known->set);
+        p += 1 + known->length;
       } else if (const std::uint8_t* after = WholeSequence(screen, p, end, sink)) {
         p = after;
       } else {
