@@ -72,26 +72,41 @@ std::uint64_t LoadWord(const std::uint8_t* p) {
   return word;
 }
 
+// The high bit of each byte of the word below 0x20; a borrow may mark bytes
+// after the first such byte too, never one before it.
+std::uint64_t BelowSpace(std::uint64_t word) { return (word - kEveryByte * 0x20) & ~word & (kEveryByte * 0x80); }
+
+// The place in the word, from its first byte in memory, of the first byte
+// whose high bit is set in `marks` (not 0).
+int FirstMarked(std::uint64_t marks) { return (kLittleEndian ? std::countr_zero(marks) : std::countl_zero(marks)) / 8; }
+
 // How many of the bytes from p on, at most `most`, are glyphs. Plain text
 // and art have no byte below 0x20 in most words of eight: a word is tested
 // at once, and the first such byte in it found without a loop.
 int GlyphCount(const std::uint8_t* p, const std::uint8_t* end, int most) {
   int n = 0;
   while (n < most && end - p - n >= 8) {
-    const std::uint64_t word = LoadWord(p + n);
-    // The high bit of each byte below 0x20; a borrow may mark bytes after
-    // the first such byte too, never one before it.
-    const std::uint64_t below_space = (word - kEveryByte * 0x20) & ~word & (kEveryByte * 0x80);
+    const std::uint64_t below_space = BelowSpace(LoadWord(p + n));
     if (below_space == 0) {
       n += 8;
       continue;
     }
-    n += (kLittleEndian ? std::countr_zero(below_space) : std::countl_zero(below_space)) / 8;
+    n += FirstMarked(below_space);
     if (n >= most || kEndsPrintRun[p[n]]) return std::min(n, most);
     ++n;  // a control the driver shows as a glyph
   }
   while (n < most && p + n < end && !kEndsPrintRun[p[n]]) ++n;
   return std::min(n, most);
+}
+
+// The length of the run of glyphs from p on, if the byte that ends it is in
+// the word at p and among the `room` next; -1 if not.
+int ShortRun(const std::uint8_t* p, const std::uint8_t* end, int room) {
+  if (end - p < 8) return -1;
+  const std::uint64_t below_space = BelowSpace(LoadWord(p));
+  if (below_space == 0) return -1;
+  const int n = FirstMarked(below_space);
+  return n < room && kEndsPrintRun[p[n]] ? n : -1;
 }
 
 // Four glyphs in one attribute as the four cells they make, in the order
@@ -135,6 +150,15 @@ void StoreGlyphs(Cell* out, const std::uint8_t* in, int n, std::uint8_t attr) {
   for (; n > 0; --n) *out++ = Cell{*in++, attr};
 }
 
+// n cells made the same, four a store.
+void FillCells(Cell* out, int n, Cell cell) {
+  std::uint16_t two;
+  std::memcpy(&two, &cell, sizeof two);
+  const std::uint64_t four = 0x0001000100010001 * std::uint64_t{two};
+  for (; n >= 4; n -= 4, out += 4) std::memcpy(static_cast<void*>(out), &four, sizeof four);
+  std::fill_n(out, n, cell);
+}
+
 }  // namespace
 
 void AnsiDriver::MoveTo(Screen& screen, int col, int row) {
@@ -163,7 +187,7 @@ void AnsiDriver::ScrollUp(Screen& screen) {
   // that scrolls line after line moves no other row; the rows go to their
   // places once, when the write has been read (PutRowsInPlace).
   const int top = PlaceOf(0);
-  std::fill_n(RowCells(screen, 0), kColumns, Cell{' ', attr_});
+  FillCells(RowCells(screen, 0), kColumns, Cell{' ', attr_});
   screen.drawn.SetRow(top);
   top_ = top + 1 == kRows ? 0 : top + 1;
 }
@@ -225,6 +249,13 @@ const std::uint8_t* AnsiDriver::PrintRun(Screen& screen, const std::uint8_t* p, 
   // are at once: this is where the time of plain text and art goes.
   int col = screen.column;
   int row = screen.row;
+  if (const int n = ShortRun(p, end, kColumns - col); n >= 0) {
+    // Art's usual run: a glyph or two between sequences, ending in the row.
+    StoreGlyphs(RowCells(screen, row) + col, p, n, attr_);
+    screen.drawn.SetRun(PlaceOf(row), col, col + n);
+    screen.column = col + n;
+    return p + n;
+  }
   for (;;) {
     const int n = GlyphCount(p, end, kColumns - col);
     StoreGlyphs(RowCells(screen, row) + col, p, n, attr_);
@@ -267,7 +298,7 @@ const AnsiDriver::ColourMemo::Change* AnsiDriver::ColourMemo::Find(const std::ui
   const std::uint64_t offset = word ^ (kEveryByte * 0x30);
   const std::uint64_t outside = (((offset | high_bits) - kEveryByte * 0x0C) | offset) & high_bits;
   if (outside == 0) return nullptr;
-  const int length = (kLittleEndian ? std::countr_zero(outside) : std::countl_zero(outside)) / 8 + 1;
+  const int length = FirstMarked(outside) + 1;
   const std::uint64_t key = Key(p, length);
   const Entry& entry = entries_[Slot(key)];
   return entry.key == key ? &entry.change : nullptr;
@@ -443,8 +474,7 @@ void AnsiDriver::Dispatch(Screen& screen, std::uint8_t final_byte, DriverSink& s
       ClearAll(screen);
       break;
     case kEraseLine:
-      std::fill(RowCells(screen, screen.row) + screen.column, RowCells(screen, screen.row) + kColumns,
-                Cell{' ', attr_});
+      FillCells(RowCells(screen, screen.row) + screen.column, kColumns - screen.column, Cell{' ', attr_});
       screen.drawn.SetRun(PlaceOf(screen.row), screen.column, kColumns);
       break;
     case kSaveCursor:
