@@ -80,11 +80,18 @@ std::uint64_t BelowSpace(std::uint64_t word) { return (word - kEveryByte * 0x20)
 // whose high bit is set in `marks` (not 0).
 int FirstMarked(std::uint64_t marks) { return (kLittleEndian ? std::countr_zero(marks) : std::countl_zero(marks)) / 8; }
 
-// How many of the bytes from p on, at most `most`, are glyphs. Plain text
-// and art have no byte below 0x20 in most words of eight: a word is tested
-// at once, and the first such byte in it found without a loop.
+// How many of the bytes from p on, at most `most`, are glyphs. Runs of art
+// are mostly a glyph or two between sequences: the first few bytes are
+// tested one by one, a test the processor guesses well and runs ahead of.
+// Longer runs, of plain text above all, have no byte below 0x20 in most
+// words of eight: a word is tested at once, and the first such byte in it
+// found without a loop.
 int GlyphCount(const std::uint8_t* p, const std::uint8_t* end, int most) {
+  constexpr int kOneByOne = 4;
+  const int first = static_cast<int>(std::min<std::ptrdiff_t>({kOneByOne, most, end - p}));
   int n = 0;
+  while (n < first && !kEndsPrintRun[p[n]]) ++n;
+  if (n < first || n == most) return n;
   while (n < most && end - p - n >= 8) {
     const std::uint64_t below_space = BelowSpace(LoadWord(p + n));
     if (below_space == 0) {
@@ -97,16 +104,6 @@ int GlyphCount(const std::uint8_t* p, const std::uint8_t* end, int most) {
   }
   while (n < most && p + n < end && !kEndsPrintRun[p[n]]) ++n;
   return std::min(n, most);
-}
-
-// The length of the run of glyphs from p on, if the byte that ends it is in
-// the word at p and among the `room` next; -1 if not.
-int ShortRun(const std::uint8_t* p, const std::uint8_t* end, int room) {
-  if (end - p < 8) return -1;
-  const std::uint64_t below_space = BelowSpace(LoadWord(p));
-  if (below_space == 0) return -1;
-  const int n = FirstMarked(below_space);
-  return n < room && kEndsPrintRun[p[n]] ? n : -1;
 }
 
 // Four glyphs in one attribute as the four cells they make, in the order
@@ -247,15 +244,10 @@ inline std::uint8_t AnsiDriver::ApplySgr(std::uint8_t attr, int p) {
 const std::uint8_t* AnsiDriver::PrintRun(Screen& screen, const std::uint8_t* p, const std::uint8_t* end) {
   // Glyphs up to the next ESC or driver control, as many of a row as there
   // are at once: this is where the time of plain text and art goes.
+  // Sequences in art often follow one another with no glyph between them.
+  if (kEndsPrintRun[*p]) return p;
   int col = screen.column;
   int row = screen.row;
-  if (const int n = ShortRun(p, end, kColumns - col); n >= 0) {
-    // Art's usual run: a glyph or two between sequences, ending in the row.
-    StoreGlyphs(RowCells(screen, row) + col, p, n, attr_);
-    screen.drawn.SetRun(PlaceOf(row), col, col + n);
-    screen.column = col + n;
-    return p + n;
-  }
   for (;;) {
     const int n = GlyphCount(p, end, kColumns - col);
     StoreGlyphs(RowCells(screen, row) + col, p, n, attr_);
@@ -279,33 +271,6 @@ const std::uint8_t* AnsiDriver::PrintRun(Screen& screen, const std::uint8_t* p, 
   return p;
 }
 
-std::uint64_t AnsiDriver::ColourMemo::Key(const std::uint8_t* p, int length) {
-  // The first `length` bytes of the word at p, the others zero.
-  const std::uint64_t ones = length >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
-  return LoadWord(p) & (kLittleEndian ? ones : ~(~std::uint64_t{0} >> (8 * length)));
-}
-
-std::size_t AnsiDriver::ColourMemo::Slot(std::uint64_t key) {
-  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15) >> (64 - kEntriesLog2));
-}
-
-const AnsiDriver::ColourMemo::Change* AnsiDriver::ColourMemo::Find(const std::uint8_t* p) const {
-  // A colour sequence's bytes after ESC [ are digits and semicolons up to
-  // the m, all but ':' in 0x30-0x3B: the first byte outside that range is
-  // where its key ends. Each byte is tested alone, no borrow between them.
-  const std::uint64_t word = LoadWord(p);
-  const std::uint64_t high_bits = kEveryByte * 0x80;
-  const std::uint64_t offset = word ^ (kEveryByte * 0x30);
-  const std::uint64_t outside = (((offset | high_bits) - kEveryByte * 0x0C) | offset) & high_bits;
-  if (outside == 0) return nullptr;
-  const int length = FirstMarked(outside) + 1;
-  const std::uint64_t key = Key(p, length);
-  const Entry& entry = entries_[Slot(key)];
-  return entry.key == key ? &entry.change : nullptr;
-}
-
-void AnsiDriver::ColourMemo::Remember(std::uint64_t key, Change change) { entries_[Slot(key)] = {key, change}; }
-
 const std::uint8_t* AnsiDriver::WholeSequence(Screen& screen, const std::uint8_t* p, const std::uint8_t* end,
                                               DriverSink& sink) {
   // A plain sequence that lies whole in this write is parsed with locals in
@@ -318,9 +283,6 @@ const std::uint8_t* AnsiDriver::WholeSequence(Screen& screen, const std::uint8_t
   if (q < end && (*q == '=' || *q == '?')) marker = *q++;
   int count = 0;
   std::uint8_t attr = attr_;
-  // The parameters' change as one, while no parameter swaps colours.
-  ColourMemo::Change change;
-  bool memorable = marker == 0;
   for (;;) {
     int value = 0;
     while (q < end && static_cast<unsigned>(*q - '0') < 10) {
@@ -332,23 +294,12 @@ const std::uint8_t* AnsiDriver::WholeSequence(Screen& screen, const std::uint8_t
     if (count < kMaxParams) {
       params_[count] = value;
       attr = ApplySgr(attr, value);
-      if (value == kSgrReverse || value == kSgrConcealed) memorable = false;
-      if (value < static_cast<int>(kSgrMasks.size())) {
-        const SgrMask mask = kSgrMasks[static_cast<std::size_t>(value)];
-        change.keep &= mask.keep;
-        change.set = static_cast<std::uint8_t>((change.set & mask.keep) | mask.set);
-      }
     }
     const std::uint8_t b = *q++;
     if (b == ';') {
       ++count;
     } else if (b == kSelectGraphicRendition && marker == 0) {
       attr_ = attr;
-      const int length = static_cast<int>(q - (p + 1));
-      if (memorable && length <= ColourMemo::kLongest && end - (p + 1) >= ColourMemo::kLongest) {
-        change.length = static_cast<std::uint8_t>(length);
-        colours_.Remember(ColourMemo::Key(p + 1, length), change);
-      }
       return q;
     } else if (b >= 0x40 && b <= 0x7E) {
       param_count_ = std::min(count, kMaxParams - 1);
@@ -371,10 +322,6 @@ void AnsiDriver::Feed(Screen& screen, std::span<const std::uint8_t> bytes, Drive
       const std::uint8_t b = *p++;
       if (b != kEsc) {
         Control(screen, b, sink);
-      } else if (const ColourMemo::Change* known =
-                     end - p > ColourMemo::kLongest && *p == '[' ? colours_.Find(p + 1) : nullptr) {
-        attr_ = static_cast<std::uint8_t>((attr_ & known->keep) | known->set);
-        p += 1 + known->length;
       } else if (const std::uint8_t* after = WholeSequence(screen, p, end, sink)) {
         p = after;
       } else {

@@ -4,8 +4,6 @@
 // queue), and so does the beep. See ansi_driver.md for every choice.
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -82,38 +80,6 @@ class AnsiDriver {
   Cell* RowCells(Screen& screen, int row) const;
   void PutRowsInPlace(Screen& screen);
 
-  // The colour sequences met so far, each as the bytes after its ESC [ up
-  // to its m, and the one change of the attribute its parameters make
-  // together. Art repeats a few dozen of them thousands of times; each is
-  // then read as one word. It only remembers what reading the sequence
-  // again would give, so it takes no part in a driver's equality.
-  class ColourMemo {
-   public:
-    // The bytes at p, as many as a colour sequence after ESC [ can have to
-    // be remembered; a word that is no such sequence's matches none.
-    static constexpr int kLongest = 8;
-    struct Change {
-      std::uint8_t keep = 0xFF;
-      std::uint8_t set = 0;
-      std::uint8_t length = 0;
-    };
-    // The first `length` bytes of the word at p; the word must lie whole in the write.
-    static std::uint64_t Key(const std::uint8_t* p, int length);
-    // The change of the sequence whose bytes after ESC [ are at p, if known.
-    const Change* Find(const std::uint8_t* p) const;
-    void Remember(std::uint64_t key, Change change);
-    friend bool operator==(const ColourMemo&, const ColourMemo&) { return true; }
-
-   private:
-    struct Entry {
-      std::uint64_t key = 0;
-      Change change;
-    };
-    static constexpr int kEntriesLog2 = 6;
-    static std::size_t Slot(std::uint64_t key);
-    std::array<Entry, std::size_t{1} << kEntriesLog2> entries_{};
-  };
-
   State state_ = State::kGround;
   std::uint8_t attr_ = kDefaultAttribute;
   bool wrap_ = true;
@@ -133,8 +99,6 @@ class AnsiDriver {
   int params_[kMaxParams] = {};
   bool param_started_ = false;
   int quoted_bytes_ = 0;
-
-  ColourMemo colours_;
 };
 
 }  // namespace talovex
