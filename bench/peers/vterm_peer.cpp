@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -14,9 +13,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: talovex_vterm_peer FILE REPEAT\n");
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) {
+  std::ifstream in(argv[1], std::ios::binary | std::ios::ate);
+  std::string bytes(in ? static_cast<std::size_t>(in.tellg()) : 0, '\0');
+  in.seekg(0);
+  if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
     std::fprintf(stderr, "talovex_vterm_peer: cannot read %s\n", argv[1]);
     return 1;
   }
