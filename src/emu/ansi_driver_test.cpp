@@ -173,6 +173,43 @@ TEST(AnsiDriver, ScrollBlanksNewRowInCurrentAttributeAndMovesRows) {
   EXPECT_EQ(run.screen.RowText(24), std::string(80, ' '));
 }
 
+TEST(AnsiDriver, ScrolledRowsTakeTheirDrawnCellsAlong) {
+  Pushed run;
+  run.Push("\x1b[3;5Hab\x1b[25;1H\n\n");
+  EXPECT_EQ(run.screen.RowText(0).substr(4, 2), "ab");
+  EXPECT_TRUE(run.screen.drawn.test(4));
+  EXPECT_FALSE(run.screen.drawn.test(2 * 80 + 4));
+  // The two new bottom rows are blank and drawn, the one above them not.
+  EXPECT_EQ(run.screen.drawn.count(), 2u + 2 * 80);
+  EXPECT_TRUE(run.screen.drawn.test(23 * 80) && run.screen.drawn.test(24 * 80 + 79));
+}
+
+// A write read at once (runs of glyphs, whole sequences, rows scrolled in
+// place) leaves what the same bytes written one at a time leave.
+TEST(AnsiDriver, OneWriteAndByteByByteAgree) {
+  std::string long_text;
+  for (int line = 0; line < 40; ++line) {
+    long_text += "\x1b[" + std::to_string(31 + line % 7) + "mline " + std::to_string(line) + " of text\r\n";
+  }
+  const std::string cases[] = {
+      long_text + "\x1b[12;70H\x1b[44m\x1b[Kwraps past the edge\x1b[6n\a",
+      "\x1b[25;1H" + std::string(80 * 30 + 7, '#') + "\x1b[s\n\n\x1b[u\x1b[6n",
+      "\x1b[=7l" + std::string(100, 'x') + "\x1b[?7h\x03\x00\x1b\x04" + std::string(90, 'y'),
+  };
+  for (const std::string& bytes : cases) {
+    Pushed whole;
+    whole.Push(bytes);
+    Pushed bytewise;
+    for (const char ch : bytes) bytewise.Push(std::string_view(&ch, 1));
+    EXPECT_EQ(whole.screen.cells, bytewise.screen.cells) << test::Visible(bytes);
+    EXPECT_TRUE(whole.screen.drawn == bytewise.screen.drawn) << test::Visible(bytes);
+    EXPECT_EQ(whole.screen.column, bytewise.screen.column) << test::Visible(bytes);
+    EXPECT_EQ(whole.screen.row, bytewise.screen.row) << test::Visible(bytes);
+    EXPECT_EQ(whole.sink.replies, bytewise.sink.replies) << test::Visible(bytes);
+    EXPECT_EQ(whole.driver.attribute(), bytewise.driver.attribute()) << test::Visible(bytes);
+  }
+}
+
 TEST(AnsiDriver, UnclosedQuoteEndsAfterLimit) {
   Pushed run;
   run.Push("\x1b[\"" + std::string(AnsiDriver::kMaxQuotedBytes, 'q') + "XY");
