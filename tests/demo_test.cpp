@@ -202,13 +202,18 @@ TEST(DemoArt, TemplatesLeaveRoomForTitleItemsAndStatus) {
     Shown shown(name.c_str());
     const Screen& s = shown.screen();
     const StyleLayout layout = LookupStyleLayout(MenuKind::Main, style);
-    // The longest title and a long BBS name.
-    ExpectBlankRun(s, layout.TitleColumn, layout.TitleRow, 23 + 32, layout.TitleBg, "title");
+    // The longest title and a long BBS name, and a column of gutter on each
+    // side of it, between the text and any frame.
+    ExpectBlankRun(s, layout.TitleColumn - 1, layout.TitleRow, 1 + 23 + 32 + 1, layout.TitleBg, "title");
     for (const MenuKind kind : {MenuKind::Main, MenuKind::FileAreaList}) {
       const StyleLayout items = LookupStyleLayout(kind, style);
+      // The right column as wide as the left one, and the gutter beside it
+      // where the screen has room for one.
+      const int width = items.RightColumn - items.LeftColumn;
+      const int right_end = std::min(kColumns, items.RightColumn + width);
       for (int row = items.FirstRow; row < items.RowLimit; ++row) {
-        ExpectBlankRun(s, items.LeftColumn, row, items.RightColumn - items.LeftColumn, items.TextBg, "left items");
-        ExpectBlankRun(s, items.RightColumn, row, 30, items.TextBg, "right items");
+        ExpectBlankRun(s, items.LeftColumn - 1, row, 1 + width, items.TextBg, "left items");
+        ExpectBlankRun(s, items.RightColumn, row, right_end - items.RightColumn + 1, items.TextBg, "right items");
       }
     }
     ExpectBlankRun(s, 1, 24, 80, 0, "status line");
