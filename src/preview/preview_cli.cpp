@@ -27,7 +27,9 @@
 #include "publish/output_files.hpp"
 #include "publish/page_outputs.hpp"
 #include "publish/sheet.hpp"
+#include "publish/gallery_entries.hpp"
 #include "run/config.hpp"
+#include "serve/server.hpp"
 
 namespace talovex {
 namespace {
@@ -38,6 +40,7 @@ constexpr std::string_view kHelp =
     "Usage: talovex-preview [OPTION]... [FILE|DIR]...\n"
     "   or: talovex-preview --check [DIR]\n"
     "   or: talovex-preview --layout [--png FILE|DIR] [MENUn.ANS]...\n"
+    "   or: talovex-preview --serve [ADDR:]PORT [--baud N] [FILE|DIR]...\n"
     "Show TaloVex display files as the BBS's callers will see them, draw them,\n"
     "and check the menu sources they are built from.\n"
     "\n"
@@ -68,6 +71,16 @@ constexpr std::string_view kHelp =
     "                 template alone, the legend. With --png, a picture of the\n"
     "                 layout and its legend: into FILE (a name ending in .png,\n"
     "                 for one template) or DIR (NAME-layout.png)\n"
+    "  --serve [ADDR:]PORT\n"
+    "                 be a telnet server for the BBS's callers on PORT of ADDR\n"
+    "                 (default 127.0.0.1, this machine only; [::1] for IPv6):\n"
+    "                 a caller picks a level and a menu and is shown its file\n"
+    "                 page by page, as the BBS shows it; CP437 characters, or\n"
+    "                 UTF-8 when the caller asks (U). Port 0 takes a free one;\n"
+    "                 the line 'serving ADDR:PORT' on standard output says which\n"
+    "  --baud N       send to callers at N bits a second, as a modem of that\n"
+    "                 speed would (2400, 9600, ...); 0, the default: at once\n"
+    "  --idle SECONDS end a call after SECONDS without a key (default 300)\n"
     "  -j, --jobs N   draw pictures on N threads (default: every core)\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n"
@@ -133,6 +146,18 @@ std::optional<int> JobsOf(std::string_view value) {
   }
   if (jobs < 1 || jobs > kMostJobs) return std::nullopt;
   return jobs;
+}
+
+// A whole number from 0 to `most`.
+std::optional<long> CountOf(std::string_view value, long most) {
+  if (value.empty()) return std::nullopt;
+  long number = 0;
+  for (const char ch : value) {
+    if (ch < '0' || ch > '9' || number > most) return std::nullopt;
+    number = number * 10 + (ch - '0');
+  }
+  if (number > most) return std::nullopt;
+  return number;
 }
 
 bool WantsFiles(const PreviewRequest& request) {
@@ -201,6 +226,30 @@ int RunLayouts(const PreviewRequest& request) {
   return failures == 0 ? kPreviewOk : kPreviewProblems;
 }
 
+// The levels of the files and each level's menus, as a caller meets them.
+CallerBoard CallersBoard(const std::vector<DisplayFileInfo>& files) {
+  CallerBoard board;
+  ConfigFile config;
+  if (config.Open(FindExisting("TALOVEX.CFG"))) board.bbs_name = config.BbsName();
+  const std::vector<Entry> entries = MakeEntries(files);
+  for (const LevelFiles& level : LevelsOf(entries)) {
+    CallerLevel caller{.name = level.empty_line ? "0" : level.level_text, .menus = {}};
+    for (const Entry* entry : level.files) caller.menus.push_back({MenuName(*entry), entry->file->path});
+    board.levels.push_back(std::move(caller));
+  }
+  return board;
+}
+
+[[noreturn]] void RunServer(const PreviewRequest& request, const std::vector<DisplayFileInfo>& files) {
+  // Ctrl-C and SIGTERM end the server at once: it writes nothing, and the
+  // calls' sockets close with it.
+  EndOnSignals(128 + SIGINT);
+  ServeOptions options = *request.serve;
+  if (request.baud) options.baud = *request.baud;
+  if (request.idle_seconds) options.idle_seconds = *request.idle_seconds;
+  Serve(CallersBoard(files), options);
+}
+
 int Run(const PreviewRequest& request) {
   if (request.help) {
     Print(STDOUT_FILENO, kHelp);
@@ -226,6 +275,7 @@ int Run(const PreviewRequest& request) {
     return kPreviewProblems;
   }
   const std::vector<DisplayFileInfo> files = SurveyDisplayFiles(paths, run.failures);
+  if (request.serve) RunServer(request, files);
   if (WantsFiles(request)) return RunOutputs(request, files, board, run);
   if (::isatty(STDOUT_FILENO)) {
     ShowInTerminal(files, run);
@@ -250,9 +300,12 @@ enum OptionCode : int {
   kHtmlOption,
   kSheetOption,
   kUtf8Option,
+  kServeOption,
+  kBaudOption,
+  kIdleOption,
 };
 
-constexpr std::array<option, 10> kLongOptions{{
+constexpr std::array<option, 13> kLongOptions{{
     {"help", no_argument, nullptr, kHelpOption},
     {"version", no_argument, nullptr, kVersionOption},
     {"layout", no_argument, nullptr, kLayoutOption},
@@ -262,6 +315,9 @@ constexpr std::array<option, 10> kLongOptions{{
     {"sheet", required_argument, nullptr, kSheetOption},
     {"utf8", required_argument, nullptr, kUtf8Option},
     {"jobs", required_argument, nullptr, kJobsOption},
+    {"serve", required_argument, nullptr, kServeOption},
+    {"baud", required_argument, nullptr, kBaudOption},
+    {"idle", required_argument, nullptr, kIdleOption},
     {nullptr, 0, nullptr, 0},
 }};
 
@@ -345,6 +401,30 @@ ParsedRequest ParsePreviewArguments(const std::vector<std::string>& args) {
         }
         *PathSlot(request, result) = std::filesystem::path(value);
         break;
+      case kServeOption: {
+        ServeOptions options;
+        if (!ParseServeAddress(value, options)) {
+          parsed.error = "invalid address '" + Printable(value) + "' for --serve ([ADDR:]PORT, PORT 0 to 65535)";
+          return parsed;
+        }
+        request.serve = options;
+        break;
+      }
+      case kBaudOption:
+      case kIdleOption: {
+        const std::optional<long> number = CountOf(value, result == kBaudOption ? 10'000'000 : 86'400);
+        if (!number || (result == kIdleOption && *number == 0)) {
+          parsed.error = "invalid " + std::string(result == kBaudOption ? "speed" : "time") + " '" + Printable(value) +
+                         "' for " + OptionName(result, argv[optind - 1]);
+          return parsed;
+        }
+        if (result == kBaudOption) {
+          request.baud = *number;
+        } else {
+          request.idle_seconds = static_cast<int>(*number);
+        }
+        break;
+      }
       default: parsed.error = RefusedOption(result, argv[optind - 1]); return parsed;
     }
   }
@@ -353,6 +433,10 @@ ParsedRequest ParsePreviewArguments(const std::vector<std::string>& args) {
     parsed.error = "--check takes only its folder; it does not combine with files or other options";
   if (request.layout && (request.html_file || request.sheet_file || request.utf8_dir))
     parsed.error = "--layout combines only with --png";
+  if ((request.baud || request.idle_seconds) && !request.serve)
+    parsed.error = "--baud and --idle are for --serve";
+  if (request.serve && (WantsFiles(request) || request.layout || request.check_dir))
+    parsed.error = "--serve combines only with --baud, --idle and the files to show";
   return parsed;
 }
 

@@ -60,50 +60,13 @@ struct View {
   }
 };
 
-const Entry* FindEntry(const std::vector<Entry>& entries, MenuKind kind, bool shared, std::string_view level_text) {
-  for (const Entry& entry : entries)
-    if (entry.role.kind == kind && entry.role.shared == shared && (shared || entry.role.level_text == level_text))
-      return &entry;
-  return nullptr;
-}
-
-// The file a caller of the level line sees for each kind: the level's own,
-// or the kind's one file; none for the level line "" of the questionnaire.
-std::vector<const Entry*> FilesOfLevel(const std::vector<Entry>& entries, const std::string& level_text) {
-  std::vector<const Entry*> seen;
-  for (MenuKind kind : kAllMenuKinds) {
-    const Entry* entry = nullptr;
-    switch (ProfileOf(kind).NameRule) {
-      case DisplayNameRule::PerLevel: entry = FindEntry(entries, kind, level_text.empty(), level_text); break;
-      case DisplayNameRule::Single: entry = FindEntry(entries, kind, true, {}); break;
-      case DisplayNameRule::PerLevelBelow1000:
-        if (!level_text.empty()) entry = FindEntry(entries, kind, ParseLevelNumber(level_text) >= 1000, level_text);
-        break;
-    }
-    if (entry) seen.push_back(entry);
-  }
-  return seen;
-}
-
 std::vector<View> MakeViews(const std::vector<Entry>& entries) {
-  std::vector<const Entry*> levels;
-  bool empty_line = false;
-  for (const Entry& entry : entries) {
-    if (!entry.role.kind || ProfileOf(*entry.role.kind).NameRule == DisplayNameRule::Single) continue;
-    if (!entry.role.shared) levels.push_back(&entry);
-    if (entry.role.shared && ProfileOf(*entry.role.kind).NameRule == DisplayNameRule::PerLevel) empty_line = true;
-  }
-  std::ranges::sort(levels, [](const Entry* a, const Entry* b) { return ShownBefore(*a, *b); });
   std::vector<View> views;
-  std::set<std::string> done;
-  for (const Entry* level : levels) {
-    const std::string& text = level->role.level_text;
-    if (!done.insert(text).second) continue;
-    views.push_back({"What a level-" + HtmlText(text) + " caller sees", "level-" + std::to_string(views.size() + 1),
-                     FilesOfLevel(entries, text)});
+  for (LevelFiles& level : LevelsOf(entries)) {
+    std::string title = level.empty_line ? "What a caller of the empty level line (level 0) sees"
+                                         : "What a level-" + HtmlText(level.level_text) + " caller sees";
+    views.push_back({std::move(title), "level-" + level.stem, std::move(level.files)});
   }
-  if (empty_line)
-    views.push_back({"What a caller of the empty level line (level 0) sees", "level-0", FilesOfLevel(entries, "")});
   std::set<const Entry*> shown;
   for (const View& view : views) shown.insert(view.entries.begin(), view.entries.end());
   View other{"Other files", "other", {}};

@@ -54,4 +54,19 @@ struct Group {
 
 std::vector<Group> GroupsByKind(const std::vector<Entry>& entries);
 
+// What the callers of one level line see: for each kind the level's own
+// file, or the kind's one file, in the BBS's order.
+struct LevelFiles {
+  std::string level_text;
+  bool empty_line = false;  // the level line "", level 0
+  // The level's number for a file name ("100", "0"); a level line written
+  // like another ("010" beside "10") gets its place in the list behind it.
+  std::string stem;
+  std::vector<const Entry*> files;
+};
+
+// Every level line the files are made for, in numeric order, the empty
+// level line last.
+std::vector<LevelFiles> LevelsOf(const std::vector<Entry>& entries);
+
 }  // namespace talovex

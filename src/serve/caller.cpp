@@ -10,7 +10,7 @@
 #include "emu/screen.hpp"
 #include "menus/menu_kind.hpp"
 #include "menus/style_layout.hpp"
-#include "preview/display_pages.hpp"
+#include "pages/display_pages.hpp"
 
 namespace talovex {
 namespace {
