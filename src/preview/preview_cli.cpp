@@ -23,11 +23,11 @@
 #include "pages/page_files.hpp"
 #include "pages/pager.hpp"
 #include "publish/gallery.hpp"
+#include "publish/gallery_entries.hpp"
 #include "publish/ordered_work.hpp"
 #include "publish/output_files.hpp"
 #include "publish/page_outputs.hpp"
 #include "publish/sheet.hpp"
-#include "publish/gallery_entries.hpp"
 #include "run/config.hpp"
 #include "serve/server.hpp"
 
@@ -415,7 +415,7 @@ ParsedRequest ParsePreviewArguments(const std::vector<std::string>& args) {
         const std::optional<long> number = CountOf(value, result == kBaudOption ? 10'000'000 : 86'400);
         if (!number || (result == kIdleOption && *number == 0)) {
           parsed.error = "invalid " + std::string(result == kBaudOption ? "speed" : "time") + " '" + Printable(value) +
-                         "' for " + OptionName(result, argv[optind - 1]);
+                         "' for " + std::string(result == kBaudOption ? "--baud" : "--idle");
           return parsed;
         }
         if (result == kBaudOption) {
@@ -433,8 +433,7 @@ ParsedRequest ParsePreviewArguments(const std::vector<std::string>& args) {
     parsed.error = "--check takes only its folder; it does not combine with files or other options";
   if (request.layout && (request.html_file || request.sheet_file || request.utf8_dir))
     parsed.error = "--layout combines only with --png";
-  if ((request.baud || request.idle_seconds) && !request.serve)
-    parsed.error = "--baud and --idle are for --serve";
+  if ((request.baud || request.idle_seconds) && !request.serve) parsed.error = "--baud and --idle are for --serve";
   if (request.serve && (WantsFiles(request) || request.layout || request.check_dir))
     parsed.error = "--serve combines only with --baud, --idle and the files to show";
   return parsed;

@@ -94,6 +94,7 @@ PtySession::PtySession(const std::vector<std::string>& args, PtyOptions options)
   screen_ = vterm_obtain_screen(vt_);
   vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
   vterm_screen_reset(screen_, 1);
+  vterm_state_set_bold_highbright(vterm_obtain_state(vt_), options.bold_is_bright ? 1 : 0);
   if (!options.shown_before.empty()) {
     vterm_input_write(vt_, options.shown_before.data(), options.shown_before.size());
   }
