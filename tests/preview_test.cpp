@@ -311,16 +311,20 @@ TEST_F(Preview, GalleryInARealBrowser) {
   // Every page shows a picture beside the front page, a page the same as the
   // one before it that one's.
   std::size_t figures = 0;
+  std::set<std::string> views;
   const std::regex picture(
       "<img loading=\"lazy\" decoding=\"async\" width=\"640\" height=\"400\" alt=\"[^\"]*\" src=\"([^\"]+)\"");
   for (const auto& entry : fs::directory_iterator(out / "gallery_files")) {
     if (entry.path().extension() != ".html") continue;
+    views.insert(entry.path().filename().string());
     const std::string view = test::ReadFile(entry.path());
     for (std::sregex_iterator it(view.begin(), view.end(), picture), end; it != end; ++it, ++figures)
       EXPECT_EQ(test::DecodePng(test::ReadFile(out / "gallery_files" / (*it)[1].str())).width, 640) << (*it)[1];
   }
   // Each page in the view of every level that sees it: at least once.
   EXPECT_GE(figures, pages);
+  // The level views are named by the level's number.
+  EXPECT_EQ(views, (std::set<std::string>{"level-10.html", "level-20.html"}));
   // The templates beside TALOVEX.CFG, each linked.
   const std::regex template_link(
       "<article class=\"template\" id=\"template-(\\d)\" data-file=\"(MENU\\d\\.ANS)\">\n"
@@ -358,7 +362,7 @@ TEST_F(Preview, GalleryInARealBrowser) {
   const test::ProcessResult screenshot =
       test::RunChromium(chromium, out / "profile-shot",
                         {"--window-size=1400,1000", "--screenshot=" + shot.string(),
-                         "file://" + (out / "gallery_files" / "level-1.html").string()});
+                         "file://" + (out / "gallery_files" / "level-10.html").string()});
   ASSERT_EQ(screenshot.exit_code, 0) << screenshot.err;
   const test::Pixels pixels = test::DecodePng(test::ReadFile(shot));
   EXPECT_EQ(pixels.width, 1400);

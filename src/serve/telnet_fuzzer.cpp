@@ -12,7 +12,7 @@ namespace {
 
 class Recorded : public talovex::telnet::Events {
  public:
-  void Keys(std::string_view keys) override { this->keys += keys; }
+  void Keys(std::string_view typed) override { keys += typed; }
   void Reply(std::string_view bytes) override { replies += bytes; }
   void WindowSize(int columns, int rows) override {
     if (columns < 0 || columns > 65535 || rows < 0 || rows > 65535) std::abort();

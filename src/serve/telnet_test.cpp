@@ -10,7 +10,7 @@ namespace {
 
 class Recorded : public Events {
  public:
-  void Keys(std::string_view keys) override { this->keys += keys; }
+  void Keys(std::string_view typed) override { keys += typed; }
   void Reply(std::string_view bytes) override { replies += bytes; }
   void WindowSize(int columns, int rows) override { sizes.push_back({columns, rows}); }
   void Interrupt() override { ++interrupts; }
