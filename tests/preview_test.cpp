@@ -373,6 +373,51 @@ TEST_F(Preview, GalleryInARealBrowser) {
   EXPECT_TRUE(colours.contains(kVga[1]));
 }
 
+// The access view: each menu's entries against the levels, in numeric order
+// with the empty level line as level 0, the level that first sees an entry
+// marked, and the level views named by number.
+TEST(GalleryAccess, ShowsWhoSeesWhichEntryAndWhatEachLevelGains) {
+  const std::string chromium = test::FindChromium();
+  if (chromium.empty()) GTEST_SKIP() << "chromium is not installed (apt-get install chromium, or set TALOVEX_CHROMIUM)";
+  test::TempDir board;
+  test::WriteSmallBbs(board.path());
+  test::WriteFile(board / "TALOVEX.CFG", "bbs\\\r\nTest BBS\r\n20\r\n\r\n10\r\n");
+  test::WriteFile(board / "bbs" / "NWORK" / "MAIN.MNU",
+                  "Main menu\r\nA,Anyone,0\r\nB,Basic,10\r\nC,Callers of twenty,20\r\nD,Deeper,30\r\n");
+  const test::ProcessResult built = test::RunBinary({test::TalovexBinary(), "/r"}, {.cwd = board.path()});
+  ASSERT_EQ(built.exit_code, 0) << built.err;
+  const test::ProcessResult made =
+      test::RunBinary({TALOVEX_PREVIEW_BINARY, "--html", (board / "g.html").string()}, {.cwd = board.path()});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  for (const char* view : {"level-0.html", "level-10.html", "level-20.html", "access.html"})
+    EXPECT_TRUE(fs::exists(board / "g_files" / view)) << view;
+  EXPECT_NE(test::ReadFile(board / "g.html").find("g_files/access.html\">Who sees which entry</a>"), std::string::npos);
+
+  const test::ProcessResult dom = test::RunChromium(
+      chromium, board / "profile", {"--dump-dom", "file://" + (board / "g_files" / "access.html").string()});
+  ASSERT_EQ(dom.exit_code, 0) << dom.err;
+  const std::size_t main = dom.out.find("<section class=\"menu-access\" data-menu=\"Main Menu\">");
+  ASSERT_NE(main, std::string::npos) << dom.out.substr(0, 2000);
+  const std::string section = dom.out.substr(main, dom.out.find("</section>", main) - main);
+  EXPECT_NE(section.find("<th>level 0</th><th>level 10</th><th>level 20</th>"), std::string::npos) << section;
+  // Per entry: what levels 0, 10 and 20 see of it (. none, o seen, + new there).
+  const auto marks = [&section](std::string_view entry) {
+    const std::size_t row = section.find(std::string(entry) + "</th>");
+    if (row == std::string::npos) return std::string("missing");
+    std::string shown;
+    const std::string tail = section.substr(row, section.find("</tr>", row) - row);
+    const std::regex cell("<td class=\"(unseen|seen|seen gained)\"");
+    for (std::sregex_iterator it(tail.begin(), tail.end(), cell), end; it != end; ++it)
+      shown += (*it)[1] == "unseen" ? '.' : (*it)[1] == "seen" ? 'o' : '+';
+    return shown;
+  };
+  EXPECT_EQ(marks("[A] Anyone"), "ooo");
+  EXPECT_EQ(marks("[B] Basic"), ".+o");
+  EXPECT_EQ(marks("[C] Callers of twenty"), "..+");
+  EXPECT_EQ(marks("[D] Deeper"), "...");
+  EXPECT_NE(section.find("<td></td><td>+1</td><td>+1</td></tr>"), std::string::npos) << section;
+}
+
 // The templates' part of the gallery: the templates beside TALOVEX.CFG in
 // any letter case, in a gallery of that board's DISPLAY; without them, the
 // same front page without the part.

@@ -116,6 +116,7 @@ int UsageError(std::string_view message) {
 struct ConfiguredBoard {
   std::filesystem::path display;
   std::optional<std::string> last_level;
+  AccessBoard access;
 };
 
 std::optional<ConfiguredBoard> ReadConfiguredBoard() {
@@ -123,8 +124,13 @@ std::optional<ConfiguredBoard> ReadConfiguredBoard() {
   // Found in any letter case, as talovex finds its own files.
   if (!config.Open(FindExisting("TALOVEX.CFG"))) return std::nullopt;
   config.RewindConfig();
-  ConfiguredBoard board{.display = FindExisting(FromDosPath(config.BbsRoot() + "DISPLAY")), .last_level = {}};
-  while (!config.AtEnd()) board.last_level = config.ReadLine();
+  ConfiguredBoard board{.display = FindExisting(FromDosPath(config.BbsRoot() + "DISPLAY")),
+                        .last_level = {},
+                        .access = {.bbs_home = FromDosPath(config.BbsRoot()), .level_lines = {}}};
+  while (!config.AtEnd()) {
+    board.last_level = config.ReadLine();
+    board.access.level_lines.push_back(*board.last_level);
+  }
   return board;
 }
 
@@ -174,6 +180,7 @@ int RunOutputs(const PreviewRequest& request, const std::vector<DisplayFileInfo>
   if (FilesOfBoard(board, files)) {
     gallery.last_level = board->last_level;
     gallery.templates = FindTemplates(".");
+    gallery.access = board->access;
   }
   if (request.png_dir) WritePagePictures(files, *request.png_dir, run);
   if (request.utf8_dir) WriteUtf8Copies(files, *request.utf8_dir, run);

@@ -100,6 +100,8 @@ std::string DocumentStart(std::string_view title) {
 }
 
 constexpr std::string_view kDocumentEnd = "</body>\n</html>\n";
+// Beside the views: who sees which entry.
+constexpr std::string_view kAccessDocument = "access.html";
 
 // The links under a file's heading: the display file and its UTF-8 copy.
 std::string FileLinks(const Entry& entry, const GalleryOptions& options, const std::filesystem::path& from_dir) {
@@ -361,6 +363,9 @@ std::string FrontPage(const std::vector<Entry>& entries, const std::vector<View>
             Plural(groups[g].entries.size(), "file", "files") + ")</li>\n";
   if (!templates.empty())
     html += "<li><a href=\"#templates\">Templates</a> (" + Plural(templates.size(), "file", "files") + ")</li>\n";
+  if (options.access)
+    html += "<li><a id=\"access\" href=\"" + folder_link + "/" + std::string(kAccessDocument) +
+            "\">Who sees which entry</a></li>\n";
   html += "</ul>\n</nav>\n<section id=\"levels\">\n<h2>What a caller of each level sees</h2>\n<ul>\n";
   for (const View& view : views)
     html += "<li><a class=\"view\" href=\"" + folder_link + "/" + view.PartName(0) + "\">" + view.title + "</a> (" +
@@ -402,6 +407,16 @@ void WritePictures(const std::vector<Entry>& entries, const std::filesystem::pat
     if (!whole) ++run.failures;
   }
   work.Finish();
+}
+
+void WriteAccessView(const AccessBoard& board, const std::filesystem::path& folder, const std::string& front_page) {
+  std::string html = DocumentStart("Who sees which entry");
+  html += "<h1>Who sees which entry</h1>\n<p class=\"facts\"><a href=\"" + front_page +
+          "\">Contents</a> &middot; each menu's entries against the security levels: &#x25CF; the level sees the "
+          "entry, + it is new at that level, over the level before it</p>\n";
+  html += AccessSections(board);
+  html += kDocumentEnd;
+  WriteWholeFile(folder / kAccessDocument, html);
 }
 
 std::string GalleryTitle(const std::vector<DisplayFileInfo>& files) {
@@ -467,6 +482,7 @@ void WriteGallery(const std::vector<DisplayFileInfo>& files, const std::filesyst
   const std::vector<TemplateFigure> templates = WriteTemplatePictures(options.templates, folder, run);
   const std::string front_page = "../" + UrlPath(html_file.filename().string());
   for (const View& view : views) WriteView(view, folder, front_page, options, run);
+  if (options.access) WriteAccessView(*options.access, folder, front_page);
   WriteWholeFile(html_file, FrontPage(entries, views, templates, GalleryTitle(files), folder_link, front_dir, options));
 }
 

@@ -10,6 +10,7 @@
 
 #include "pages/display_names.hpp"
 #include "pages/page_files.hpp"
+#include "publish/access_view.hpp"
 
 namespace talovex {
 
@@ -21,6 +22,8 @@ struct GalleryOptions {
   std::optional<std::string> last_level;
   // The board's templates (MENUn.ANS), to show their layouts.
   std::vector<std::filesystem::path> templates;
+  // The board's sources and levels, for the view of who sees which entry.
+  std::optional<AccessBoard> access;
 };
 
 // One display file as the gallery shows it.
