@@ -323,8 +323,9 @@ TEST_F(Preview, GalleryInARealBrowser) {
   }
   // Each page in the view of every level that sees it: at least once.
   EXPECT_GE(figures, pages);
-  // The level views are named by the level's number.
-  EXPECT_EQ(views, (std::set<std::string>{"level-10.html", "level-20.html"}));
+  // The level views are named by the level's number; beside them, who sees
+  // which entry.
+  EXPECT_EQ(views, (std::set<std::string>{"access.html", "level-10.html", "level-20.html"}));
   // The templates beside TALOVEX.CFG, each linked.
   const std::regex template_link(
       "<article class=\"template\" id=\"template-(\\d)\" data-file=\"(MENU\\d\\.ANS)\">\n"

@@ -363,13 +363,13 @@ std::string FrontPage(const std::vector<Entry>& entries, const std::vector<View>
             Plural(groups[g].entries.size(), "file", "files") + ")</li>\n";
   if (!templates.empty())
     html += "<li><a href=\"#templates\">Templates</a> (" + Plural(templates.size(), "file", "files") + ")</li>\n";
-  if (options.access)
-    html += "<li><a id=\"access\" href=\"" + folder_link + "/" + std::string(kAccessDocument) +
-            "\">Who sees which entry</a></li>\n";
   html += "</ul>\n</nav>\n<section id=\"levels\">\n<h2>What a caller of each level sees</h2>\n<ul>\n";
   for (const View& view : views)
     html += "<li><a class=\"view\" href=\"" + folder_link + "/" + view.PartName(0) + "\">" + view.title + "</a> (" +
             Plural(view.entries.size(), "file", "files") + ", " + Plural(view.pages, "page", "pages") + ")</li>\n";
+  if (options.access)
+    html += "<li><a id=\"access\" href=\"" + folder_link + "/" + std::string(kAccessDocument) +
+            "\">Who sees which entry</a>: each menu's entries against the levels</li>\n";
   html += "</ul>\n</section>\n";
   for (std::size_t g = 0; g < groups.size(); ++g) {
     html += "<section class=\"kind\" id=\"kind-" + std::to_string(g + 1) + "\">\n<h2>" + HtmlText(groups[g].heading) +
