@@ -320,6 +320,27 @@ TEST(DemoArt, TemplatesLeaveThePromptRowPlain) {
   }
 }
 
+// The gallery names the style and the template each file was drawn on,
+// the template by its own picture's name.
+TEST(DemoArt, TheGalleryNamesEachFilesStyleAndTemplate) {
+  static constexpr const char* kNames[] = {"Neon", "Inferno", "Steel", "Ocean"};
+  for (LayoutStyle style = 1; style <= 4; ++style) {
+    SCOPED_TRACE(style);
+    test::ProgramBench bench({}, {"/r"});
+    test::CopyDemoBoard(bench.dir.path());
+    bench.OpenConfig();
+    ComposeMenu(bench.program, MenuKind::Main, style);
+    const test::ProcessResult made =
+        test::RunBinary({TALOVEX_PREVIEW_BINARY, "--html", (bench.dir / "g.html").string()}, {.cwd = bench.dir.path()});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    const std::string front = test::ReadFile(bench.dir / "g.html");
+    const std::string named = "MAIN10.ANS</a></td><td>level 10 &middot; style " + std::to_string(style) + " on MENU" +
+                              std::to_string(style) + ".ANS (TaloVex menu template " + std::to_string(style) + ": " +
+                              kNames[style - 1] + ")";
+    EXPECT_NE(front.find(named), std::string::npos) << front.substr(front.find("MAIN10.ANS</a>"), 200);
+  }
+}
+
 TEST(DemoArt, TheFourStylesLookDifferent) {
   std::vector<Screen> pages;
   for (const char* name : {"MENU1.ANS", "MENU2.ANS", "MENU3.ANS", "MENU4.ANS"}) pages.push_back(Shown(name).screen());

@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -115,10 +116,36 @@ std::string FileLinks(const Entry& entry, const GalleryOptions& options, const s
   return links;
 }
 
-// Its level, pages and size.
+// The name of a screen file's picture in its SAUCE record, if it has one.
+std::string SauceTitle(const std::filesystem::path& path) {
+  constexpr std::size_t kRecord = 128, kTitleAt = 7, kTitleSize = 35;
+  std::ifstream in(path, std::ios::binary);
+  in.seekg(-static_cast<std::streamoff>(kRecord), std::ios::end);
+  std::string record(kRecord, '\0');
+  if (!in.read(record.data(), static_cast<std::streamsize>(kRecord)) || !record.starts_with("SAUCE00")) return "";
+  std::string title = record.substr(kTitleAt, kTitleSize);
+  while (!title.empty() && (title.back() == ' ' || title.back() == '\0')) title.pop_back();
+  return title;
+}
+
+// "style 2 on MENU2.ANS (its picture's name)": the template by the name its
+// file gives it, when the board's templates are at hand.
+std::string DrawnOn(const Entry& entry, const GalleryOptions& options) {
+  if (!entry.style) return "";
+  std::string text = "style " + std::to_string(*entry.style) + " on " + std::string(TemplateName(*entry.style));
+  for (const std::filesystem::path& path : options.templates)
+    if (TemplateStyle(path) == entry.style) {
+      if (const std::string title = SauceTitle(path); !title.empty()) text += " (" + title + ")";
+      break;
+    }
+  return HtmlText(text) + " &middot; ";
+}
+
+// Its level, style, pages and size.
 std::string FileDetails(const Entry& entry, const GalleryOptions& options) {
   std::string details;
   if (const std::string level = LevelLabel(entry, options); !level.empty()) details += HtmlText(level) + " &middot; ";
+  details += DrawnOn(entry, options);
   return details + Plural(entry.file->pages, "page", "pages") + " &middot; " +
          Plural(entry.file->size, "byte", "bytes");
 }
@@ -388,14 +415,15 @@ std::string FrontPage(const std::vector<Entry>& entries, const std::vector<View>
   return html;
 }
 
-void WritePictures(const std::vector<Entry>& entries, const std::filesystem::path& folder, OutputRun& run) {
+void WritePictures(std::vector<Entry>& entries, const std::filesystem::path& folder, OutputRun& run) {
   std::size_t total = 0;
   for (const Entry& entry : entries) total += entry.file->pages;
   Progress progress(total);
   OrderedWork work(run.jobs);
-  for (const Entry& entry : entries) {
+  for (Entry& entry : entries) {
     SharedPictures pictures;
     const bool whole = ForEachPage(*entry.file, [&](std::size_t page, const Screen& screen) {
+      if (page == 0) entry.style = StyleOfPage(screen);
       if (pictures.PictureOf(page, screen) != page) return progress.PagesDone(1);
       auto png = std::make_shared<std::string>();
       work.Add([png, screen] { *png = ScreenPng(screen); },

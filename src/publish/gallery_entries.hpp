@@ -37,6 +37,8 @@ struct Entry {
   // once, as every view part that shows the file writes them.
   std::string view_links;
   std::string front_links;
+  // The style its first page was drawn in, once its pictures are drawn.
+  std::optional<LayoutStyle> style;
 };
 
 // The menu's name as the sysop's list has it; "Other files" for no kind.
