@@ -4,6 +4,7 @@
 #include <string>
 
 #include "capture/capture.hpp"
+#include "emu/colour.hpp"
 #include "emu/screen.hpp"
 #include "menus/style_layout.hpp"
 #include "pages/names.hpp"
