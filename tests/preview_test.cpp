@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "emu/colour.hpp"
 #include "emu/cp437.hpp"
+#include "menus/style_layout.hpp"
 #include "pages/display_pages.hpp"
 #include "pages/page_picture.hpp"
 #include "publish/utf8_copy.hpp"
@@ -417,6 +419,53 @@ TEST(GalleryAccess, ShowsWhoSeesWhichEntryAndWhatEachLevelGains) {
   EXPECT_EQ(marks("[C] Callers of twenty"), "..+");
   EXPECT_EQ(marks("[D] Deeper"), "...");
   EXPECT_NE(section.find("<td></td><td>+1</td><td>+1</td></tr>"), std::string::npos) << section;
+}
+
+// Art where the entries write: the check's finding marks every page drawn on
+// that template, with an outline of the cells (a row lower, as the caller
+// sees them) and the finding's text.
+TEST(GalleryMarks, PagesWhoseTemplateTheCheckFaultsCarryItsFinding) {
+  const std::string chromium = test::FindChromium();
+  if (chromium.empty()) GTEST_SKIP() << "chromium is not installed (apt-get install chromium, or set TALOVEX_CHROMIUM)";
+  test::TempDir board;
+  test::WriteSmallBbs(board.path());
+  for (LayoutStyle style = 1; style <= 4; ++style) {
+    const StyleLayout layout = LookupStyleLayout(MenuKind::Main, style);
+    // A glyph in the description of the second row's entry.
+    test::WriteFile(board / TemplateName(style), test::SmallTemplate(style) + "\x1b[" +
+                                                     std::to_string(layout.FirstRow + 1) + ";" +
+                                                     std::to_string(layout.LeftColumn + 5) + "H\x1b[0;1;33;" +
+                                                     std::string(BackgroundParameter(layout.TextBg)) + "m*\x1b[0m");
+  }
+  const test::ProcessResult built = test::RunBinary({test::TalovexBinary(), "/r"}, {.cwd = board.path()});
+  ASSERT_EQ(built.exit_code, 0) << built.err;
+  const test::ProcessResult made =
+      test::RunBinary({TALOVEX_PREVIEW_BINARY, "--html", (board / "g.html").string()}, {.cwd = board.path()});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  const std::string front = test::ReadFile(board / "g.html");
+  EXPECT_NE(front.find("<tr class=\"display-file marked\" data-file=\"MAIN10.ANS\">"), std::string::npos);
+
+  const test::ProcessResult dom = test::RunChromium(
+      chromium, board / "profile", {"--dump-dom", "file://" + (board / "g_files" / "level-10.html").string()});
+  ASSERT_EQ(dom.exit_code, 0) << dom.err;
+  const std::size_t main = dom.out.find("data-file=\"MAIN10.ANS\"");
+  ASSERT_NE(main, std::string::npos);
+  const std::string article = dom.out.substr(main, dom.out.find("</article>", main) - main);
+  const std::smatch style_named = [&] {
+    std::smatch m;
+    std::regex_search(article, m, std::regex("style ([1-4]) on MENU"));
+    return m;
+  }();
+  ASSERT_FALSE(style_named.empty()) << article.substr(0, 600);
+  const StyleLayout layout = LookupStyleLayout(MenuKind::Main, static_cast<LayoutStyle>(std::stoi(style_named[1])));
+  const std::string row = std::to_string(layout.FirstRow + 2);
+  const std::string col = std::to_string(layout.LeftColumn + 5);
+  EXPECT_NE(article.find("<div class=\"mark\" data-cells=\"" + row + "," + col + "," + row + "," + col + "\""),
+            std::string::npos)
+      << article.substr(0, 2000);
+  EXPECT_NE(article.find(" rows " + row + "-" + row + ", columns " + col + "-" + col + " (as a caller sees them)"),
+            std::string::npos);
+  EXPECT_NE(article.find("overwrite the art here only in part"), std::string::npos);
 }
 
 // The templates' part of the gallery: the templates beside TALOVEX.CFG in

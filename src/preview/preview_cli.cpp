@@ -181,6 +181,7 @@ int RunOutputs(const PreviewRequest& request, const std::vector<DisplayFileInfo>
     gallery.last_level = board->last_level;
     gallery.templates = FindTemplates(".");
     gallery.access = board->access;
+    gallery.findings = FindSourceProblems(".");
   }
   if (request.png_dir) WritePagePictures(files, *request.png_dir, run);
   if (request.utf8_dir) WriteUtf8Copies(files, *request.utf8_dir, run);

@@ -194,13 +194,41 @@ std::string PictureName(const Entry& entry, std::size_t picture) {
   return entry.picture_stem + "-" + std::to_string(picture + 1) + ".png";
 }
 
+// An outline over the cells of each mark, in cells of the picture, the
+// finding's text as its title.
+std::string MarkOutlines(const Entry& entry) {
+  std::string html;
+  for (const PageMark& mark : entry.marks) {
+    const auto cells = [](int count, int size) { return "calc(" + std::to_string(count * size) + "px * var(--zoom))"; };
+    html += "<div class=\"mark\" data-cells=\"" + std::to_string(mark.first_row) + "," +
+            std::to_string(mark.first_column) + "," + std::to_string(mark.last_row) + "," +
+            std::to_string(mark.last_column) + "\" style=\"left:" + cells(mark.first_column - 1, kCellWidth) +
+            ";top:" + cells(mark.first_row - 1, kCellHeight) +
+            ";width:" + cells(mark.last_column - mark.first_column + 1, kCellWidth) +
+            ";height:" + cells(mark.last_row - mark.first_row + 1, kCellHeight) + "\" title=\"" +
+            HtmlText(mark.message) + "\"></div>";
+  }
+  return html;
+}
+
+// The findings a file's pages are marked with, in words.
+std::string MarkList(const Entry& entry) {
+  if (entry.marks.empty()) return "";
+  std::string html = "<ul class=\"findings\">\n";
+  for (const PageMark& mark : entry.marks)
+    html += "<li>&#x26A0; rows " + std::to_string(mark.first_row) + "-" + std::to_string(mark.last_row) + ", columns " +
+            std::to_string(mark.first_column) + "-" + std::to_string(mark.last_column) +
+            " (as a caller sees them): " + HtmlText(mark.message) + "</li>\n";
+  return html + "</ul>\n";
+}
+
 std::string PageFigure(const Entry& entry, std::size_t page, std::size_t picture, const Screen& screen) {
   const std::string caption = "page " + std::to_string(page + 1) + " of " + std::to_string(entry.file->pages);
   return "<figure class=\"page\"><div class=\"screen\"><img loading=\"lazy\" decoding=\"async\" width=\"640\" "
          "height=\"400\" alt=\"" +
          HtmlText(FileName(entry)) + " " + caption + "\" src=\"" + UrlPath(PictureName(entry, picture)) + "\">" +
-         std::string(kTextLayer) + PageTextRows(screen) + "</pre></div><figcaption>" + caption +
-         "</figcaption></figure>\n";
+         std::string(kTextLayer) + PageTextRows(screen) + "</pre>" + MarkOutlines(entry) + "</div><figcaption>" +
+         caption + "</figcaption></figure>\n";
 }
 
 // One view written part by part, each part whole before the next begins.
@@ -268,6 +296,7 @@ class ViewWriter {
     html_ += "<h2>" + HtmlText(MenuName(entry)) + (continued ? " (continued)" : "") + "</h2>\n";
     html_ += "<p class=\"facts\">" + HtmlText(FileName(entry)) + " &middot; " + FileDetails(entry, options) +
              entry.view_links + "</p>\n";
+    html_ += MarkList(entry);
     article_open_ = true;
     html_ += "<div class=\"pages\">\n";
   }
@@ -402,9 +431,10 @@ std::string FrontPage(const std::vector<Entry>& entries, const std::vector<View>
     html += "<section class=\"kind\" id=\"kind-" + std::to_string(g + 1) + "\">\n<h2>" + HtmlText(groups[g].heading) +
             "</h2>\n<table>\n";
     for (const Entry* entry : groups[g].entries) {
-      html += "<tr class=\"display-file\" data-file=\"" + HtmlText(FileName(*entry)) + "\"><td><a href=\"" +
-              entry->anchor + "\"><img loading=\"lazy\" width=\"160\" height=\"100\" alt=\"\" src=\"" + folder_link +
-              "/" + UrlPath(PictureName(*entry, 0)) + "\"></a></td><td><a href=\"" + entry->anchor + "\">" +
+      html += "<tr class=\"display-file" + std::string(entry->marks.empty() ? "" : " marked") + "\" data-file=\"" +
+              HtmlText(FileName(*entry)) + "\"><td><a href=\"" + entry->anchor +
+              "\"><img loading=\"lazy\" width=\"160\" height=\"100\" alt=\"\" src=\"" + folder_link + "/" +
+              UrlPath(PictureName(*entry, 0)) + "\"></a></td><td><a href=\"" + entry->anchor + "\">" +
               HtmlText(FileName(*entry)) + "</a></td><td>" + FileDetails(*entry, options) + entry->front_links +
               "</td></tr>\n";
     }
@@ -507,6 +537,8 @@ void WriteGallery(const std::vector<DisplayFileInfo>& files, const std::filesyst
   const std::vector<View> views = MakeViews(entries);
   SetAnchors(entries, views, folder_link);
   WritePictures(entries, folder, run);
+  for (Entry& entry : entries)
+    if (entry.style) entry.marks = MarksOfStyle(options.findings, *entry.style);
   const std::vector<TemplateFigure> templates = WriteTemplatePictures(options.templates, folder, run);
   const std::string front_page = "../" + UrlPath(html_file.filename().string());
   for (const View& view : views) WriteView(view, folder, front_page, options, run);

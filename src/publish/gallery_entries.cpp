@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <map>
+#include <regex>
 #include <set>
 #include <tuple>
 
+#include "capture/capture.hpp"
 #include "dos/dos_path.hpp"
 #include "menus/kind_profile.hpp"
 #include "menus/menu_kind.hpp"
 #include "menus/menu_line.hpp"
+#include "menus/style_layout.hpp"
 
 namespace talovex {
 namespace {
@@ -66,6 +69,25 @@ std::vector<LevelFiles> LevelsOf(const std::vector<Entry>& entries) {
     if (done.insert(level->role.level_text).second) add(level->role.level_text, false);
   if (empty_line) add("", true);
   return found;
+}
+
+std::vector<PageMark> MarksOfStyle(const std::vector<Finding>& findings, LayoutStyle style) {
+  // The check names a template's cells "row 3, column 11" or "rows 8-18,
+  // columns 78-80".
+  static const std::regex kCellsNamed("rows? ([0-9]+)(?:-([0-9]+))?, columns? ([0-9]+)(?:-([0-9]+))?");
+  std::vector<PageMark> marks;
+  for (const Finding& finding : findings) {
+    if (!SameNameIgnoringCase(std::filesystem::path(finding.file).filename().string(), TemplateName(style))) continue;
+    std::smatch cells;
+    if (!std::regex_match(finding.where, cells, kCellsNamed)) continue;
+    const auto number = [&cells](int at, int fallback) {
+      return cells[at].matched ? std::stoi(cells[at].str()) : std::stoi(cells[fallback].str());
+    };
+    // A template's row lands one row lower on the caller's screen.
+    marks.push_back(
+        {number(1, 1) + kCallerRowShift, number(2, 1) + kCallerRowShift, number(3, 3), number(4, 3), finding.message});
+  }
+  return marks;
 }
 
 bool ShownBefore(const Entry& a, const Entry& b) { return SortKey(a) < SortKey(b); }

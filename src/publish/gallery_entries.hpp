@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "check/finding.hpp"
 #include "pages/display_names.hpp"
 #include "pages/page_files.hpp"
 #include "publish/access_view.hpp"
@@ -24,6 +25,15 @@ struct GalleryOptions {
   std::vector<std::filesystem::path> templates;
   // The board's sources and levels, for the view of who sees which entry.
   std::optional<AccessBoard> access;
+  // What the check found in the board's files: the templates' findings with
+  // cells mark the pages drawn on them.
+  std::vector<Finding> findings;
+};
+
+// Cells of a caller's page where the check found a problem of its template.
+struct PageMark {
+  int first_row, last_row, first_column, last_column;  // on the caller's screen
+  std::string message;
 };
 
 // One display file as the gallery shows it.
@@ -39,7 +49,12 @@ struct Entry {
   std::string front_links;
   // The style its first page was drawn in, once its pictures are drawn.
   std::optional<LayoutStyle> style;
+  // The findings of that style's template, on every page.
+  std::vector<PageMark> marks;
 };
+
+// The marks the findings put on the pages drawn on a style's template.
+std::vector<PageMark> MarksOfStyle(const std::vector<Finding>& findings, LayoutStyle style);
 
 // The menu's name as the sysop's list has it; "Other files" for no kind.
 std::string MenuName(const Entry& entry);
