@@ -306,8 +306,11 @@ TEST_F(Preview, GalleryInARealBrowser) {
   // (the configuration's last for the kinds written once) and its links.
   EXPECT_NE(front.find("<h2>Main Menu</h2>"), std::string::npos);
   EXPECT_LT(front.find("<h2>Main Menu</h2>"), front.find("<h2>File Area Directory List</h2>"));
-  EXPECT_NE(front.find(">MAIN10.ANS</a></td><td>level 10 &middot; 2 pages"), std::string::npos);
-  EXPECT_NE(front.find(">SYSOPALL.ANS</a></td><td>level 20 &middot; 1 page"), std::string::npos);
+  // and the style it was drawn in (these templates carry no name of their own).
+  EXPECT_TRUE(std::regex_search(
+      front, std::regex(">MAIN10.ANS</a></td><td>level 10 &middot; style ([1-4]) on MENU\\1\\.ANS &middot; 2 pages")));
+  EXPECT_TRUE(std::regex_search(
+      front, std::regex(">SYSOPALL.ANS</a></td><td>level 20 &middot; style ([1-4]) on MENU\\1\\.ANS &middot; 1 page")));
   EXPECT_NE(front.find("utf8/MAIN10.utf8ans\">UTF-8 copy</a>"), std::string::npos);
   EXPECT_NE(front.find("DISPLAY/MAIN10.ANS\">display file</a>"), std::string::npos);
   // Every page shows a picture beside the front page, a page the same as the
