@@ -38,15 +38,7 @@ class Serve : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new test::TempDir;
-    const fs::path d = dir_->path();
-    test::WriteSmallBbs(d);
-    std::string main = "Main menu\r\n";
-    for (int i = 0; i < 30; ++i) {
-      const char key = static_cast<char>(i < 26 ? 'A' + i : '0' + i - 26);
-      main += std::string(1, key) + ",Entry " + std::to_string(i) + ",10\r\n";
-    }
-    test::WriteFile(d / "bbs" / "NWORK" / "MAIN.MNU", main);
-    const test::ProcessResult built = test::RunBinary({test::TalovexBinary(), "/r"}, {.cwd = d});
+    const test::ProcessResult built = test::BuildTwoPageBbs(dir_->path());
     ASSERT_EQ(built.exit_code, 0) << built.err;
   }
   static void TearDownTestSuite() {
