@@ -23,6 +23,7 @@
 #include "support/pty_session.hpp"
 #include "support/small_bbs.hpp"
 #include "support/test_support.hpp"
+#include "support/two_page_board.hpp"
 
 namespace talovex {
 namespace {
@@ -37,19 +38,8 @@ constexpr long kCheckMemoryLimitKb = (test::kAddressSanitizer ? 256 : 64) * 1024
 
 // A small BBS whose Main menu needs two pages in every style, built by the
 // real talovex /r.
-class Preview : public ::testing::Test {
+class Preview : public test::TwoPageBoardTest {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = new test::TempDir;
-    const test::ProcessResult built = test::BuildTwoPageBbs(dir_->path());
-    ASSERT_EQ(built.exit_code, 0) << built.err;
-  }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
-
-  static fs::path Dir() { return dir_->path(); }
   static fs::path Display() { return Dir() / "bbs" / "DISPLAY"; }
 
   static std::vector<fs::path> DisplayFiles() {
@@ -65,11 +55,7 @@ class Preview : public ::testing::Test {
     args.insert(args.begin(), TALOVEX_PREVIEW_BINARY);
     return test::RunBinary(args, {.cwd = cwd.empty() ? Dir() : cwd});
   }
-
-  static test::TempDir* dir_;
 };
-
-test::TempDir* Preview::dir_ = nullptr;
 
 TEST_F(Preview, HelpVersionAndUsageErrors) {
   const test::ProcessResult help = Run({"--help"});

@@ -22,6 +22,7 @@
 #include "support/pty_session.hpp"
 #include "support/small_bbs.hpp"
 #include "support/test_support.hpp"
+#include "support/two_page_board.hpp"
 
 namespace talovex {
 namespace {
@@ -34,19 +35,8 @@ constexpr const char* kTelnet = "/usr/bin/telnet";
 constexpr int kPromptRow = 21;
 
 // A small board whose Main menu takes two pages, built by the real talovex.
-class Serve : public ::testing::Test {
+class Serve : public test::TwoPageBoardTest {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = new test::TempDir;
-    const test::ProcessResult built = test::BuildTwoPageBbs(dir_->path());
-    ASSERT_EQ(built.exit_code, 0) << built.err;
-  }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
-  static fs::path Dir() { return dir_->path(); }
-
   // The server, started in the board's folder, and the port it took.
   struct Server {
     explicit Server(std::vector<std::string> extra = {}) : session(Args(std::move(extra)), {.cwd = Dir()}) {
@@ -68,11 +58,7 @@ class Serve : public ::testing::Test {
   static std::vector<Screen> Pictures(const std::string& file) {
     return PaintPages(SplitPages(test::ReadFile(Dir() / "bbs" / "DISPLAY" / file)));
   }
-
-  static test::TempDir* dir_;
 };
-
-test::TempDir* Serve::dir_ = nullptr;
 
 // The display file a menu line of the menus screen names: "(MAIN10.ANS)".
 std::string FileOnRow(const std::string& row) {
