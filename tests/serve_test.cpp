@@ -97,6 +97,7 @@ TEST_F(Serve, TheTelnetClientWalksALevelsMenusAndSeesThePreviewsPictures) {
   ASSERT_FALSE(server.port.empty());
   test::PtySession caller({kTelnet, "127.0.0.1", server.port}, {.bold_is_bright = true});
   ASSERT_TRUE(caller.WaitForText("Call as a caller of which security level?"));
+  EXPECT_TRUE(caller.Shows("CALL IN : Test BBS")) << "the board's name from its TALOVEX.CFG";
   // The pty's terminal speaks UTF-8.
   caller.Send("u");
   ASSERT_TRUE(caller.WaitForText("CP437 characters"));

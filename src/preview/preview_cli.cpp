@@ -238,7 +238,10 @@ int RunLayouts(const PreviewRequest& request) {
 CallerBoard CallersBoard(const std::vector<DisplayFileInfo>& files) {
   CallerBoard board;
   ConfigFile config;
-  if (config.Open(FindExisting("TALOVEX.CFG"))) board.bbs_name = config.BbsName();
+  if (config.Open(FindExisting("TALOVEX.CFG"))) {
+    config.RewindConfig();
+    board.bbs_name = config.BbsName();
+  }
   const std::vector<Entry> entries = MakeEntries(files);
   for (const LevelFiles& level : LevelsOf(entries)) {
     CallerLevel caller{.name = level.empty_line ? "0" : level.level_text, .menus = {}};
