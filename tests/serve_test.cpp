@@ -93,6 +93,7 @@ testing::AssertionResult SameCells(const test::PtySession& caller, const Screen&
 }
 
 TEST_F(Serve, TheTelnetClientWalksALevelsMenusAndSeesThePreviewsPictures) {
+  if (!fs::exists(kTelnet)) GTEST_SKIP() << "telnet is not installed (apt-get install inetutils-telnet)";
   Server server;
   ASSERT_FALSE(server.port.empty());
   test::PtySession caller({kTelnet, "127.0.0.1", server.port}, {.bold_is_bright = true});
@@ -150,6 +151,8 @@ std::vector<ShownCell> ReadSnapshot(const fs::path& path) {
 }
 
 TEST_F(Serve, APythonCallerSeesEveryPageCellForCellInCp437AndUtf8) {
+  if (test::RunBinary({kPython, "-c", "import pyte"}, {}).exit_code != 0)
+    GTEST_SKIP() << "pyte is not installed (apt-get install python3-pyte)";
   Server server;
   const std::vector<Screen> pictures = Pictures("MAIN10.ANS");
   ASSERT_EQ(pictures.size(), 2u);
