@@ -22,6 +22,7 @@
 #include "pages/page_areas.hpp"
 #include "pages/page_files.hpp"
 #include "pages/pager.hpp"
+#include "preview/workbench.hpp"
 #include "publish/gallery.hpp"
 #include "publish/gallery_entries.hpp"
 #include "publish/ordered_work.hpp"
@@ -41,6 +42,7 @@ constexpr std::string_view kHelp =
     "   or: talovex-preview --check [DIR]\n"
     "   or: talovex-preview --layout [--png FILE|DIR] [MENUn.ANS]...\n"
     "   or: talovex-preview --serve [ADDR:]PORT [--baud N] [FILE|DIR]...\n"
+    "   or: talovex-preview --watch\n"
     "Show TaloVex display files as the BBS's callers will see them, draw them,\n"
     "and check the menu sources they are built from.\n"
     "\n"
@@ -81,6 +83,10 @@ constexpr std::string_view kHelp =
     "  --baud N       send to callers at N bits a second, as a modem of that\n"
     "                 speed would (2400, 9600, ...); 0, the default: at once\n"
     "  --idle SECONDS end a call after SECONDS without a key (default 300)\n"
+    "  --watch        watch TALOVEX.CFG, the templates, the menu sources and the\n"
+    "                 records here; on every change build them into a scratch\n"
+    "                 board of their own with talovex /r (never into the BBS's\n"
+    "                 DISPLAY), check them and draw its gallery, and say where\n"
     "  -j, --jobs N   draw pictures on N threads (default: every core)\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n"
@@ -234,6 +240,14 @@ int RunLayouts(const PreviewRequest& request) {
   return failures == 0 ? kPreviewOk : kPreviewProblems;
 }
 
+// The builder installed or built beside this program.
+std::filesystem::path TalovexBeside() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error && std::filesystem::exists(self.parent_path() / "talovex", error)) return self.parent_path() / "talovex";
+  return "/usr/bin/talovex";
+}
+
 // The levels of the files and each level's menus, as a caller meets them.
 CallerBoard CallersBoard(const std::vector<DisplayFileInfo>& files) {
   CallerBoard board;
@@ -271,6 +285,7 @@ int Run(const PreviewRequest& request) {
     return kPreviewOk;
   }
   if (request.check_dir) return CheckSources(*request.check_dir, STDOUT_FILENO) ? kPreviewOk : kPreviewProblems;
+  if (request.watch) RunWorkbench(TalovexBeside());
   if (request.layout) return RunLayouts(request);
 
   std::vector<std::filesystem::path> operands = request.operands;
@@ -314,9 +329,10 @@ enum OptionCode : int {
   kServeOption,
   kBaudOption,
   kIdleOption,
+  kWatchOption,
 };
 
-constexpr std::array<option, 13> kLongOptions{{
+constexpr std::array<option, 14> kLongOptions{{
     {"help", no_argument, nullptr, kHelpOption},
     {"version", no_argument, nullptr, kVersionOption},
     {"layout", no_argument, nullptr, kLayoutOption},
@@ -329,6 +345,7 @@ constexpr std::array<option, 13> kLongOptions{{
     {"serve", required_argument, nullptr, kServeOption},
     {"baud", required_argument, nullptr, kBaudOption},
     {"idle", required_argument, nullptr, kIdleOption},
+    {"watch", no_argument, nullptr, kWatchOption},
     {nullptr, 0, nullptr, 0},
 }};
 
@@ -381,6 +398,7 @@ ParsedRequest ParsePreviewArguments(const std::vector<std::string>& args) {
       case kHelpOption: request.help = true; break;
       case kVersionOption: request.version = true; break;
       case kLayoutOption: request.layout = true; break;
+      case kWatchOption: request.watch = true; break;
       case kCheckOption:
         if (optarg != nullptr && value.empty()) {
           parsed.error = "option '--check' requires a non-empty argument";
@@ -445,6 +463,9 @@ ParsedRequest ParsePreviewArguments(const std::vector<std::string>& args) {
   if (request.layout && (request.html_file || request.sheet_file || request.utf8_dir))
     parsed.error = "--layout combines only with --png";
   if ((request.baud || request.idle_seconds) && !request.serve) parsed.error = "--baud and --idle are for --serve";
+  if (request.watch &&
+      (request.serve || WantsFiles(request) || request.layout || request.check_dir || !request.operands.empty()))
+    parsed.error = "--watch takes no file and no other option";
   if (request.serve && (WantsFiles(request) || request.layout || request.check_dir))
     parsed.error = "--serve combines only with --baud, --idle and the files to show";
   return parsed;

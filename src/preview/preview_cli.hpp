@@ -31,6 +31,7 @@ struct PreviewRequest {
   std::optional<ServeOptions> serve;
   std::optional<long> baud;
   std::optional<int> idle_seconds;
+  bool watch = false;  // the workbench
   std::vector<std::filesystem::path> operands;
 };
 
