@@ -86,7 +86,9 @@ constexpr std::string_view kHelp =
     "  --watch        watch TALOVEX.CFG, the templates, the menu sources and the\n"
     "                 records here; on every change build them into a scratch\n"
     "                 board of their own with talovex /r (never into the BBS's\n"
-    "                 DISPLAY), check them and draw its gallery, and say where\n"
+    "                 DISPLAY), check them and draw its gallery, and say where;\n"
+    "                 with --serve, a browser sees that gallery on the same\n"
+    "                 port (http://ADDR:PORT/), each page reloading after a build\n"
     "  -j, --jobs N   draw pictures on N threads (default: every core)\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n"
@@ -265,14 +267,19 @@ CallerBoard CallersBoard(const std::vector<DisplayFileInfo>& files) {
   return board;
 }
 
+std::optional<ServeOptions> ServeOptionsOf(const PreviewRequest& request) {
+  if (!request.serve) return std::nullopt;
+  ServeOptions options = *request.serve;
+  if (request.baud) options.baud = *request.baud;
+  if (request.idle_seconds) options.idle_seconds = *request.idle_seconds;
+  return options;
+}
+
 [[noreturn]] void RunServer(const PreviewRequest& request, const std::vector<DisplayFileInfo>& files) {
   // Ctrl-C and SIGTERM end the server at once: it writes nothing, and the
   // calls' sockets close with it.
   EndOnSignals(128 + SIGINT);
-  ServeOptions options = *request.serve;
-  if (request.baud) options.baud = *request.baud;
-  if (request.idle_seconds) options.idle_seconds = *request.idle_seconds;
-  Serve(CallersBoard(files), options);
+  Serve(CallersBoard(files), *ServeOptionsOf(request));
 }
 
 int Run(const PreviewRequest& request) {
@@ -285,7 +292,11 @@ int Run(const PreviewRequest& request) {
     return kPreviewOk;
   }
   if (request.check_dir) return CheckSources(*request.check_dir, STDOUT_FILENO) ? kPreviewOk : kPreviewProblems;
-  if (request.watch) RunWorkbench(TalovexBeside());
+  if (request.watch)
+    RunWorkbench(TalovexBeside(), ServeOptionsOf(request), [](const std::filesystem::path& display) {
+      int failures = 0;
+      return CallersBoard(SurveyDisplayFiles(CollectDisplayFiles({display}, failures), failures));
+    });
   if (request.layout) return RunLayouts(request);
 
   std::vector<std::filesystem::path> operands = request.operands;
@@ -463,9 +474,8 @@ ParsedRequest ParsePreviewArguments(const std::vector<std::string>& args) {
   if (request.layout && (request.html_file || request.sheet_file || request.utf8_dir))
     parsed.error = "--layout combines only with --png";
   if ((request.baud || request.idle_seconds) && !request.serve) parsed.error = "--baud and --idle are for --serve";
-  if (request.watch &&
-      (request.serve || WantsFiles(request) || request.layout || request.check_dir || !request.operands.empty()))
-    parsed.error = "--watch takes no file and no other option";
+  if (request.watch && (WantsFiles(request) || request.layout || request.check_dir || !request.operands.empty()))
+    parsed.error = "--watch takes no file and no other option but --serve";
   if (request.serve && (WantsFiles(request) || request.layout || request.check_dir))
     parsed.error = "--serve combines only with --baud, --idle and the files to show";
   return parsed;

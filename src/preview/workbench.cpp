@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/stop.hpp"
@@ -108,7 +110,8 @@ int RunBuilder(const fs::path& talovex, const fs::path& scratch) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-void Build(const Board& board, const fs::path& talovex, const fs::path& scratch) {
+void Build(const Board& board, const fs::path& talovex, const fs::path& view) {
+  const fs::path scratch = view / "board";
   CopyBoard(board, scratch);
   if (const int code = RunBuilder(talovex, scratch); code != 0)
     Say("talovex /r stopped with " + std::to_string(code) + " on the scratch board " + scratch.string());
@@ -121,8 +124,8 @@ void Build(const Board& board, const fs::path& talovex, const fs::path& scratch)
                          .templates = FindTemplates(scratch),
                          .access = AccessBoard{.bbs_home = scratch / "bbs", .level_lines = board.levels},
                          .findings = FindSourceProblems(scratch)};
-  WriteGallery(files, scratch / "gallery.html", gallery, run);
-  Say("built " + std::to_string(files.size()) + " display files: " + (scratch / "gallery.html").string());
+  WriteGallery(files, view / "gallery.html", gallery, run);
+  Say("built " + std::to_string(files.size()) + " display files: " + (view / "gallery.html").string());
 }
 
 // Waits for a change, then for the changes to stop coming.
@@ -140,7 +143,8 @@ void AwaitChange(int watch) {
 
 }  // namespace
 
-void RunWorkbench(const fs::path& talovex) {
+void RunWorkbench(const fs::path& talovex, std::optional<ServeOptions> serve,
+                  const std::function<CallerBoard(const fs::path&)>& callers_of) {
   // Ctrl-C and SIGTERM end it; a build's half-written gallery is the scratch
   // board's alone.
   EndOnSignals(128 + SIGINT);
@@ -153,10 +157,32 @@ void RunWorkbench(const fs::path& talovex) {
   for (const fs::path& dir : {fs::path("."), FindExisting(board.home / "NWORK"), FindExisting(board.home / "MWORK")})
     if (::inotify_add_watch(watch, dir.c_str(), kWatched) < 0) IoErrorStop("watch", dir.string(), errno);
   Say("watching TALOVEX.CFG, the templates and " + board.home.string() + "; building into " + scratch.string());
-  for (;;) {
-    Build(board, talovex, scratch);
-    AwaitChange(watch);
-  }
+  static std::atomic<unsigned> builds{0};
+  Build(board, talovex, scratch);
+  ++builds;
+  const auto rebuild = [&] {
+    for (;;) {
+      AwaitChange(watch);
+      Build(board, talovex, scratch);
+      ++builds;
+    }
+  };
+  if (!serve) rebuild();
+  // The builds on a thread of their own, the calls and the browser on this one.
+  std::thread([rebuild] {
+    try {
+      rebuild();
+    } catch (const ProgramStop& stop) {
+      const std::string line = stop.message() + "\n";
+      [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+      std::_Exit(stop.exit_code());
+    }
+  }).detach();
+  serve->web_root = scratch;
+  serve->builds = &builds;
+  // The files of the first build; each page is read anew when a caller
+  // asks for it.
+  Serve(callers_of(scratch / "board" / "bbs" / "DISPLAY"), *serve);
 }
 
 }  // namespace talovex

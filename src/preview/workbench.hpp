@@ -5,14 +5,24 @@
 // BBS's own DISPLAY is never written.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "serve/server.hpp"
 
 namespace talovex {
 
 // Watches the board of ./TALOVEX.CFG until a signal ends the process;
-// `talovex` is the builder's binary. Each build ends with the line
+// `talovex` is the builder's binary. The scratch folder holds the copy of
+// the board (board/) and its gallery (gallery.html, replaced file by file,
+// so a browser never meets it half made). Each build ends with the line
 // "workbench: built N display files: SCRATCH/gallery.html" on standard
-// output.
-[[noreturn]] void RunWorkbench(const std::filesystem::path& talovex);
+// output. With `serve`, the server runs beside it and shows the gallery to a
+// browser on its port, each page reloading itself after a build.
+// `callers_of` gives the telnet callers' board of a DISPLAY folder.
+[[noreturn]] void RunWorkbench(const std::filesystem::path& talovex, std::optional<ServeOptions> serve,
+                               const std::function<CallerBoard(const std::filesystem::path&)>& callers_of);
 
 }  // namespace talovex

@@ -19,6 +19,7 @@
 #include "base/stop.hpp"
 #include "base/write_all.hpp"
 #include "serve/telnet.hpp"
+#include "serve/web_view.hpp"
 
 namespace talovex {
 namespace {
@@ -86,11 +87,9 @@ int Listen(const ServeOptions& options) {
 class Call : private telnet::Events {
  public:
   Call(int fd, const CallerBoard& board, const ServeOptions& options, Clock::time_point now)
-      : fd_(fd), options_(options), view_(board), last_key_(now), last_sent_(now) {
-    Queue(codec_.Opening());
-    std::string shown;
-    view_.Start(shown);
-    Queue(telnet::Codec::Escape(shown));
+      : fd_(fd), options_(options), view_(board), last_key_(now), last_sent_(now), opened_(now) {
+    // A browser speaks first; a telnet client waits to be greeted.
+    if (!options_.web_root) StartTelnet();
   }
   ~Call() { close(fd_); }
   Call(const Call&) = delete;
@@ -99,7 +98,14 @@ class Call : private telnet::Events {
   int fd() const { return fd_; }
   bool Pending() const { return sent_ < out_.size(); }
   // Nothing is left to send to a caller who said goodbye.
-  bool Over() const { return over_ || (view_.hung_up() && !Pending()); }
+  bool Over() const { return over_ || ((view_.hung_up() || mode_ == Mode::kWeb) && !Pending()); }
+
+  // A client that has said nothing for a moment is a telnet client.
+  bool Undecided() const { return mode_ == Mode::kUndecided; }
+  Clock::time_point GreetAt() const { return opened_ + kBrowserWait; }
+  void GreetIfDue(Clock::time_point now) {
+    if (Undecided() && now >= GreetAt()) StartTelnet();
+  }
 
   void Readable(Clock::time_point now) {
     char buffer[kReadSize];
@@ -110,7 +116,16 @@ class Call : private telnet::Events {
       return;
     }
     last_key_ = now;
-    codec_.Feed(std::string_view(buffer, static_cast<std::size_t>(got)), *this);
+    const std::string_view bytes(buffer, static_cast<std::size_t>(got));
+    if (Undecided()) {
+      if (MayBeHttp(bytes)) {
+        mode_ = Mode::kHttp;
+      } else {
+        StartTelnet();
+      }
+    }
+    if (mode_ == Mode::kHttp) return TakeRequest(bytes);
+    if (mode_ == Mode::kTelnet) codec_.Feed(bytes, *this);
   }
 
   // Sends what the pace allows now.
@@ -156,8 +171,35 @@ class Call : private telnet::Events {
   }
 
  private:
+  enum class Mode : std::uint8_t { kUndecided, kTelnet, kHttp, kWeb };
+  static constexpr auto kBrowserWait = std::chrono::milliseconds(300);
+
+  void StartTelnet() {
+    mode_ = Mode::kTelnet;
+    Queue(codec_.Opening());
+    std::string shown;
+    view_.Start(shown);
+    Queue(telnet::Codec::Escape(shown));
+  }
+
+  // A request's head, up to its blank line, then the whole response.
+  void TakeRequest(std::string_view bytes) {
+    head_.append(bytes.substr(0, kRequestHeadLimit - std::min(kRequestHeadLimit, head_.size())));
+    if (!MayBeHttp(head_)) {
+      over_ = true;
+      return;
+    }
+    if (head_.find("\r\n\r\n") == std::string::npos) {
+      if (head_.size() >= kRequestHeadLimit) over_ = true;
+      return;
+    }
+    mode_ = Mode::kWeb;
+    Queue(WebResponse(head_, *options_.web_root, options_.builds ? options_.builds->load() : 0));
+    head_.clear();
+  }
+
   std::size_t Allowed(Clock::time_point now) const {
-    if (options_.baud <= 0) return kSendSize;
+    if (options_.baud <= 0 || mode_ == Mode::kWeb) return kSendSize;
     const double seconds = std::chrono::duration<double>(now - pace_start_).count();
     const auto due = static_cast<std::size_t>(seconds * static_cast<double>(options_.baud) / kBitsPerByte);
     return due > paced_ ? due - paced_ : 0;
@@ -208,6 +250,9 @@ class Call : private telnet::Events {
   std::size_t paced_ = 0;
   Clock::time_point last_key_;
   Clock::time_point last_sent_;
+  Mode mode_ = Mode::kUndecided;
+  std::string head_;
+  Clock::time_point opened_;
   bool over_ = false;
 };
 
@@ -231,6 +276,7 @@ int PollTimeout(const std::list<Call>& calls, Clock::time_point now) {
   for (const Call& call : calls) {
     next = std::min(next, call.IdleDeadline() + std::chrono::milliseconds(1));
     if (call.Pending()) next = std::min(next, call.NextSend(now));
+    if (call.Undecided()) next = std::min(next, call.GreetAt());
   }
   const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count();
   // A pace's next byte may be due in less than a millisecond.
@@ -278,6 +324,7 @@ void Serve(const CallerBoard& board, const ServeOptions& options) {
     for (Call& call : calls) {
       const short events = polled[i++].revents;
       if (events & (POLLIN | POLLHUP | POLLERR)) call.Readable(now);
+      call.GreetIfDue(now);
       if (call.Pending()) call.Writable(now);
       if (call.IdleAt(now)) call.SayGoodbye(kIdle);
     }

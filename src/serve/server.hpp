@@ -4,7 +4,10 @@
 // sockets close with the process.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +24,11 @@ struct ServeOptions {
   // long, is ended.
   int idle_seconds = 300;
   std::size_t max_callers = 64;
+  // With the workbench: the folder of its gallery, served to a browser on
+  // the same port, and the count of its builds, which the gallery's pages
+  // poll to reload themselves.
+  std::optional<std::filesystem::path> web_root;
+  const std::atomic<unsigned>* builds = nullptr;
 };
 
 // "[ADDR:]PORT", ADDR an IPv4 address, a host name or an IPv6 address in
