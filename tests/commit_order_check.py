@@ -306,6 +306,9 @@ def main(argv):
             trace = os.path.join(work, 'trace')
             run = subprocess.run(['strace', '-f', '-qq', '-s', '0', '-o', trace,
                                   '-e', 'trace=%file,%desc,sync,exit_group', '-e', 'signal=none',
+                                  # Each write a little late: a file handed to the commit thread
+                                  # before its last bytes are written is then flushed before them.
+                                  '-e', 'inject=write,pwrite64,writev:delay_enter=2000',
                                   talovex, '/r'], cwd=board, stdout=null, stdin=subprocess.DEVNULL)
         with open(trace, errors='replace') as f:
             lines = f.read().splitlines()
