@@ -129,7 +129,7 @@ class Check:
     def __init__(self, cwd, display):
         self.cwd, self.display = cwd, display
         self.names = {}  # path -> Inode, as the program sees the folder
-        self.fds = {}  # fd -> (path, Inode or None for a folder)
+        self.fds = {}  # fd -> (path, Inode or None for a folder, the line its open ended on)
         self.faults = []
         self.renames = []  # (Call, Inode, target)
         self.folder_syncs = []  # (start, end) of every completed sync of the folder
@@ -161,20 +161,20 @@ class Check:
         if call.result is None or call.result < 0:
             return
         if 'O_DIRECTORY' in flags or os.path.isdir(path):
-            self.fds[call.result] = (path, None)
+            self.fds[call.result] = (path, None, call.end)
             return
         if 'O_CREAT' in flags and path not in self.names:
             self.names[path] = Inode(old=False)
         inode = self.inode_at(path)
         if 'O_TRUNC' in flags:
             inode.last_write, inode.clean_since = call.end, None
-        self.fds[call.result] = (path, inode)
+        self.fds[call.result] = (path, inode, call.end)
 
     def write(self, call):
         entry = self.fds.get(int(call.args[0]))
         if entry is None or entry[1] is None:
             return
-        path, inode = entry
+        path, inode, _ = entry
         if self.is_display_name(path) and self.names.get(path) is inode:
             self.fault(call, f'writes into the display file {path} itself')
         inode.last_write, inode.clean_since = call.end, None
@@ -185,7 +185,7 @@ class Check:
         entry = self.fds.get(int(call.args[0]))
         if entry is None:
             return
-        path, inode = entry
+        path, inode, _ = entry
         if inode is None:
             if path == self.display:
                 self.folder_syncs.append((call.start, call.end))
@@ -196,7 +196,7 @@ class Check:
         if call.result != 0:
             return
         self.system_syncs.append((call.start, call.end))
-        for inode in set(self.names.values()) | {i for _, i in self.fds.values() if i is not None}:
+        for inode in set(self.names.values()) | {i for _, i, _ in self.fds.values() if i is not None}:
             if call.start > inode.last_write and inode.clean_since is None:
                 inode.clean_since = call.end
 
@@ -218,8 +218,11 @@ class Check:
             self.renames.append((call, inode, target))
 
     def close(self, call):
-        if call.result == 0:
-            self.fds.pop(int(call.args[0]), None)
+        # The number is free once the close has begun: another thread's open
+        # may return it before this close's own line ends.
+        entry = self.fds.get(int(call.args[0]))
+        if call.result == 0 and entry is not None and entry[2] < call.start:
+            del self.fds[int(call.args[0])]
 
     def run(self, calls):
         for call in calls:
@@ -310,6 +313,8 @@ def main(argv):
                                   # before its last bytes are written is then flushed before them.
                                   '-e', 'inject=write,pwrite64,writev:delay_enter=2000',
                                   talovex, '/r'], cwd=board, stdout=null, stdin=subprocess.DEVNULL)
+        if os.environ.get('TALOVEX_KEEP_TRACE'):
+            shutil.copy(trace, os.environ['TALOVEX_KEEP_TRACE'])
         with open(trace, errors='replace') as f:
             lines = f.read().splitlines()
         calls = parse_trace(lines)
