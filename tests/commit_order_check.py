@@ -20,6 +20,8 @@ Runs /r once to put old display files in place, then again under
   commit_order_check.py TALOVEX --make-board PROGRAM [ARG...]
                                            PROGRAM writes the board into the
                                            folder given as its first argument
+
+With TALOVEX_KEEP_TRACE=FILE in the environment the trace is kept there.
 """
 
 import os

@@ -41,7 +41,7 @@ ClockFunction next_clock_gettime = nullptr;
 SleepFunction next_nanosleep = nullptr;
 
 std::atomic<long> calls{0};
-long fail_at = 0;
+std::atomic<long> fail_at{0};
 const char* report_path = nullptr;
 long fixed_clock = -1;
 
@@ -96,7 +96,8 @@ __attribute__((constructor)) void StartFailing() {
   fiu_enable_external(point, 1, reinterpret_cast<void*>(error), 0, CountCall);
 }
 
-// Written with the raw calls: the counted ones must not count themselves.
+// At the end of a run that returns from main, as every stop does. Nothing
+// fails from here on: the report's own calls are not the run's.
 __attribute__((destructor)) void Report() {
   if (report_path == nullptr) return;
   fail_at = 0;
