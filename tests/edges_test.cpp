@@ -47,13 +47,25 @@ std::string LineReadBack(std::size_t length) {
   return std::to_string(read.size()) + " of " + std::to_string(whole) + ", then " + next;
 }
 
-// What --check says of a source holding a line of `length` characters.
-std::string CheckFindings(std::size_t length) {
+// What --check says of the lengths of lines, when a source holds an entry
+// line of `length` characters, or the configuration a name line of it.
+enum class LongLine { kInASource, kInTheConfiguration };
+std::string LongLineFindings(LongLine where, std::size_t length) {
   test::TempDir dir;
   test::WriteSmallBbs(dir.path());
-  test::WriteFile(dir / "bbs" / "NWORK" / "MESSAGE.MNU", "Messages\r\n" + EntryLine(length) + "\r\n");
+  if (where == LongLine::kInASource) {
+    test::WriteFile(dir / "bbs" / "NWORK" / "MESSAGE.MNU", "Messages\r\n" + EntryLine(length) + "\r\n");
+  } else {
+    // A name that long runs past every title bar too; only the line's
+    // length is looked at here.
+    std::string name = "Test BBS";
+    name.append(length - name.size(), ' ');
+    test::WriteFile(dir / "TALOVEX.CFG", "bbs\\\r\n" + name + "\r\n10\r\n20\r\n");
+  }
   std::string all;
-  for (const Finding& finding : FindSourceProblems(dir.path())) all += FormatFinding(finding) + "\n";
+  for (const Finding& finding : FindSourceProblems(dir.path()))
+    if (const std::string line = FormatFinding(finding); line.find(" characters long") != std::string::npos)
+      all += line + "\n";
   return all;
 }
 
@@ -113,10 +125,18 @@ const Edge kEdges[] = {
     {.name = "SourceLineOf254", .actual = [] { return LineReadBack(254); }, .expected = "254 of 254, then next"},
     {.name = "SourceLineOf255", .actual = [] { return LineReadBack(255); }, .expected = "255 of 255, then next"},
     {.name = "SourceLineOf256", .actual = [] { return LineReadBack(256); }, .expected = "255 of 256, then next"},
-    {.name = "CheckPassesALineOf255", .actual = [] { return CheckFindings(255); }, .expected = ""},
-    {.name = "CheckReportsALineOf256",
-     .actual = [] { return CheckFindings(256); },
+    {.name = "CheckPassesASourceLineOf255",
+     .actual = [] { return LongLineFindings(LongLine::kInASource, 255); },
+     .expected = ""},
+    {.name = "CheckReportsASourceLineOf256",
+     .actual = [] { return LongLineFindings(LongLine::kInASource, 256); },
      .expected = "bbs/NWORK/MESSAGE.MNU:2: the line is 256 characters long: only its first 255 are read\n"},
+    {.name = "CheckPassesAConfigurationLineOf255",
+     .actual = [] { return LongLineFindings(LongLine::kInTheConfiguration, 255); },
+     .expected = ""},
+    {.name = "CheckReportsAConfigurationLineOf256",
+     .actual = [] { return LongLineFindings(LongLine::kInTheConfiguration, 256); },
+     .expected = "TALOVEX.CFG:2: the line is 256 characters long: only its first 255 are read\n"},
     {.name = "ArrowAtOnce",
      .actual =
          [] {
