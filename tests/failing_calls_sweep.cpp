@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <set>
@@ -336,8 +337,8 @@ TEST_P(FailingCalls, EndWholeOrStopWithOneLine) {
   for (std::size_t i = 0; i < std::min<std::size_t>(faults.size(), 12); ++i) shown << "\n  " << faults[i];
   EXPECT_TRUE(faults.empty()) << faults.size() << " of " << runs << " runs went wrong (" << whole.report.calls
                               << " calls in a whole run):" << shown.str();
-  RecordProperty("runs", static_cast<int>(runs));
-  RecordProperty("calls", static_cast<int>(whole.report.calls));
+  std::cout << kind.point << ": " << whole.report.calls << " calls in a whole run, " << runs << " failed in turn, "
+            << kind.errors.size() << " errors\n";
 }
 
 std::string SweepName(const ::testing::TestParamInfo<FailingCalls::ParamType>& info) {
