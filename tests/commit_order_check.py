@@ -309,12 +309,16 @@ def main(argv):
             subprocess.run([talovex, '/r'], cwd=board, check=True, stdout=null, stdin=subprocess.DEVNULL)
             old_names = {os.path.join(display, n) for n in os.listdir(display) if not n.startswith('.')}
             trace = os.path.join(work, 'trace')
+            # LeakSanitizer cannot work under ptrace; the other checks of a
+            # sanitized build still do.
+            traced_env = dict(os.environ)
+            traced_env['ASAN_OPTIONS'] = (traced_env.get('ASAN_OPTIONS', '') + ':detect_leaks=0').lstrip(':')
             run = subprocess.run(['strace', '-f', '-qq', '-s', '0', '-o', trace,
                                   '-e', 'trace=%file,%desc,sync,exit_group', '-e', 'signal=none',
                                   # Each write a little late: a file handed to the commit thread
                                   # before its last bytes are written is then flushed before them.
                                   '-e', 'inject=write,pwrite64,writev:delay_enter=2000',
-                                  talovex, '/r'], cwd=board, stdout=null, stdin=subprocess.DEVNULL)
+                                  talovex, '/r'], cwd=board, stdout=null, stdin=subprocess.DEVNULL, env=traced_env)
         if os.environ.get('TALOVEX_KEEP_TRACE'):
             shutil.copy(trace, os.environ['TALOVEX_KEEP_TRACE'])
         with open(trace, errors='replace') as f:
