@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/write_all.hpp"
+
 namespace talovex::exit_guard {
 namespace {
 
@@ -122,7 +124,7 @@ PendingFile CreatePendingFile(const char* prefix, char* path_out) {
   for (int attempt = 0; attempt < kTriesForAName; ++attempt) {
     RandomLetters(path + length);
     // The kernel applies the umask, as for any new file.
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = RetryInterrupted([path] { return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644); });
     if (fd >= 0) {
       slots[slot].state.store(kPending);
       std::memcpy(path_out, path, length + kRandomLetters + 1);

@@ -24,9 +24,9 @@ namespace {
 bool Synced(int result) { return result == 0 || errno == EINVAL; }
 
 void SyncDirectory(const std::filesystem::path& directory) {
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = RetryInterrupted([&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (fd < 0) IoErrorStop("sync the directory", directory.string(), errno);
-  const bool synced = Synced(::fsync(fd));
+  const bool synced = Synced(RetryInterrupted([fd] { return ::fsync(fd); }));
   const int error = errno;
   ::close(fd);
   if (!synced) IoErrorStop("sync the directory", directory.string(), error);
@@ -34,7 +34,7 @@ void SyncDirectory(const std::filesystem::path& directory) {
 
 // Flushes a whole file to the disk and renames it into place.
 void PutInPlace(TemporaryFile& file, const std::filesystem::path& path) {
-  if (!Synced(::fdatasync(file.fd()))) IoErrorStop("write", path.string(), errno);
+  if (!Synced(RetryInterrupted([&file] { return ::fdatasync(file.fd()); }))) IoErrorStop("write", path.string(), errno);
   file.Commit();
 }
 

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/write_all.hpp"
+
 namespace talovex {
 namespace {
 
@@ -29,7 +31,8 @@ const char* KindOfFile(mode_t mode) {
 int OpenReadOnly(const std::filesystem::path& path, std::uint64_t largest) {
   // Without O_NONBLOCK the open of a FIFO waits for a writer; O_NOCTTY keeps a
   // terminal named here from becoming the program's own.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const int fd =
+      RetryInterrupted([&path] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); });
   if (fd < 0) return -1;
   struct stat info;
   if (::fstat(fd, &info) != 0) return Refuse(fd, errno);
