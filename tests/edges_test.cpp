@@ -16,7 +16,7 @@
 #include "dos/dos_text.hpp"
 #include "emu/keyboard.hpp"
 #include "host/key_decoder.hpp"
-#include "preview/source_check.hpp"
+#include "check/source_check.hpp"
 #include "support/small_bbs.hpp"
 #include "support/test_support.hpp"
 
