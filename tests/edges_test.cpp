@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "check/source_check.hpp"
 #include "dos/dos_path.hpp"
 #include "dos/dos_text.hpp"
 #include "emu/keyboard.hpp"
 #include "host/key_decoder.hpp"
-#include "check/source_check.hpp"
 #include "support/small_bbs.hpp"
 #include "support/test_support.hpp"
 

@@ -179,6 +179,22 @@ bool OneLineNamingAFile(const std::string& err, int error) {
          (err.starts_with("talovex: cannot ") || err.starts_with("talovex-preview: "));
 }
 
+// Every target of `part` is one of `whole`'s: the preview's outputs after a
+// file it could not read are another set, written in another order (the
+// gallery's views follow the levels it found), each still whole.
+bool IsSubset(const std::vector<Rename>& part, const std::vector<Rename>& whole) {
+  return std::ranges::all_of(part, [&](const Rename& rename) {
+    return std::ranges::any_of(whole, [&](const Rename& other) { return other.target == rename.target; });
+  });
+}
+
+// One line on standard error that gives the system's text for the error:
+// an input talovex could not read, its kind skipped.
+bool OneLineSaying(const std::string& err, int error) {
+  return std::count(err.begin(), err.end(), '\n') == 1 && err.back() == '\n' && err.starts_with("talovex: ") &&
+         err.find(std::strerror(error)) != std::string::npos;
+}
+
 // Whether the targets of `part` are those of `whole` with some left out, in
 // order. (Their bytes may differ: a gallery without a page is another one.)
 bool IsSubsequence(const std::vector<Rename>& part, const std::vector<Rename>& whole) {
@@ -273,12 +289,15 @@ class FailingCalls : public ::testing::TestWithParam<std::tuple<Program, CallKin
     const test::ProcessResult& result = run.result;
     const std::vector<Rename>& made = run.report.renames;
     std::ostringstream fault;
-    const bool went_on = kind.missing_input_skips_kind && result.exit_code == 0 && result.err.empty();
+    const bool went_on = kind.missing_input_skips_kind && result.exit_code == 0 &&
+                         (result.err.empty() || OneLineSaying(result.err, error));
     const int stop_exit_code = program().stop_exit_code != 0 ? program().stop_exit_code : error;
     const bool stopped = result.exit_code == stop_exit_code && OneLineNamingAFile(result.err, error);
     const bool prefix =
         made.size() <= whole.renames.size() && std::equal(made.begin(), made.end(), whole.renames.begin());
-    if (went_on || (stopped && program().goes_on_after_a_file) ? !IsSubsequence(made, whole.renames) : !prefix)
+    const bool in_order =
+        program().goes_on_after_a_file ? IsSubset(made, whole.renames) : IsSubsequence(made, whole.renames);
+    if (went_on || (stopped && program().goes_on_after_a_file) ? !in_order : !prefix)
       fault << "the renames are not the first ones of a whole run; ";
     const bool ended_well = result.exit_code == 0 && result.err.empty() && made.size() == whole.renames.size();
     if (error == EINTR && kind.retried_when_interrupted ? !ended_well : !ended_well && !stopped && !went_on)
