@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "emu/cp437.hpp"
-#include "preview/display_pages.hpp"
-#include "preview/page_picture.hpp"
-#include "preview/utf8_copy.hpp"
+#include "pages/display_pages.hpp"
+#include "pages/page_picture.hpp"
+#include "publish/utf8_copy.hpp"
 #include "support/chromium.hpp"
 #include "support/png_pixels.hpp"
 #include "support/pty_session.hpp"
