@@ -4,7 +4,9 @@
 // size: no line, file or count of findings makes the check hold more.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "check/finding.hpp"
@@ -15,8 +17,20 @@ namespace talovex {
 // directory does.
 std::vector<Finding> FindSourceProblems(const std::filesystem::path& dir);
 
-// Writes every finding to fd as it is found, then a closing line; true when
-// there were none.
-bool CheckSources(const std::filesystem::path& dir, int fd);
+struct CheckCounts {
+  std::size_t errors = 0;
+  std::size_t warnings = 0;
+  // What a gate goes by: errors only, or with `strict` the warnings too.
+  bool Passes(bool strict) const { return errors == 0 && (!strict || warnings == 0); }
+  // An implicit bool for a caller that knows no `strict`: the errors decide.
+  explicit operator bool() const { return Passes(false); }
+};
+
+// "talovex-preview: 1 error and 2 warnings found in DIR", or "no problems".
+std::string CountLine(const CheckCounts& counts, const std::filesystem::path& dir);
+
+// Writes every finding to fd as it is found, then the count line on standard
+// error.
+CheckCounts CheckSources(const std::filesystem::path& dir, int fd);
 
 }  // namespace talovex

@@ -32,6 +32,12 @@ std::string_view DriverControlName(std::uint8_t byte) {
   }
 }
 
+// The console's own controls throw the art off where TaloVex draws it; the
+// other bytes below the blank only in other viewers.
+Severity ControlByteSeverity(std::uint8_t byte) {
+  return DriverControlName(byte).empty() ? Severity::kWarning : Severity::kError;
+}
+
 std::string ControlByteMessage(const ArtControlByte& control) {
   const std::string what =
       "the byte " + Hex(control.byte) + " on line " + std::to_string(control.line) + " of the file is below the blank";
@@ -223,19 +229,19 @@ class TemplateAreaCheck {
         message += "the background is " + BackgroundName(rect.key) + ", not the title's " +
                    std::string(ColourName(layout.TitleBg)) + ", so they run past the bar behind them; ";
       }
-      report_({file_, Where(rect), message + longest});
+      report_({Severity::kWarning, file_, Where(rect), message + longest});
     }
   }
 
   void ReportEntries() {
     const std::uint8_t text_background = LookupStyleLayout(MenuKind::Main, style_).TextBg;
     for (const KeyedRect& rect : boxes_.Rectangles())
-      report_({file_, Where(rect),
+      report_({Severity::kWarning, file_, Where(rect),
                "the background is " + BackgroundName(rect.key) + ", not the text background of style " +
                    std::to_string(style_) + " (" + std::string(ColourName(text_background)) + "): the entries of " +
                    KindList(boxes_.KindsIn(rect)) + " would stand in boxes here"});
     for (const KeyedRect& rect : entry_art_.Rectangles())
-      report_({file_, Where(rect),
+      report_({Severity::kWarning, file_, Where(rect),
                "the entries of " + KindList(entry_art_.KindsIn(rect)) +
                    " overwrite the art here only in part: they write over drawn glyphs, and the rest of the "
                    "drawing shows around them"});
@@ -259,12 +265,15 @@ class TemplateAreaCheck {
 
 void ReportArtProblems(const ArtScan& scan, const std::string& file, const FindingSink& report) {
   for (const ArtControlByte& control : scan.control_bytes)
-    report({file, PlaceText(control.place), ControlByteMessage(control)});
+    report({ControlByteSeverity(control.byte), file, PlaceText(control.place), ControlByteMessage(control)});
   if (scan.control_byte_count > scan.control_bytes.size())
-    report({file, "", MoreMessage(scan.control_byte_count - scan.control_bytes.size(), "bytes below the blank")});
-  for (const ArtLineEnd& end : scan.broken_rows) report({file, PlaceText(end.place), BrokenRowMessage(end)});
+    report({Severity::kWarning, file, "",
+            MoreMessage(scan.control_byte_count - scan.control_bytes.size(), "bytes below the blank")});
+  for (const ArtLineEnd& end : scan.broken_rows)
+    report({Severity::kError, file, PlaceText(end.place), BrokenRowMessage(end)});
   if (scan.broken_row_count > scan.broken_rows.size())
-    report({file, "", MoreMessage(scan.broken_row_count - scan.broken_rows.size(), "rows broken by a line end")});
+    report({Severity::kError, file, "",
+            MoreMessage(scan.broken_row_count - scan.broken_rows.size(), "rows broken by a line end")});
 }
 
 void ReportTemplateAreas(const ArtScan& scan, LayoutStyle style, const PageTexts& texts, const std::string& file,
