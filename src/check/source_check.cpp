@@ -408,12 +408,13 @@ class SourceChecker {
       const fs::path path = FindExisting(dir_ / name);
       if (std::error_code error; !fs::is_regular_file(path, error)) continue;
       ArtScan scan;
-      if (!ScanScreenFile(path, scan)) {
+      ScreenFileTail tail;
+      if (!ScanScreenFile(path, scan) || !ReadScreenFileTail(path, tail)) {
         Report(Severity::kError, path, "", "cannot be read (" + OpenFailure(path, errno) + ")");
         continue;
       }
       const std::string shown = Shown(path);
-      ReportArtProblems(scan, shown, report);
+      ReportArtProblems(scan, tail, shown, report);
       const std::optional<LayoutStyle> style = TemplateStyle(name);
       if (style && config_read) ReportTemplateAreas(scan, *style, page_texts_, shown, report);
     }

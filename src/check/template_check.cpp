@@ -61,7 +61,8 @@ std::string BrokenRowMessage(const ArtLineEnd& end) {
       return "an LF without a CR on line " + line +
              " of the file breaks the row: TaloVex goes on a row lower in this column, an ANSI viewer at the start "
              "of the next row, and what follows is drawn before the cursor is placed anew";
-    case LineBreak::kLineEnd: break;
+    case LineBreak::kLineEnd:
+    case LineBreak::kAfterWrap: break;
   }
   return "the line end after line " + line +
          " of the file breaks the row: what follows it is drawn before the cursor is placed anew, so TaloVex (which "
@@ -263,7 +264,28 @@ class TemplateAreaCheck {
 
 }  // namespace
 
-void ReportArtProblems(const ArtScan& scan, const std::string& file, const FindingSink& report) {
+void ReportArtProblems(const ArtScan& scan, const ScreenFileTail& tail, const std::string& file,
+                       const FindingSink& report) {
+  if (tail.lost_bytes > 0)
+    report({Severity::kError, file, "",
+            "a Ctrl-Z at byte " + std::to_string(*tail.end_of_text + 1) +
+                " ends the text early: TaloVex stops there, and " + std::to_string(tail.lost_bytes) +
+                " bytes of art behind it are never drawn; take the Ctrl-Z out (a SAUCE record behind the art "
+                "brings one of its own)"});
+  if (scan.scroll_line)
+    report({Severity::kError, file, "",
+            "line " + std::to_string(*scan.scroll_line) +
+                " of the file goes below row 25 (a glyph in column 80 of row 25, or a line end there), so the "
+                "screen scrolls up and the art's top row is lost; leave the last cell of row 25 empty, or save the "
+                "picture 24 rows high"});
+  if (scan.editor_rows > 0)
+    report({Severity::kWarning, file, "",
+            std::to_string(scan.editor_rows) + (scan.editor_rows == 1 ? " row ends" : " rows end") +
+                " in a line end after column 80 (the first on line " + std::to_string(scan.first_editor_row_line) +
+                "), as an ANSI editor saves them: TaloVex draws them right, as it drops line ends, but a console "
+                "that wraps at column 80 and then takes the line end adds a blank row after each; run "
+                "talovex-preview --normalise " +
+                file + " " + file + " to place every row by the cursor (the SAUCE record is kept)"});
   for (const ArtControlByte& control : scan.control_bytes)
     report({ControlByteSeverity(control.byte), file, PlaceText(control.place), ControlByteMessage(control)});
   if (scan.control_byte_count > scan.control_bytes.size())

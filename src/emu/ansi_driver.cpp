@@ -69,6 +69,7 @@ void AnsiDriver::ScrollUp(Screen& screen) const {
   std::fill(screen.cells.end() - kColumns, screen.cells.end(), Cell{' ', attr_});
   screen.drawn >>= kColumns;
   screen.drawn |= kBottomRow;
+  ++screen.scrolls;
 }
 
 void AnsiDriver::LineFeed(Screen& screen) const {

@@ -19,6 +19,8 @@ struct ArtCase {
   std::string bytes;
   std::vector<ArtLineEnd> broken;
   std::vector<ScreenPlace> controls;  // where the bytes below the blank are
+  std::size_t editor_rows = 0;
+  std::optional<std::size_t> scroll_line = {};
 };
 
 void PrintTo(const ArtCase& c, std::ostream* os) { *os << c.name; }
@@ -37,6 +39,8 @@ TEST_P(ArtScanTable, FindsWhatViewersShowDifferently) {
   std::vector<ScreenPlace> controls;
   for (const ArtControlByte& control : scan.control_bytes) controls.push_back(control.place);
   EXPECT_EQ(controls, c.controls);
+  EXPECT_EQ(scan.editor_rows, c.editor_rows);
+  EXPECT_EQ(scan.scroll_line, c.scroll_line);
   ShowAnsFile(bench.console, bench.dir / "ART.ANS");
   for (int row = 0; row < kRows; ++row) {
     ASSERT_EQ(scan.screen.RowText(row), bench.screen().RowText(row)) << "row " << row + 1;
@@ -61,7 +65,13 @@ const ArtCase kArtCases[] = {
      {},
      {}},
     {"LineEndInsideARow", "\x1b[2;1HAB\r\nCD", {{{2, 3}, 1, LineBreak::kLineEnd}}, {}},
-    {"LineEndAtTheEndOfAScreenRow", "\x1b[4;1H" + k80 + "\r\nCD", {{{5, 1}, 1, LineBreak::kLineEnd}}, {}},
+    // The cursor has wrapped at column 80 already, as a late-wrapping viewer
+    // does at the line end: a row as an ANSI editor saves it, not a break.
+    {"LineEndAtTheEndOfAScreenRow", "\x1b[4;1H" + k80 + "\r\nCD", {}, {}, 1},
+    {"EditorRowThenAPlacement", "\x1b[4;1H" + k80 + "\r\n\x1b[5;1HCD", {}, {}, 0},
+    {"EditorRows", k80 + "\r\n" + k80 + "\r\n" + k80 + "\r\nCD", {}, {}, 3},
+    {"FullLastRowScrolls", "\x1b[24;1HA\r\n\x1b[25;1H" + k80, {}, {}, 0, 2},
+    {"LineFeedOnTheLastRowScrolls", "\x1b[25;1H\nA", {}, {}, 0, 1},
     {"AMoveByACountIsNoPlacement", "\x1b[2;1HAB\r\n\x1b[3CD", {{{2, 3}, 1, LineBreak::kLineEnd}}, {}},
     {"AnEraseIsNoPlacement", "\x1b[2;1HAB\r\n\x1b[K", {{{2, 3}, 1, LineBreak::kLineEnd}}, {}},
     {"AnEscapeWithoutBracket", "\x1b[2;1HAB\r\n\x1bXY", {{{2, 3}, 1, LineBreak::kLineEnd}}, {}},
@@ -75,7 +85,7 @@ const ArtCase kArtCases[] = {
     {"ControlGlyphs", "\x1b[3;70H\x1e\x1f\x1b[1;1H\x01", {}, {{3, 70}, {3, 71}, {1, 1}}},
     {"AControlAfterALineEnd", "\x1b[2;1HAB\r\n\x1f", {{{2, 3}, 1, LineBreak::kLineEnd}}, {{2, 3}}},
     {"ControlEndsASequence", "\x1b[2;1H\x1b[1\x1f", {}, {{2, 1}}},
-    {"LongLinesReadInPieces", "\x1b[1;1H" + kLong + "\r\nx", {{{25, 11}, 1, LineBreak::kLineEnd}}, {}},
+    {"LongLinesReadInPieces", "\x1b[1;1H" + kLong + "\r\nx", {{{25, 11}, 1, LineBreak::kLineEnd}}, {}, 0, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scan, ArtScanTable, ::testing::ValuesIn(kArtCases),
@@ -93,6 +103,36 @@ TEST(ArtScan, KeepsTheFirstProblemsAndCountsTheRest) {
   EXPECT_EQ(scan.broken_rows.size(), kArtProblemsKept);
   EXPECT_EQ(scan.broken_row_count, 30u);
   EXPECT_EQ(scan.broken_rows[4].line, 5u);
+}
+
+// Behind the first Ctrl-Z: the SAUCE record and padding are no lost art;
+// anything else is.
+TEST(ScreenFileTail, FindsArtBehindAnEarlyCtrlZ) {
+  const std::string sauce = EncodeSauce({.title = "t", .comments = std::string(64, 'c')}, 6);
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::optional<std::uintmax_t> end_of_text;
+    std::uintmax_t lost;
+    bool sauce;
+  } kCases[] = {
+      {.name = "no Ctrl-Z", .bytes = "art", .end_of_text = {}, .lost = 0, .sauce = false},
+      {.name = "a record behind it", .bytes = "\x1b[2Jart\x1a" + sauce, .end_of_text = 7, .lost = 0, .sauce = true},
+      {.name = "padding", .bytes = "art\x1a\x1a\0\0" + sauce, .end_of_text = 3, .lost = 0, .sauce = true},
+      {.name = "art behind it", .bytes = "art\x1amore\x1a" + sauce, .end_of_text = 3, .lost = 4, .sauce = true},
+      {.name = "art and no record", .bytes = "a\x1a\x1b[2Jmore", .end_of_text = 1, .lost = 8, .sauce = false},
+  };
+  test::TempDir dir;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    test::WriteFile(dir / "ART.ANS", c.bytes);
+    ScreenFileTail tail;
+    ASSERT_TRUE(ReadScreenFileTail(dir / "ART.ANS", tail));
+    EXPECT_EQ(tail.size, c.bytes.size());
+    EXPECT_EQ(tail.end_of_text, c.end_of_text);
+    EXPECT_EQ(tail.lost_bytes, c.lost);
+    EXPECT_EQ(tail.sauce.has_value(), c.sauce);
+  }
 }
 
 TEST(ArtScan, AFileThatIsNotThereIsNoScan) {
