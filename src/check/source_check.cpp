@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <span>
@@ -208,13 +209,13 @@ std::string_view TerminalControlName(char byte) {
 class RecordSourceLines {
  public:
   explicit RecordSourceLines(const fs::path& text) {
-    DosTextFile file;
-    if (!file.Open(text)) return;
+    // A text file of this system's own, with LF line ends.
+    std::ifstream file(text);
+    if (!file) return;
     name_ = text.filename().string();
-    for (int line = 1; !file.AtEnd() && lines_.size() < kMostRecords; ++line) {
-      const std::string read = file.ReadLine();
-      if (!read.empty() && read.front() != '#') lines_.push_back(line);
-    }
+    std::string read;
+    for (int line = 1; lines_.size() < kMostRecords && std::getline(file, read); ++line)
+      if (!read.empty() && read != "\r" && read.front() != '#') lines_.push_back(line);
   }
   // " (line 7 of conferences.txt)", or nothing.
   std::string Of(std::uintmax_t record) const {
@@ -649,12 +650,15 @@ class SourceChecker {
     std::string kinds;
     for (std::size_t i = 0; i < once.size(); ++i)
       kinds += (i == 0 ? "" : i + 1 == once.size() ? " and the " : ", the ") + KindTitle(once[i]);
-    std::string mend = "; the " + kinds + (once.size() == 1 ? " is" : " are") +
-                       " written once and keep the menu of the last level line";
+    const bool one = once.size() == 1;
+    const std::string their = one ? "its" : "their";
+    std::string mend = "; the " + kinds + (one ? " is written once and keeps" : " are written once and keep") +
+                       " the menu of the last level line";
     if (!level.text.empty())
-      return mend + ": give their entries level " + std::to_string(level.value) +
+      return mend + ": give " + their + " entries level " + std::to_string(level.value) +
              " or lower, or put a higher level line last";
-    mend += ", which is the empty one (level 0): give their entries level 0 (the main menu's entry keeps callers out)";
+    mend += ", which is the empty one (level 0): give " + their +
+            " entries level 0 (the main menu's entry keeps callers out)";
     if (!kinds_read_[static_cast<std::size_t>(MenuKind::Questionnaire)]) mend += ", or put the empty line earlier";
     return mend;
   }

@@ -22,8 +22,6 @@ struct CheckCounts {
   std::size_t warnings = 0;
   // What a gate goes by: errors only, or with `strict` the warnings too.
   bool Passes(bool strict) const { return errors == 0 && (!strict || warnings == 0); }
-  // An implicit bool for a caller that knows no `strict`: the errors decide.
-  explicit operator bool() const { return Passes(false); }
 };
 
 // "talovex-preview: 1 error and 2 warnings found in DIR", or "no problems".

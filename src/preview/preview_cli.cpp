@@ -23,6 +23,7 @@
 #include "pages/page_files.hpp"
 #include "pages/pager.hpp"
 #include "publish/gallery.hpp"
+#include "publish/normalise.hpp"
 #include "publish/ordered_work.hpp"
 #include "publish/output_files.hpp"
 #include "publish/page_outputs.hpp"
@@ -36,7 +37,8 @@ constexpr std::string_view kProgram = "talovex-preview";
 
 constexpr std::string_view kHelp =
     "Usage: talovex-preview [OPTION]... [FILE|DIR]...\n"
-    "   or: talovex-preview --check [DIR]\n"
+    "   or: talovex-preview --check [--strict] [DIR]\n"
+    "   or: talovex-preview --normalise IN [OUT]\n"
     "   or: talovex-preview --layout [--png FILE|DIR] [MENUn.ANS]...\n"
     "Show TaloVex display files as the BBS's callers will see them, draw them,\n"
     "and check the menu sources they are built from.\n"
@@ -58,8 +60,17 @@ constexpr std::string_view kHelp =
     "                 into DIR (NAME.utf8ans)\n"
     "  --check [DIR]  check TALOVEX.CFG in DIR (default: the current directory),\n"
     "                 the templates, every menu source and the record files;\n"
-    "                 each problem is reported as FILE:LINE: what is wrong, in a\n"
-    "                 screen file as FILE:row R, column C: what is wrong\n"
+    "                 each problem is reported on standard output as\n"
+    "                 FILE:LINE: error: what is wrong and how to mend it (in a\n"
+    "                 screen file FILE:row R, column C), or as a warning when\n"
+    "                 the menus are built but look other than meant; the count\n"
+    "                 of both goes to standard error\n"
+    "  --strict       with --check: warnings fail the check too\n"
+    "  --normalise IN [OUT]  rewrite the screen file IN (as an ANSI editor saved\n"
+    "                 it, say) into the form TaloVex and every viewer draw alike:\n"
+    "                 every row placed by the cursor, a Ctrl-Z and IN's SAUCE\n"
+    "                 record (or a new one) behind the text; into OUT, written\n"
+    "                 whole, or to standard output; OUT may be IN itself\n"
     "  --layout       show each template MENUn.ANS given (default: MENU1.ANS to\n"
     "                 MENU4.ANS here) with the areas style n writes into drawn\n"
     "                 over it: the title and BBS name, the entries' brackets,\n"
@@ -82,7 +93,8 @@ constexpr std::string_view kHelp =
     "PgUp or Left: previous page; n or Tab: next file; p: previous file;\n"
     "q or Esc: quit.\n"
     "\n"
-    "Exit status: 0 if all is well, 1 if --check found problems or a file could\n"
+    "Exit status: 0 if all is well, 1 if --check found errors (or, with\n"
+    "--strict, warnings) or a file could\n"
     "not be read or written, 2 for a wrong command line.\n";
 
 void Print(int fd, std::string_view text) {
@@ -210,7 +222,13 @@ int Run(const PreviewRequest& request) {
     Print(STDOUT_FILENO, std::string(kProgram) + " " + TALOVEX_VERSION + "\n");
     return kPreviewOk;
   }
-  if (request.check_dir) return CheckSources(*request.check_dir, STDOUT_FILENO) ? kPreviewOk : kPreviewProblems;
+  if (request.check_dir)
+    return CheckSources(*request.check_dir, STDOUT_FILENO).Passes(request.strict) ? kPreviewOk : kPreviewProblems;
+  if (request.normalise) {
+    NormaliseScreenFile(request.operands.front(),
+                        request.operands.size() > 1 ? std::optional(request.operands[1]) : std::nullopt);
+    return kPreviewOk;
+  }
   if (request.layout) return RunLayouts(request);
 
   std::vector<std::filesystem::path> operands = request.operands;
@@ -250,9 +268,11 @@ enum OptionCode : int {
   kHtmlOption,
   kSheetOption,
   kUtf8Option,
+  kStrictOption,
+  kNormaliseOption,
 };
 
-constexpr std::array<option, 10> kLongOptions{{
+constexpr std::array<option, 13> kLongOptions{{
     {"help", no_argument, nullptr, kHelpOption},
     {"version", no_argument, nullptr, kVersionOption},
     {"layout", no_argument, nullptr, kLayoutOption},
@@ -262,6 +282,9 @@ constexpr std::array<option, 10> kLongOptions{{
     {"sheet", required_argument, nullptr, kSheetOption},
     {"utf8", required_argument, nullptr, kUtf8Option},
     {"jobs", required_argument, nullptr, kJobsOption},
+    {"strict", no_argument, nullptr, kStrictOption},
+    {"normalise", no_argument, nullptr, kNormaliseOption},
+    {"normalize", no_argument, nullptr, kNormaliseOption},
     {nullptr, 0, nullptr, 0},
 }};
 
@@ -314,6 +337,8 @@ ParsedRequest ParsePreviewArguments(const std::vector<std::string>& args) {
       case kHelpOption: request.help = true; break;
       case kVersionOption: request.version = true; break;
       case kLayoutOption: request.layout = true; break;
+      case kStrictOption: request.strict = true; break;
+      case kNormaliseOption: request.normalise = true; break;
       case kCheckOption:
         if (optarg != nullptr && value.empty()) {
           parsed.error = "option '--check' requires a non-empty argument";
@@ -353,6 +378,11 @@ ParsedRequest ParsePreviewArguments(const std::vector<std::string>& args) {
     parsed.error = "--check takes only its folder; it does not combine with files or other options";
   if (request.layout && (request.html_file || request.sheet_file || request.utf8_dir))
     parsed.error = "--layout combines only with --png";
+  if (request.strict && !request.check_dir) parsed.error = "--strict goes with --check";
+  if (request.normalise && (request.check_dir || request.layout || WantsFiles(request)))
+    parsed.error = "--normalise takes only IN and OUT; it does not combine with other options";
+  else if (request.normalise && (request.operands.empty() || request.operands.size() > 2))
+    parsed.error = "--normalise takes IN and at most one OUT";
   return parsed;
 }
 

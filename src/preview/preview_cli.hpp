@@ -24,7 +24,9 @@ struct PreviewRequest {
   std::optional<std::filesystem::path> check_dir;
   // Threads that draw pictures; none given: every core.
   std::optional<int> jobs;
-  bool layout = false;  // the operands are templates
+  bool layout = false;     // the operands are templates
+  bool strict = false;     // --check: warnings fail too
+  bool normalise = false;  // the operands are IN and OUT
   std::vector<std::filesystem::path> operands;
 };
 
