@@ -5,6 +5,7 @@
 // a real browser.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -147,6 +148,63 @@ TEST_F(PreviewOutputs, ALinkIsFollowedAndADeviceNeverReplaced) {
   const test::ProcessResult null = Run({"--sheet", "/dev/null", (Display() / "MAIN10.ANS").string()});
   EXPECT_EQ(null.exit_code, 0) << null.err;
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// Another user's link in a sticky folder that everyone may write into (as
+// /tmp is) is never followed, for any output, however far down the path it
+// stands: the file it aims at stays as it was, and one line says why. The
+// user's own link there is followed as before.
+TEST_F(PreviewOutputs, AnotherUsersLinkInAStickyFolderIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a link another user's takes root";
+  const passwd* nobody = ::getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  test::TempDir victims;
+  test::TempDir shared;
+  const fs::path tmp = shared / "tmp";
+  fs::create_directory(tmp);
+  ::chmod(tmp.c_str(), 01777);
+  ASSERT_EQ(::chown(tmp.c_str(), 0, 0), 0);
+  const fs::path victim = victims / "victim";
+  const fs::path victim_folder = victims / "folder";
+  test::WriteFile(victim, "the sysop's own file");
+  fs::create_directory(victim_folder);
+  const auto foreign_link = [&](const fs::path& target, const fs::path& link) {
+    fs::create_symlink(target, link);
+    ASSERT_EQ(::lchown(link.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  };
+  foreign_link(victim, tmp / "gallery.html");
+  foreign_link(victim, tmp / "sheet.png");
+  foreign_link(victim_folder, tmp / "pages");
+  foreign_link(victim_folder, tmp / "copies");
+  foreign_link(victim_folder, tmp / "mine_files");
+  foreign_link(victim_folder, tmp / "via");
+  const std::string menu = (Display() / "MAIN10.ANS").string();
+  const struct {
+    std::vector<std::string> args;
+    std::string named;
+  } kCases[] = {
+      {.args = {"--html", (tmp / "gallery.html").string(), menu}, .named = (tmp / "gallery.html").string()},
+      {.args = {"--html", (tmp / "mine.html").string(), menu}, .named = (tmp / "mine_files").string()},
+      {.args = {"--sheet", (tmp / "sheet.png").string(), menu}, .named = (tmp / "sheet.png").string()},
+      {.args = {"--png", (tmp / "pages").string(), menu}, .named = (tmp / "pages").string()},
+      {.args = {"--utf8", (tmp / "copies").string(), menu}, .named = (tmp / "copies").string()},
+      {.args = {"--sheet", (tmp / "via" / "sheet.png").string(), menu}, .named = (tmp / "via" / "sheet.png").string()},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.args[1]);
+    const test::ProcessResult run = Run(c.args);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "talovex-preview: cannot write " + c.named +
+                           ": its path holds a symbolic link in a sticky folder that anyone may write into, owned by "
+                           "another user: it is not followed (as the kernel's fs.protected_symlinks refuses it); "
+                           "remove the link or write somewhere else (error 13)\n");
+    EXPECT_EQ(test::ReadFile(victim), "the sysop's own file");
+    EXPECT_TRUE(fs::is_empty(victim_folder));
+  }
+  fs::create_symlink(victim, tmp / "own.png");
+  const test::ProcessResult own = Run({"--sheet", (tmp / "own.png").string(), menu});
+  EXPECT_EQ(own.exit_code, 0) << own.err;
+  EXPECT_GT(test::DecodePng(test::ReadFile(victim)).height, 0);
 }
 
 pid_t Spawn(const std::vector<std::string>& args, const fs::path& cwd) {
