@@ -207,6 +207,24 @@ TEST_F(PreviewOutputs, AnotherUsersLinkInAStickyFolderIsNotFollowed) {
   EXPECT_GT(test::DecodePng(test::ReadFile(victim)).height, 0);
 }
 
+// A sheet higher than PNG readers take (libpng's default bound, 1,000,000
+// rows) is refused in one line before anything is written: an old sheet
+// stays as it was.
+TEST_F(PreviewOutputs, ASheetTooTallForPngReadersIsRefused) {
+  test::TempDir out;
+  std::string pages = "\x1b[1;1Hpage";
+  for (int i = 0; i < 6942; ++i) pages += "@MORE@\x1b[1;1Hpage";
+  test::WriteFile(out / "MANY.ANS", pages);
+  test::WriteFile(out / "sheet.png", "old");
+  const test::ProcessResult run = Run({"--sheet", (out / "sheet.png").string(), (out / "MANY.ANS").string()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "talovex-preview: cannot write " + (out / "sheet.png").string() +
+                         ": the sheet of 6943 pages would be 1000096 pixels high, more than the 1000000 that PNG "
+                         "readers take; give fewer files (at most 6942 pages), or use --html or --png (error 27)\n");
+  EXPECT_EQ(test::ReadFile(out / "sheet.png"), "old");
+  EXPECT_TRUE(HiddenFilesIn(out.path()).empty());
+}
+
 pid_t Spawn(const std::vector<std::string>& args, const fs::path& cwd) {
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
