@@ -225,6 +225,35 @@ TEST_F(PreviewOutputs, ASheetTooTallForPngReadersIsRefused) {
   EXPECT_TRUE(HiddenFilesIn(out.path()).empty());
 }
 
+// An input that is no regular file is named by its type, as talovex names
+// it, by every kind of output; none waits on the FIFO.
+TEST_F(PreviewOutputs, AFifoOrDeviceInputIsNamedByItsType) {
+  test::TempDir out;
+  const fs::path fifo = out / "FIFO.ANS";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    fs::path input;
+    std::string kind;
+  } kInputs[] = {{.input = fifo, .kind = "a FIFO"}, {.input = "/dev/zero", .kind = "a character device"}};
+  for (const auto& input : kInputs) {
+    for (const std::vector<std::string>& outputs :
+         std::vector<std::vector<std::string>>{{},
+                                               {"--png", (out / "png").string()},
+                                               {"--html", (out / "g.html").string()},
+                                               {"--sheet", (out / "s.png").string()}}) {
+      std::vector<std::string> args = outputs;
+      args.push_back(input.input.string());
+      const test::ProcessResult run = Run(args);
+      SCOPED_TRACE(args.front());
+      EXPECT_EQ(run.exit_code, 1);
+      EXPECT_NE(run.err.find("talovex-preview: cannot read " + input.input.string() + ": " + input.kind +
+                             ", not a regular file\n"),
+                std::string::npos)
+          << run.err;
+    }
+  }
+}
+
 pid_t Spawn(const std::vector<std::string>& args, const fs::path& cwd) {
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));

@@ -15,6 +15,7 @@
 #include "check/source_check.hpp"
 #include "check/template_layout.hpp"
 #include "dos/dos_path.hpp"
+#include "dos/read_only_file.hpp"
 #include "host/signals.hpp"
 #include "menus/style_layout.hpp"
 #include "pages/messages.hpp"
@@ -189,8 +190,8 @@ int RunLayouts(const PreviewRequest& request) {
     if (LoadTemplateLayout(path, *TemplateStyle(path), layout)) {
       layouts.push_back(std::move(layout));
     } else {
-      Print(STDERR_FILENO,
-            std::string(kProgram) + ": cannot read " + Printable(path.string()) + ": " + std::strerror(errno) + "\n");
+      Print(STDERR_FILENO, std::string(kProgram) + ": cannot read " + Printable(path.string()) + ": " +
+                               OpenFailure(path, errno) + "\n");
       ++failures;
     }
   }

@@ -12,6 +12,7 @@
 
 #include "base/printable.hpp"
 #include "check/template_layout.hpp"
+#include "dos/read_only_file.hpp"
 #include "emu/colour.hpp"
 #include "emu/cp437.hpp"
 #include "emu/glyphs.hpp"
@@ -345,7 +346,7 @@ std::vector<TemplateFigure> WriteTemplatePictures(const std::vector<std::filesys
     if (!style) continue;
     TemplateLayout layout;
     if (!LoadTemplateLayout(path, *style, layout)) {
-      Complain("cannot read " + path.string() + ": " + std::strerror(errno));
+      Complain("cannot read " + path.string() + ": " + OpenFailure(path, errno));
       ++run.failures;
       continue;
     }
