@@ -288,7 +288,7 @@ class SourceChecker {
     }
     config.RewindConfig();
     page_texts_.bbs_name = config.BbsName();
-    CheckLineLengths(config_path_, 1);
+    CheckLines(config_path_, 1);
     for (int line = kFirstLevelLine; !config.AtEnd(); ++line) {
       std::string text = config.ReadLine();
       const std::int16_t value = ParseLevelNumber(text);
@@ -321,14 +321,28 @@ class SourceChecker {
     last_level_ = std::move(level);
   }
 
-  void CheckLineLengths(const fs::path& path, int first_line) {
+  void CheckLines(const fs::path& path, int first_line) {
     DosTextFile file;
     if (!file.Open(path)) return;
+    bool lone_line_feed = false;
     for (int line = 1; !file.AtEnd(); ++line) {
       const SourceLine read = ReadSourceLine(file);
       if (line >= first_line && read.length > kLineLimit)
         Report(Severity::kError, path, std::to_string(line), LongLineMessage(read.length));
+      if (!lone_line_feed) lone_line_feed = CheckLineFeeds(path, line, read.text);
     }
+  }
+
+  // DOS ends a line at CR: a file written with LF alone (as Linux editors
+  // write it) reads as one long line. Said once a file; true when said.
+  bool CheckLineFeeds(const fs::path& path, int line, std::string_view text) {
+    if (text.find('\n') == std::string_view::npos) return false;
+    const std::string name = path.filename().string();
+    Report(Severity::kError, path, std::to_string(line),
+           "a line ends in LF alone, so DOS reads it and the lines after it as one: DOS text needs CR LF; "
+           "convert the file with unix2dos " +
+               name);
+    return true;
   }
 
   static std::string LongLineMessage(std::size_t length) {
@@ -476,14 +490,16 @@ class SourceChecker {
       return false;
     }
     // The first line is the source's header, never an entry.
-    if (!file.AtEnd()) file.ReadLine();
+    bool lone_line_feed = !file.AtEnd() && CheckLineFeeds(path, 1, file.ReadLine());
     for (int number = 2; !file.AtEnd(); ++number) {
       const SourceLine line = ReadSourceLine(file);
       const std::string where = std::to_string(number);
+      if (!lone_line_feed) lone_line_feed = CheckLineFeeds(path, number, line.text);
       if (line.length > kLineLimit) Report(Severity::kError, path, where, LongLineMessage(line.length));
       const MenuItem item = SplitMenuLine(line.text, profile.Layout);
       CheckLine(profile, path, where, line.text, item);
-      CheckControls(path, where, item.Key + item.Description);
+      // A lone LF is said once for the file, not again as a control byte.
+      if (line.text.find('\n') == std::string::npos) CheckControls(path, where, item.Key + item.Description);
       CheckWidth(kind, profile, path, where, item.Description.size());
       NoteEntry(profile, path, where, item, entries);
     }

@@ -66,6 +66,16 @@ INSTANTIATE_TEST_SUITE_P(
                     fs::create_symlink("MENU1.ANS", d / "MENU1.ANS");
                   },
                   "MENU1.ANS: error: cannot be read (Too many levels of symbolic links)", "style 1 stops talovex"},
+        CheckCase{"ConfigWithLfLineEnds",
+                  [](const fs::path& d) { Write(d / "TALOVEX.CFG", "bbs\\\nTest BBS\n10\n20\n"); },
+                  "TALOVEX.CFG:1: error: a line ends in LF alone", "unix2dos TALOVEX.CFG", 3},
+        CheckCase{"SourceWithLfLineEnds",
+                  [](const fs::path& d) { Write(d / kWork / "MESSAGE.MNU", "Message menu\nR,Read mail,10\n"); },
+                  "bbs/NWORK/MESSAGE.MNU:1: error: a line ends in LF alone", "unix2dos MESSAGE.MNU", 3},
+        CheckCase{
+            "EscapeInADescription",
+            [](const fs::path& d) { Write(d / kWork / "MESSAGE.MNU", "Message menu\r\nR,Read \x1b[2Jmail,10\r\n"); },
+            "bbs/NWORK/MESSAGE.MNU:2: error: the text holds an escape (ESC)", "a caller's terminal acts on it"},
         CheckCase{"TrailingSpaceInLevel",
                   [](const fs::path& d) { Write(d / kWork / "MESSAGE.MNU", "Message menu\r\nR,Read mail,10 \r\n"); },
                   "bbs/NWORK/MESSAGE.MNU:2: error: the level \"10 \" ends in a space", "shows to every caller"},
