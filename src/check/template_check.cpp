@@ -278,6 +278,11 @@ void ReportArtProblems(const ArtScan& scan, const ScreenFileTail& tail, const st
                 " of the file goes below row 25 (a glyph in column 80 of row 25, or a line end there), so the "
                 "screen scrolls up and the art's top row is lost; leave the last cell of row 25 empty, or save the "
                 "picture 24 rows high"});
+  if (scan.clear_line)
+    report({Severity::kError, file, "",
+            "line " + std::to_string(*scan.clear_line) +
+                " of the file clears the screen (ESC[2J) after art was drawn, so TaloVex shows only what follows "
+                "it; take the clear out, or put it at the start of the file"});
   if (scan.editor_rows > 0)
     report({Severity::kWarning, file, "",
             std::to_string(scan.editor_rows) + (scan.editor_rows == 1 ? " row ends" : " rows end") +

@@ -292,7 +292,10 @@ void AnsiDriver::Dispatch(Screen& screen, std::uint8_t final_byte, DriverSink& s
     case 'B': MoveTo(screen, screen.column, screen.row + Param(0, 1)); break;
     case 'C': MoveTo(screen, screen.column + Param(0, 1), screen.row); break;
     case 'D': MoveTo(screen, screen.column - Param(0, 1), screen.row); break;
-    case 'J': ClearAll(screen); break;
+    case 'J':
+      ClearAll(screen);
+      ++screen.clears;
+      break;
     case 'K':
       for (int c = screen.column; c < kColumns; ++c) screen.Put(c, screen.row, Cell{' ', attr_});
       break;

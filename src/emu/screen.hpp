@@ -46,8 +46,10 @@ struct Screen {
   // Cells the program has drawn since start-up. A terminal host paints only
   // these, so text written over the sysop's shell stays over it.
   std::bitset<kCells> drawn;
-  // Rows the console driver has scrolled the screen up by, since start-up.
+  // Rows the console driver has scrolled the screen up by, and the times it
+  // has cleared it (ESC[J), since start-up.
   std::uint32_t scrolls = 0;
+  std::uint32_t clears = 0;
 
   Cell& At(int col, int r) { return cells[static_cast<std::size_t>(r * kColumns + col)]; }
   const Cell& At(int col, int r) const { return cells[static_cast<std::size_t>(r * kColumns + col)]; }

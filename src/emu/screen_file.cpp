@@ -16,8 +16,9 @@ struct Field {
   std::size_t at;
   std::size_t size;
 };
-constexpr Field kTitle{7, 35}, kAuthor{42, 20}, kGroup{62, 20}, kDate{82, 8}, kFileSize{90, 4}, kDataType{94, 1},
-    kFileType{95, 1}, kWidth{96, 2}, kHeight{98, 2}, kCommentCount{104, 1}, kFlags{105, 1}, kFontName{106, 22};
+// (The data and file types, at 94 and 95, are written and never read.)
+constexpr Field kTitle{7, 35}, kAuthor{42, 20}, kGroup{62, 20}, kDate{82, 8}, kFileSize{90, 4}, kWidth{96, 2},
+    kHeight{98, 2}, kCommentCount{104, 1}, kFlags{105, 1}, kFontName{106, 22};
 
 std::string Padded(std::string_view text, std::size_t size, char pad) {
   std::string out(text.substr(0, size));

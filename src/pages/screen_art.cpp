@@ -87,9 +87,30 @@ class ArtScanner {
  private:
   ScreenPlace Cursor() const { return {scan_.screen.row + 1, scan_.screen.column + 1}; }
 
+  // Each 'J' is fed alone, to see whether it ends a clearing of the screen
+  // over art already drawn.
+  void Feed(std::string_view bytes) {
+    std::size_t start = 0;
+    for (std::size_t j = bytes.find('J'); j != std::string_view::npos; j = bytes.find('J', start)) {
+      FeedPiece(bytes.substr(start, j - start));
+      const bool art = ScreenHoldsArt();
+      const std::uint32_t clears = scan_.screen.clears;
+      FeedPiece(bytes.substr(j, 1));
+      if (scan_.screen.clears != clears && art && !scan_.clear_line) scan_.clear_line = line_;
+      start = j + 1;
+    }
+    FeedPiece(bytes.substr(start));
+  }
+
+  // Anything drawn: a glyph, or a background other than black.
+  bool ScreenHoldsArt() const {
+    return std::ranges::any_of(scan_.screen.cells,
+                               [](const Cell& cell) { return cell.ch != ' ' || BackgroundOf(cell.attr) != kBlack; });
+  }
+
   // The last byte is fed alone, to see whether it filled column 80 and
   // wrapped the cursor to the next row.
-  void Feed(std::string_view bytes) {
+  void FeedPiece(std::string_view bytes) {
     if (bytes.empty()) return;
     const std::uint32_t scrolls = scan_.screen.scrolls;
     driver_.Feed(scan_.screen, bytes.substr(0, bytes.size() - 1), sink_);

@@ -66,6 +66,8 @@ struct ArtScan {
   // The first line of the file where the screen scrolled up (a glyph in
   // column 80 of row 25, or a line feed on row 25): the top row is lost.
   std::optional<std::size_t> scroll_line;
+  // The first line of the file that clears the screen over art drawn before.
+  std::optional<std::size_t> clear_line;
 };
 
 // Where a screen file's text ends and what stands behind it.

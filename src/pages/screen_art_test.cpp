@@ -21,6 +21,7 @@ struct ArtCase {
   std::vector<ScreenPlace> controls;  // where the bytes below the blank are
   std::size_t editor_rows = 0;
   std::optional<std::size_t> scroll_line = {};
+  std::optional<std::size_t> clear_line = {};
 };
 
 void PrintTo(const ArtCase& c, std::ostream* os) { *os << c.name; }
@@ -41,6 +42,7 @@ TEST_P(ArtScanTable, FindsWhatViewersShowDifferently) {
   EXPECT_EQ(controls, c.controls);
   EXPECT_EQ(scan.editor_rows, c.editor_rows);
   EXPECT_EQ(scan.scroll_line, c.scroll_line);
+  EXPECT_EQ(scan.clear_line, c.clear_line);
   ShowAnsFile(bench.console, bench.dir / "ART.ANS");
   for (int row = 0; row < kRows; ++row) {
     ASSERT_EQ(scan.screen.RowText(row), bench.screen().RowText(row)) << "row " << row + 1;
@@ -57,7 +59,7 @@ const ArtCase kArtCases[] = {
     {"EveryLinePlaced", "\x1b[0m\x1b[2J\x1b[1;1HAB\r\n\x1b[2;1HCD\r\n\x1b[0m\r\n", {}, {}},
     {"LongRowGoesOnPlacedAnew", "\x1b[3;1H" + std::string(60, 'x') + "\r\n\x1b[3;61H" + std::string(20, 'y'), {}, {}},
     {"ColoursBeforeThePlacement", "\x1b[1;1HAB\r\n\x1b[1;31m\x1b[2;5fCD", {}, {}},
-    {"ClearingHomesTheCursor", "\x1b[5;5HAB\r\n\x1b[2JCD", {}, {}},
+    {"ClearingHomesTheCursor", "\x1b[5;5HAB\r\n\x1b[2JCD", {}, {}, 0, {}, 2},
     {"LineEndsAtTheEndAreHarmless", "\x1b[1;1HAB\r\n\x1b[0m\r\n\r\n", {}, {}},
     {"TheSauceBehindCtrlZIsNotRead",
      "\x1b[1;1HAB\r\n\x1a"
@@ -71,6 +73,8 @@ const ArtCase kArtCases[] = {
     {"EditorRowThenAPlacement", "\x1b[4;1H" + k80 + "\r\n\x1b[5;1HCD", {}, {}, 0},
     {"EditorRows", k80 + "\r\n" + k80 + "\r\n" + k80 + "\r\nCD", {}, {}, 3},
     {"FullLastRowScrolls", "\x1b[24;1HA\r\n\x1b[25;1H" + k80, {}, {}, 0, 2},
+    {"AClearAtTheStartLosesNothing", "\x1b[0m\x1b[2J\x1b[44m\x1b[2J\x1b[1;1HJJ", {}, {}},
+    {"AClearOverArt", "\x1b[1;1HAB\r\n\x1b[2;1HJ\x1b[2J\x1b[1;1HCD", {}, {}, 0, {}, 2},
     {"LineFeedOnTheLastRowScrolls", "\x1b[25;1H\nA", {}, {}, 0, 1},
     {"AMoveByACountIsNoPlacement", "\x1b[2;1HAB\r\n\x1b[3CD", {{{2, 3}, 1, LineBreak::kLineEnd}}, {}},
     {"AnEraseIsNoPlacement", "\x1b[2;1HAB\r\n\x1b[K", {{{2, 3}, 1, LineBreak::kLineEnd}}, {}},
