@@ -249,7 +249,7 @@ class SourceChecker {
 
   void Run() {
     if (std::error_code error; !fs::is_directory(dir_, error)) {
-      Report(Severity::kError, dir_, "", "is not a folder");
+      Report(Severity::kError, dir_, "", "is not a folder; name the folder that holds TALOVEX.CFG");
       return;
     }
     const bool config_read = CheckConfig();
@@ -283,7 +283,8 @@ class SourceChecker {
     if (!config.Open(config_path_)) {
       Report(Severity::kError, config_path_, "",
              "cannot be read (" + OpenFailure(config_path_, errno) +
-                 "): talovex stops at start-up without its configuration");
+                 "): talovex stops at start-up without its configuration; write it here as DOS text: the BBS home, "
+                 "the BBS's name, then one security level a line");
       return false;
     }
     config.RewindConfig();
@@ -295,7 +296,8 @@ class SourceChecker {
       NoteLevel({std::move(text), value, line});
     }
     if (!last_level_)
-      Report(Severity::kError, config_path_, "", "has no security level lines (line 3 on): no menu is built");
+      Report(Severity::kError, config_path_, "",
+             "has no security level lines (line 3 on): no menu is built; add one level a line, as in 10");
     CheckQuestionnaireEnd();
 
     const fs::path home = FromDosPath(config.BbsRoot());
@@ -303,7 +305,7 @@ class SourceChecker {
     if (std::error_code error; fs::is_directory(root_, error)) return true;
     Report(Severity::kError, config_path_, "1",
            "the BBS home " + Quoted(config.BbsRoot()) + " is no folder here (" + Shown(root_) +
-               "): no menu source can be read");
+               "): no menu source can be read; write on line 1 the folder that holds NWORK, MWORK and DISPLAY");
     return false;
   }
 
@@ -373,7 +375,8 @@ class SourceChecker {
     std::string names;
     for (const std::string& name : bad_names) names += (names.empty() ? "" : ", ") + name;
     Report(Severity::kError, config_path_, where,
-           "the level line " + Quoted(level.text) + " gives no valid DOS file name (" + *reason + "): " + names);
+           "the level line " + Quoted(level.text) + " gives no valid DOS file name (" + *reason + "): " + names +
+               "; write the level as a plain number, as in 10");
   }
 
   static std::string LevelLineMessage(const Level& level) {
@@ -411,7 +414,8 @@ class SourceChecker {
       std::string problem = "missing";
       if (status.type() != fs::file_type::not_found)
         problem = "cannot be read (" + (error ? error.message() : OpenFailure(path, kNotRegularFile)) + ")";
-      Report(Severity::kError, path, "", problem + ": " + effect);
+      Report(Severity::kError, path, "",
+             problem + ": " + effect + "; copy it from TaloVex's own (share/talovex/" + std::string(name) + ")");
     }
   }
 
@@ -439,7 +443,7 @@ class SourceChecker {
     const fs::path display = BbsPath("DISPLAY");
     if (std::error_code error; !fs::is_directory(display, error))
       Report(Severity::kError, display, "",
-             "missing: talovex stops with an I/O error when it writes the first display file");
+             "missing: talovex stops with an I/O error when it writes the first display file; create the folder");
   }
 
   // The levels whose display files stay: a single file keeps the last
@@ -511,6 +515,8 @@ class SourceChecker {
     if (line.empty()) return;
     if (item.Description.empty()) {
       std::string message = "the line gives no description, so the entry is never shown";
+      if (profile.Layout == LineLayout::Keyed) message += "; write it as key,description,level, as in R,Read mail,10";
+      if (profile.Layout == LineLayout::Question) message += "; write it as question,level, as in Favourite colour,5";
       if (profile.Layout == LineLayout::Door)
         message +=
             " (a door line loses its first two characters, the door's key and a comma: a door key is one character, "

@@ -229,7 +229,8 @@ TEST(SourceCheckTest, AFolderThatIsNotThereIsNamedAsGiven) {
   const fs::path missing = dir.path() / "nowhere";
   const std::vector<Finding> findings = FindSourceProblems(missing);
   ASSERT_EQ(findings.size(), 1u);
-  EXPECT_EQ(FormatFinding(findings[0]), missing.generic_string() + ": error: is not a folder");
+  EXPECT_EQ(FormatFinding(findings[0]),
+            missing.generic_string() + ": error: is not a folder; name the folder that holds TALOVEX.CFG");
 }
 
 TEST(SourceCheckTest, AFolderThatIsALoopOfLinksIsNoFolder) {
@@ -238,7 +239,8 @@ TEST(SourceCheckTest, AFolderThatIsALoopOfLinksIsNoFolder) {
   fs::create_symlink("loop", loop);
   const std::vector<Finding> findings = FindSourceProblems(loop);
   ASSERT_EQ(findings.size(), 1u);
-  EXPECT_EQ(FormatFinding(findings[0]), loop.generic_string() + ": error: is not a folder");
+  EXPECT_EQ(FormatFinding(findings[0]),
+            loop.generic_string() + ": error: is not a folder; name the folder that holds TALOVEX.CFG");
 }
 
 TEST(SourceCheckTest, DuplicateKeysNoLevelSeesBothAreFine) {
@@ -284,7 +286,9 @@ TEST(SourceCheckTest, ControlBytesAreShownEscaped) {
   ::close(out);
   all += test::ReadFile(dir / "out");
   all += CountLine({.errors = 1}, strange);
-  EXPECT_NE(all.find("no\\x1B]0;owned\\x07where: error: is not a folder\n"), std::string::npos) << all;
+  EXPECT_NE(all.find("no\\x1B]0;owned\\x07where: error: is not a folder; name the folder that holds TALOVEX.CFG\n"),
+            std::string::npos)
+      << all;
   EXPECT_NE(all.find("1 error and 0 warnings found in " + dir.path().string() + "/no\\x1B]0;owned\\x07where\n"),
             std::string::npos)
       << all;

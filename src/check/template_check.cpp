@@ -47,7 +47,7 @@ std::string ControlByteMessage(const ArtControlByte& control) {
            "place the cursor with ESC[row;colH instead";
   return what +
          ": TaloVex draws it as a glyph, but an ANSI viewer, editor or terminal takes it as a control, drops it "
-         "or acts on it, and the rest of the row moves";
+         "or acts on it, and the rest of the row moves; draw it with another glyph";
 }
 
 std::string BrokenRowMessage(const ArtLineEnd& end) {
@@ -56,11 +56,12 @@ std::string BrokenRowMessage(const ArtLineEnd& end) {
     case LineBreak::kInSequence:
       return "the line end after line " + line +
              " of the file stands inside an escape sequence: TaloVex joins the sequence across it, but an ANSI "
-             "viewer ends the sequence there and draws the rest as text";
+             "viewer ends the sequence there and draws the rest as text; keep each sequence on one line";
     case LineBreak::kLineFeed:
       return "an LF without a CR on line " + line +
              " of the file breaks the row: TaloVex goes on a row lower in this column, an ANSI viewer at the start "
-             "of the next row, and what follows is drawn before the cursor is placed anew";
+             "of the next row, and what follows is drawn before the cursor is placed anew; end the line with CR LF "
+             "and start the next with ESC[row;colH";
     case LineBreak::kLineEnd:
     case LineBreak::kAfterWrap: break;
   }
@@ -230,7 +231,8 @@ class TemplateAreaCheck {
         message += "the background is " + BackgroundName(rect.key) + ", not the title's " +
                    std::string(ColourName(layout.TitleBg)) + ", so they run past the bar behind them; ";
       }
-      report_({Severity::kWarning, file_, Where(rect), message + longest});
+      report_({Severity::kWarning, file_, Where(rect),
+               message + longest + "; give those cells the title's background, with no glyph"});
     }
   }
 
@@ -240,12 +242,13 @@ class TemplateAreaCheck {
       report_({Severity::kWarning, file_, Where(rect),
                "the background is " + BackgroundName(rect.key) + ", not the text background of style " +
                    std::to_string(style_) + " (" + std::string(ColourName(text_background)) + "): the entries of " +
-                   KindList(boxes_.KindsIn(rect)) + " would stand in boxes here"});
+                   KindList(boxes_.KindsIn(rect)) + " would stand in boxes here; give those cells the " +
+                   std::string(ColourName(text_background)) + " background"});
     for (const KeyedRect& rect : entry_art_.Rectangles())
       report_({Severity::kWarning, file_, Where(rect),
                "the entries of " + KindList(entry_art_.KindsIn(rect)) +
                    " overwrite the art here only in part: they write over drawn glyphs, and the rest of the "
-                   "drawing shows around them"});
+                   "drawing shows around them; leave those cells blank"});
   }
 
   static std::string BackgroundName(int key) { return std::string(ColourName(static_cast<std::uint8_t>(key - 1))); }
