@@ -192,6 +192,16 @@ TEST_F(CheckGate, ATemplateFromAnAnsiEditorIsOneFindingAndNormalises) {
   EXPECT_EQ(after.err, "talovex-preview: no problems found in .\n");
 }
 
+// A file already in the form, as the demo's art is, comes back byte for
+// byte: the same rows, colours and SAUCE record.
+TEST_F(CheckGate, NormalisingAFileInTheFormChangesNoByte) {
+  for (const char* name : {"TALOVEX.ANS", "MENU1.ANS", "MENU2.ANS", "MENU3.ANS", "MENU4.ANS"}) {
+    const test::ProcessResult run = Preview({"--normalise", name});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_TRUE(run.out == test::ReadFile(dir / name)) << name;
+  }
+}
+
 TEST_F(CheckGate, NormaliseRefusesWhatItCannotDo) {
   const struct {
     std::vector<std::string> args;
