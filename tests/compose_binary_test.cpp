@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "menus/menu_kind.hpp"
 #include "menus/records.hpp"
 #include "support/test_support.hpp"
 
@@ -33,7 +34,7 @@ class ComposeBinary : public ::testing::Test {
   ComposeBinary() {
     // The BBS home relative to the current directory, in DOS form.
     test::WriteFile(dir / "TALOVEX.CFG", "bbs\\\r\nBinary BBS\r\n10\r\n\r\n");
-    for (int style = 1; style <= 4; ++style)
+    for (const int style : kAllLayoutStyles)
       test::WriteFile(dir / ("MENU" + std::to_string(style) + ".ANS"), "\x1b[0m\x1b[2JMENU" + std::to_string(style));
     for (const char* name : {"MAIN.MNU", "MESSAGE.MNU", "Files.MNU", "Sysop.MNU"})
       test::WriteFile(dir / "bbs/NWORK" / name, "header\r\nA,Entry,0\r\nB,Higher,10\r\n");

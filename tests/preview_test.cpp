@@ -463,7 +463,7 @@ TEST_F(Preview, LayoutInThePagerAsTextAndAsPictures) {
   EXPECT_EQ(picture.At(12 * kCellWidth - 4, 2 * kCellHeight + 1), kVga[7]);
   const test::ProcessResult all = Run({"--layout", "--png", (out / "layouts").string()});
   ASSERT_EQ(all.exit_code, 0) << all.err;
-  for (int style = 1; style <= 4; ++style)
+  for (const int style : kAllLayoutStyles)
     EXPECT_TRUE(fs::exists(out / "layouts" / ("MENU" + std::to_string(style) + "-layout.png")));
   const test::ProcessResult missing = Run({"--layout", "--png", (out / "none").string(), "nowhere/MENU1.ANS"});
   EXPECT_EQ(missing.exit_code, 1);

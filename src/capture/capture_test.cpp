@@ -4,16 +4,14 @@
 
 #include <functional>
 
+#include "support/console_bench.hpp"
 #include "support/memory_host.hpp"
 #include "support/test_support.hpp"
 
 namespace talovex {
 namespace {
 
-struct Bench {
-  MemoryDisplay display;
-  ScriptedKeys keys;
-  Console console{display, keys, [] {}};
+struct Bench : test::ConsoleBench {
   test::TempDir dir;
 
   // Captures one page into a fresh file and gives the file's bytes.

@@ -558,8 +558,8 @@ class SourceChecker {
     if (length == 0) return;
     std::vector<std::pair<int, int>> into_right;
     std::vector<std::pair<int, int>> past_edge;
-    for (int style = 1; style <= 4; ++style) {
-      const StyleLayout layout = LookupStyleLayout(kind, static_cast<LayoutStyle>(style));
+    for (const LayoutStyle style : kAllLayoutStyles) {
+      const StyleLayout layout = LookupStyleLayout(kind, style);
       const int left_room = DescriptionRoom(layout, profile, false);
       const int right_room = DescriptionRoom(layout, profile, true);
       if (static_cast<int>(length) > left_room) into_right.emplace_back(style, left_room);

@@ -15,15 +15,14 @@
 #include "check/source_check.hpp"
 #include "menus/kind_profile.hpp"
 #include "pages/screen_art.hpp"
+#include "support/fuzz_check.hpp"
 #include "support/small_bbs.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
+using talovex::test::Check;
 
 void Write(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
@@ -48,7 +47,7 @@ const fs::path& Board() {
 
 // The clean board of the tests, written anew before each input.
 void WriteCleanBoard(const fs::path& dir) {
-  for (talovex::LayoutStyle style = 1; style <= 4; ++style)
+  for (const talovex::LayoutStyle style : talovex::kAllLayoutStyles)
     Write(dir / ("MENU" + std::to_string(style) + ".ANS"), talovex::test::SmallTemplate(style));
   Write(dir / "TALOVEX.ANS", "\x1b[2J");
   Write(dir / "MENUS.ANS", "\x1b[2J");

@@ -248,7 +248,7 @@ std::string TemplateLayoutPictureName(const TemplateLayout& layout) {
 
 std::vector<std::filesystem::path> FindTemplates(const std::filesystem::path& dir) {
   std::vector<std::filesystem::path> found;
-  for (LayoutStyle style = 1; style <= 4; ++style) {
+  for (const LayoutStyle style : kAllLayoutStyles) {
     std::filesystem::path path = FindExisting(dir / TemplateName(style));
     std::error_code error;
     if (std::filesystem::is_regular_file(path, error)) found.push_back(std::move(path));

@@ -73,7 +73,7 @@ bool Covers(const std::vector<CellRun>& runs, int row, int col) {
 // where they say: the model the layout and the check stand on is the
 // composer's own.
 TEST(PageAreas, RealPagesWriteOnlyInsideTheirAreas) {
-  for (LayoutStyle style = 1; style <= 4; ++style) {
+  for (const LayoutStyle style : kAllLayoutStyles) {
     ArtScan art;
     ASSERT_TRUE(ScanScreenFile(test::SourceDir() / "demo" / ("MENU" + std::to_string(style) + ".ANS"), art));
     for (const MenuKind kind : kAllMenuKinds) {
@@ -110,7 +110,7 @@ TEST(PageAreas, RealPagesWriteOnlyInsideTheirAreas) {
 // with the longest title writes them, and the brackets where a page's first
 // entry has its own; its second page is the template alone.
 TEST(TemplateLayout, DrawsWhatARealPageWrites) {
-  for (LayoutStyle style = 1; style <= 4; ++style) {
+  for (const LayoutStyle style : kAllLayoutStyles) {
     SCOPED_TRACE("style " + std::to_string(style));
     test::ProgramBench bench({}, {"/r"});
     DemoBoard(bench);

@@ -6,13 +6,17 @@
 #include <string_view>
 
 #include "dos/dos_path.hpp"
+#include "menus/style_layout.hpp"
 
 namespace talovex {
 
 // The program's own screen files, in its current directory: the title
-// screen, the style chooser's picture and the four templates.
-inline constexpr std::array<std::string_view, 6> kProgramScreenFiles = {"TALOVEX.ANS", "MENUS.ANS", "MENU1.ANS",
-                                                                        "MENU2.ANS",   "MENU3.ANS", "MENU4.ANS"};
+// screen, the style chooser's picture and a template for each style.
+inline constexpr std::array<std::string_view, 2 + kStyleCount> kProgramScreenFiles = [] {
+  std::array<std::string_view, 2 + kStyleCount> names{"TALOVEX.ANS", "MENUS.ANS"};
+  for (const LayoutStyle style : kAllLayoutStyles) names[1 + style] = TemplateNameOf(style);
+  return names;
+}();
 
 bool EndsWithIgnoringCase(std::string_view text, std::string_view end);
 // The file name part of a BBS path in DOS form ("DISPLAY\\MAIN" gives "MAIN").

@@ -12,7 +12,7 @@ namespace talovex {
 
 std::optional<LayoutStyle> TemplateStyle(const std::filesystem::path& path) {
   const std::string name = path.filename().string();
-  for (LayoutStyle style = 1; style <= 4; ++style)
+  for (const LayoutStyle style : kAllLayoutStyles)
     if (SameNameIgnoringCase(name, TemplateName(style))) return style;
   return std::nullopt;
 }

@@ -175,7 +175,7 @@ int RunOutputs(const PreviewRequest& request, const std::vector<DisplayFileInfo>
 int RunLayouts(const PreviewRequest& request) {
   std::vector<std::filesystem::path> templates = request.operands;
   if (templates.empty())
-    for (LayoutStyle style = 1; style <= 4; ++style) templates.push_back(FindExisting(TemplateName(style)));
+    for (const LayoutStyle style : kAllLayoutStyles) templates.push_back(FindExisting(TemplateName(style)));
   for (const std::filesystem::path& path : templates)
     if (!TemplateStyle(path))
       return UsageError("--layout takes templates named MENU1.ANS to MENU4.ANS, not '" + Printable(path.string()) +
