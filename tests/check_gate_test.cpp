@@ -99,6 +99,18 @@ TEST_F(CheckGate, TheReadmeConfigurationGetsOnlyItsTrueWarning) {
             "empty one (level 0): give its entries level 0 (the main menu's entry keeps callers out)\n");
 }
 
+// A description too long for its column is the source's finding, with its
+// line, and never blamed on the templates whose art it would run over.
+TEST_F(CheckGate, ATooLongDescriptionIsTheSourcesFindingNotTheTemplates) {
+  WriteSource("MAIN.MNU",
+              "Main Menu\r\nM,Message Menu,0\r\nF,File Menu and the long list of every file area we have,0\r\n");
+  const test::ProcessResult check = Preview({"--check"});
+  EXPECT_EQ(check.exit_code, 0);
+  const std::vector<std::string> lines = Lines(check.out);
+  ASSERT_EQ(lines.size(), 2u) << check.out;
+  for (const std::string& line : lines) EXPECT_TRUE(line.starts_with("bbs/NWORK/MAIN.MNU:3: warning: ")) << line;
+}
+
 // A control byte in a record's name reaches the callers' terminals: an
 // error that names the record file, the record and the demo's line.
 TEST_F(CheckGate, AControlByteInARecordNameIsNamedWhereItStands) {

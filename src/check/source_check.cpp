@@ -81,6 +81,10 @@ struct KeyUse {
 
 // What the checks across entries keep of a kind's entries as they are read.
 struct KindEntries {
+  // The longest description that fits its column in every style: one
+  // longer is the source's finding, and the templates are checked as if it
+  // were mended, so a long name is never blamed on the art.
+  std::size_t fitting = 0;
   EntryFacts facts;
   std::optional<std::int16_t> lowest_level;  // of the entries with a description
   std::array<std::optional<KeyUse>, 256> first_use;
@@ -464,6 +468,7 @@ class SourceChecker {
     const KindProfile& profile = ProfileOf(kind);
     const fs::path path = BbsPath(profile.SourcePath);
     KindEntries entries;
+    entries.fitting = FittingLength(kind, profile);
     const bool read = profile.Records == nullptr ? ReadTextSource(kind, profile, path, entries)
                                                  : ReadRecordSource(kind, profile, path, entries);
     if (!read) return;
@@ -552,6 +557,15 @@ class SourceChecker {
     }
   }
 
+  static std::size_t FittingLength(MenuKind kind, const KindProfile& profile) {
+    int room = kColumns;
+    for (int style = 1; style <= 4; ++style) {
+      const StyleLayout layout = LookupStyleLayout(kind, static_cast<LayoutStyle>(style));
+      room = std::min({room, DescriptionRoom(layout, profile, false), DescriptionRoom(layout, profile, true)});
+    }
+    return static_cast<std::size_t>(std::max(room, 0));
+  }
+
   // A description is written whole, over whatever stands to its right.
   void CheckWidth(MenuKind kind, const KindProfile& profile, const fs::path& path, const std::string& where,
                   std::size_t length) {
@@ -614,7 +628,7 @@ class SourceChecker {
                  KindEntries& entries) {
     if (item.Description.empty()) return;
     ++entries.facts.shown;
-    entries.facts.longest = std::max(entries.facts.longest, item.Description.size());
+    entries.facts.longest = std::max(entries.facts.longest, std::min(item.Description.size(), entries.fitting));
     if (!entries.lowest_level || item.RequiredLevel < *entries.lowest_level) entries.lowest_level = item.RequiredLevel;
     if (profile.Marker == MarkerKind::Key && !item.Key.empty()) CheckDuplicateKey(profile, path, where, item, entries);
   }
