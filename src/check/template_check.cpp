@@ -232,7 +232,9 @@ class TemplateAreaCheck {
                    std::string(ColourName(layout.TitleBg)) + ", so they run past the bar behind them; ";
       }
       report_({Severity::kWarning, file_, Where(rect),
-               message + longest + "; give those cells the title's background, with no glyph"});
+               message + longest +
+                   "; give those cells the title's background, with no glyph, or shorten the BBS name (line 2 of "
+                   "TALOVEX.CFG)"});
     }
   }
 
