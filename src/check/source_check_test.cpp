@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "emu/colour.hpp"
+#include "emu/screen_file.hpp"
 #include "support/small_bbs.hpp"
 #include "support/test_support.hpp"
 
@@ -193,6 +194,14 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"TemplateArtBehindAnEarlyCtrlZ",
                   [](const fs::path& d) { Write(d / "MENU2.ANS", "\x1b[2J\x1a" + test::SmallTemplate(2)); },
                   "MENU2.ANS: error: a Ctrl-Z at byte 5 ends the text early", "take the Ctrl-Z out", 2},
+        CheckCase{"TemplateSauceWithoutCtrlZ",
+                  [](const fs::path& d) {
+                    const std::string art = test::SmallTemplate(2);
+                    Write(d / "MENU2.ANS", art + EncodeSauce({.title = "t"}, art.size()));
+                  },
+                  "MENU2.ANS: error: no Ctrl-Z stands before the SAUCE record", "put a Ctrl-Z",
+                  // and the record's bytes below the blank, drawn: the first 20 and a count
+                  22},
         CheckCase{"TemplateThatScrolls",
                   [](const fs::path&
                          d) { Write(d / "MENU2.ANS", test::SmallTemplate(2) + "\x1b[25;1H" + std::string(80, 'x')); },

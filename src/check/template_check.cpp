@@ -277,6 +277,10 @@ void ReportArtProblems(const ArtScan& scan, const ScreenFileTail& tail, const st
                 " ends the text early: TaloVex stops there, and " + std::to_string(tail.lost_bytes) +
                 " bytes of art behind it are never drawn; take the Ctrl-Z out (a SAUCE record behind the art "
                 "brings one of its own)"});
+  if (tail.sauce && !tail.end_of_text)
+    report({Severity::kError, file, "",
+            "no Ctrl-Z stands before the SAUCE record at byte " + std::to_string(tail.sauce->start + 1) +
+                ", so TaloVex reads on and draws the record as text; put a Ctrl-Z (the byte 0x1A) right before it"});
   if (scan.scroll_line)
     report({Severity::kError, file, "",
             "line " + std::to_string(*scan.scroll_line) +

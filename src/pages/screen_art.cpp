@@ -93,19 +93,17 @@ class ArtScanner {
     std::size_t start = 0;
     for (std::size_t j = bytes.find('J'); j != std::string_view::npos; j = bytes.find('J', start)) {
       FeedPiece(bytes.substr(start, j - start));
-      const bool art = ScreenHoldsArt();
+      const bool art = scan_.screen.drawn.any();
       const std::uint32_t clears = scan_.screen.clears;
       FeedPiece(bytes.substr(j, 1));
-      if (scan_.screen.clears != clears && art && !scan_.clear_line) scan_.clear_line = line_;
+      if (scan_.screen.clears != clears) {
+        if (art && !scan_.clear_line) scan_.clear_line = line_;
+        // From here on the cells drawn are those since this clear.
+        scan_.screen.drawn.reset();
+      }
       start = j + 1;
     }
     FeedPiece(bytes.substr(start));
-  }
-
-  // Anything drawn: a glyph, or a background other than black.
-  bool ScreenHoldsArt() const {
-    return std::ranges::any_of(scan_.screen.cells,
-                               [](const Cell& cell) { return cell.ch != ' ' || BackgroundOf(cell.attr) != kBlack; });
   }
 
   // The last byte is fed alone, to see whether it filled column 80 and
