@@ -120,7 +120,10 @@ TEST_F(ComposeBinary, NamesInMessagesShowTheirControlBytes) {
   test::WriteFile(dir / "TALOVEX.CFG", "b\x1b[2Jb\r\nBinary BBS\r\n10\r\n");
   const test::ProcessResult run = Run();
   EXPECT_EQ(run.exit_code, ENOENT);
-  EXPECT_EQ(run.err, "talovex: cannot create ./b\\x1B[2Jb/DISPLAY/MAIN10.ANS: No such file or directory (error 2)\n");
+  EXPECT_EQ(
+      run.err,
+      "talovex: cannot create ./b\\x1B[2Jb/DISPLAY/MAIN10.ANS: the folder ./b\\x1B[2Jb/DISPLAY is not there (make "
+      "it: the BBS shows its menus from it) (error 2)\n");
 }
 
 TEST_F(ComposeBinary, LinkAtADisplayNameIsReplacedAndItsTargetLeftAlone) {

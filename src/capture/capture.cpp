@@ -122,6 +122,10 @@ class PageText {
 }  // namespace
 
 void CaptureScreen(Console& console, DisplayFile& file) {
+  // The page's own text may have left a sequence open, an unclosed quote up
+  // to 255 bytes long: it would take the status line and the cursor moves of
+  // the reading as its own, and the cells would be read from wrong places.
+  console.EndOpenSequence();
   WriteCentered(console, {kLightGreen, kBlack}, 25, "\x1b[KSaving Screen, Please Wait");
   PageText page;
   page.Append(kResetSequence);

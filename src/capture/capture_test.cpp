@@ -104,6 +104,27 @@ TEST(Capture, ReadsOnlyRowsOneToTwentyOneAndLeavesTheScreenAsItWas) {
   EXPECT_EQ(bench.Capture(), first);
 }
 
+TEST(Capture, ASequenceTheTextLeftOpenTakesNothingOfTheReading) {
+  // A text ending inside a key reassignment's quote, or inside a sequence's
+  // parameters: the page is read as if the text had ended there, and the
+  // console side is the same bytes.
+  for (const char* open : {"Bye\x1b[\"", "Bye\x1b[0;68;\"di", "Bye\x1b[1;", "Bye\x1b"}) {
+    SCOPED_TRACE(test::Visible(open));
+    Bench clean;
+    clean.console.MoveCursor(5, 15);
+    clean.console.Write("Bye");
+    const std::size_t clean_start = clean.display.bytes().size();
+    const std::string want = clean.Capture();
+    Bench bench;
+    bench.console.MoveCursor(5, 15);
+    bench.console.Write(open);
+    const std::size_t start = bench.display.bytes().size();
+    EXPECT_EQ(test::Visible(bench.Capture()), test::Visible(want));
+    EXPECT_EQ(bench.display.bytes().substr(start), clean.display.bytes().substr(clean_start));
+    EXPECT_EQ(bench.console.screen().RowText(24), std::string(80, ' '));
+  }
+}
+
 TEST(Capture, ConsoleSideShowsStatusVisitsEveryCellAndClearsRowTwentyFive) {
   Bench bench;
   bench.Capture();

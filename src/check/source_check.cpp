@@ -27,6 +27,7 @@
 #include "pages/names.hpp"
 #include "pages/screen_art.hpp"
 #include "run/config.hpp"
+#include "run/drives.hpp"
 
 namespace talovex {
 namespace {
@@ -249,7 +250,9 @@ std::string StyleList(const std::vector<std::pair<int, int>>& styles) {
 
 class SourceChecker {
  public:
-  SourceChecker(fs::path dir, const FindingSink& report) : dir_(std::move(dir)), report_(report) {}
+  SourceChecker(fs::path dir, const FindingSink& report, std::span<const std::string> environment,
+                const std::function<void(std::string)>& note)
+      : dir_(std::move(dir)), report_(report), environment_(environment), note_(note) {}
 
   void Run() {
     if (std::error_code error; !fs::is_directory(dir_, error)) {
@@ -304,12 +307,22 @@ class SourceChecker {
              "has no security level lines (line 3 on): no menu is built; add one level a line, as in 10");
     CheckQuestionnaireEnd();
 
-    const fs::path home = FromDosPath(config.BbsRoot());
+    const fs::path drive_file = FindExisting(dir_ / kDriveFileName);
+    const DriveSettings drives = LoadDriveSettings(drive_file, environment_, dir_);
+    for (const DriveProblem& problem : drives.problems)
+      Report(Severity::kError, problem.source == drive_file.string() ? drive_file : fs::path(problem.source),
+             problem.where, problem.message);
+    const fs::path home = FromDosPath(config.BbsRoot(), drives.drives);
     root_ = FindExisting(home.is_absolute() ? home : dir_ / home);
+    std::string_view dos_home = config.BbsRoot();
+    if (dos_home.size() > 1) dos_home.remove_suffix(1);  // the backslash the reading added
+    if (const std::string drive = DriveOfHome(dos_home, drives.drives); !drive.empty())
+      note_(Printable(Shown(config_path_)) + ":1: " + drive + ", so the BBS home " + Printable(dos_home) + " is " +
+            Printable(Shown(root_.has_filename() ? root_ : root_.parent_path())));
     if (std::error_code error; fs::is_directory(root_, error)) return true;
     Report(Severity::kError, config_path_, "1",
            "the BBS home " + Quoted(config.BbsRoot()) + " is no folder here (" + Shown(root_) +
-               "): no menu source can be read; write on line 1 the folder that holds NWORK, MWORK and DISPLAY");
+               "): no menu source can be read (" + HomeMend(dos_home, drives.drives, Shown(drive_file)) + ")");
     return false;
   }
 
@@ -712,6 +725,8 @@ class SourceChecker {
 
   fs::path dir_;
   const FindingSink& report_;
+  std::span<const std::string> environment_;
+  const std::function<void(std::string)>& note_;
   fs::path config_path_;
   fs::path root_;
   LevelIndex all_levels_;
@@ -737,6 +752,11 @@ class FindingPrinter {
     ++(finding.severity == Severity::kError ? counts_.errors : counts_.warnings);
     if (out_.size() >= kFlushSize) Flush();
   }
+  // A line that is no finding.
+  void Note(std::string_view line) {
+    out_ += line;
+    out_ += '\n';
+  }
   void Flush() {
     WriteAll(fd_, out_, "standard output");
     out_.clear();
@@ -756,10 +776,11 @@ std::string Counted(std::size_t count, std::string_view one) {
 
 }  // namespace
 
-std::vector<Finding> FindSourceProblems(const std::filesystem::path& dir) {
+std::vector<Finding> FindSourceProblems(const std::filesystem::path& dir, std::span<const std::string> environment) {
   std::vector<Finding> findings;
   const FindingSink collect = [&findings](Finding finding) { findings.push_back(std::move(finding)); };
-  SourceChecker(dir, collect).Run();
+  const std::function<void(std::string)> no_notes = [](std::string) {};
+  SourceChecker(dir, collect, environment, no_notes).Run();
   return findings;
 }
 
@@ -770,10 +791,11 @@ std::string CountLine(const CheckCounts& counts, const std::filesystem::path& di
          " found in " + where + "\n";
 }
 
-CheckCounts CheckSources(const std::filesystem::path& dir, int fd) {
+CheckCounts CheckSources(const std::filesystem::path& dir, int fd, std::span<const std::string> environment) {
   FindingPrinter printer(fd);
   const FindingSink print = [&printer](Finding finding) { printer.Print(finding); };
-  SourceChecker(dir, print).Run();
+  const std::function<void(std::string)> note = [&printer](std::string line) { printer.Note(line); };
+  SourceChecker(dir, print, environment, note).Run();
   printer.Flush();
   // The findings are the output; the count is what a nightly job's mail
   // carries when the output goes to a file.

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,10 @@
 namespace talovex {
 
 // dir holds TALOVEX.CFG and the screen files, as the program's current
-// directory does.
-std::vector<Finding> FindSourceProblems(const std::filesystem::path& dir);
+// directory does; `environment` holds the drive settings of the environment
+// ("TALOVEX_DRIVE_C=..."), as talovex would read them.
+std::vector<Finding> FindSourceProblems(const std::filesystem::path& dir,
+                                        std::span<const std::string> environment = {});
 
 struct CheckCounts {
   std::size_t errors = 0;
@@ -28,7 +31,8 @@ struct CheckCounts {
 std::string CountLine(const CheckCounts& counts, const std::filesystem::path& dir);
 
 // Writes every finding to fd as it is found, then the count line on standard
-// error.
-CheckCounts CheckSources(const std::filesystem::path& dir, int fd);
+// error. Which folder the BBS home's drive letter stood for is said before
+// the findings, and is none.
+CheckCounts CheckSources(const std::filesystem::path& dir, int fd, std::span<const std::string> environment = {});
 
 }  // namespace talovex

@@ -150,6 +150,10 @@ void Console::WriteRepaint(std::string_view bytes, Repaint& repaint) {
   display_.Changed(screen_);
 }
 
+void Console::UseWholeScreen() {
+  if (!display_.UseWholeScreen(keys_)) StopProgram(kCtrlCExitCode);
+}
+
 void Console::InitConsole() {
   break_on_ctrl_c_ = true;
   last_background_ = 0;

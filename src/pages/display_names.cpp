@@ -1,6 +1,7 @@
 #include "pages/display_names.hpp"
 
 #include "menus/kind_profile.hpp"
+#include "menus/menu_line.hpp"
 #include "pages/names.hpp"
 
 namespace talovex {
@@ -32,6 +33,13 @@ std::string KindTitle(MenuKind kind) {
   std::string_view title = ProfileOf(kind).FirstTitle;
   while (!title.empty() && (title.back() == ' ' || title.back() == ':')) title.remove_suffix(1);
   return std::string(title);
+}
+
+MenuOrder MenuOrderOf(const DisplayFileRole& role) {
+  return {.kind = role.kind ? static_cast<std::size_t>(*role.kind) : kAllMenuKinds.size(),
+          .shared = role.shared,
+          .level = role.shared ? 0 : ParseLevelNumber(role.level_text),
+          .level_text = role.level_text};
 }
 
 }  // namespace talovex

@@ -4,10 +4,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "base/printable.hpp"
 #include "dos/read_only_file.hpp"
@@ -16,6 +18,7 @@
 #include "host/key_decoder.hpp"
 #include "host/signals.hpp"
 #include "host/terminal_host.hpp"
+#include "pages/display_names.hpp"
 #include "pages/display_pages.hpp"
 #include "pages/messages.hpp"
 #include "pages/page_files.hpp"
@@ -164,6 +167,7 @@ bool Page(const std::vector<DisplayFileInfo>& files, const PageAt& page_at, int 
   bool status = true;
   TerminalDisplay display(STDOUT_FILENO, STDERR_FILENO);
   TerminalKeys keys(keys_fd);
+  if (!display.UseWholeScreen(keys)) return true;
   for (;;) {
     const DisplayFileInfo& file = files[position.file()];
     const Screen* const shown = page_at(position.file(), position.page());
@@ -187,10 +191,21 @@ int KeysTerminal(int& own_fd) {
   return own_fd;
 }
 
+// The menus as the BBS lists them, as the gallery does: Main Menu first.
+std::vector<DisplayFileInfo> InMenuOrder(std::vector<DisplayFileInfo> files) {
+  const auto key = [](const DisplayFileInfo& file) {
+    const std::string name = file.path.filename().string();
+    return std::make_pair(MenuOrderOf(RoleOfDisplayFile(name)), name);
+  };
+  std::ranges::stable_sort(files, [&](const DisplayFileInfo& a, const DisplayFileInfo& b) { return key(a) < key(b); });
+  return files;
+}
+
 }  // namespace
 
-void ShowInTerminal(const std::vector<DisplayFileInfo>& files, OutputRun& run) {
-  if (files.empty()) return;
+void ShowInTerminal(const std::vector<DisplayFileInfo>& given, OutputRun& run) {
+  if (given.empty()) return;
+  const std::vector<DisplayFileInfo> files = InMenuOrder(given);
   int own_fd = -1;
   const int keys_fd = KeysTerminal(own_fd);
   if (keys_fd < 0) {

@@ -30,6 +30,7 @@
 #include "publish/page_outputs.hpp"
 #include "publish/sheet.hpp"
 #include "run/config.hpp"
+#include "run/drives.hpp"
 
 namespace talovex {
 namespace {
@@ -124,7 +125,10 @@ std::optional<ConfiguredBoard> ReadConfiguredBoard() {
   // Found in any letter case, as talovex finds its own files.
   if (!config.Open(FindExisting("TALOVEX.CFG"))) return std::nullopt;
   config.RewindConfig();
-  ConfiguredBoard board{.display = FindExisting(FromDosPath(config.BbsRoot() + "DISPLAY")), .last_level = {}};
+  // The drives as talovex takes them, so its DISPLAY is the one found.
+  const DriveSettings drives = LoadDriveSettings(FindExisting(kDriveFileName), DriveVariables(environ), ".");
+  ConfiguredBoard board{.display = FindExisting(FromDosPath(config.BbsRoot() + "DISPLAY", drives.drives)),
+                        .last_level = {}};
   while (!config.AtEnd()) board.last_level = config.ReadLine();
   return board;
 }
@@ -225,7 +229,9 @@ int Run(const PreviewRequest& request) {
     return kPreviewOk;
   }
   if (request.check_dir)
-    return CheckSources(*request.check_dir, STDOUT_FILENO).Passes(request.strict) ? kPreviewOk : kPreviewProblems;
+    return CheckSources(*request.check_dir, STDOUT_FILENO, DriveVariables(environ)).Passes(request.strict)
+               ? kPreviewOk
+               : kPreviewProblems;
   if (request.normalise) {
     NormaliseScreenFile(request.operands.front(),
                         request.operands.size() > 1 ? std::optional(request.operands[1]) : std::nullopt);

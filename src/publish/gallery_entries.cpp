@@ -13,10 +13,7 @@
 namespace talovex {
 namespace {
 
-auto SortKey(const Entry& entry) {
-  const int level = entry.role.shared ? 0 : ParseLevelNumber(entry.role.level_text);
-  return std::make_tuple(entry.role.shared, level, entry.role.level_text, FileName(entry), entry.number);
-}
+auto SortKey(const Entry& entry) { return std::make_tuple(MenuOrderOf(entry.role), FileName(entry), entry.number); }
 
 }  // namespace
 
