@@ -188,7 +188,8 @@ TEST_P(NotAFileInput, EndsWithItsLine) {
       test::RunBinary({TALOVEX_PREVIEW_BINARY, "--check", "."}, {.cwd = dir.path(), .timeout_seconds = 20});
   EXPECT_EQ(check.exit_code, 1) << check.err;
   const std::string kind = c.fifo ? "a FIFO" : "a character device";
-  EXPECT_NE(check.out.find(c.paths.front() + ": cannot be read (" + kind + ", not a regular file)"), std::string::npos)
+  EXPECT_NE(check.out.find(c.paths.front() + ": error: cannot be read (" + kind + ", not a regular file)"),
+            std::string::npos)
       << check.out;
 }
 

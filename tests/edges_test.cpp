@@ -130,13 +130,15 @@ const Edge kEdges[] = {
      .expected = ""},
     {.name = "CheckReportsASourceLineOf256",
      .actual = [] { return LongLineFindings(LongLine::kInASource, 256); },
-     .expected = "bbs/NWORK/MESSAGE.MNU:2: the line is 256 characters long: only its first 255 are read\n"},
+     .expected = "bbs/NWORK/MESSAGE.MNU:2: error: the line is 256 characters long: only its first 255 are read, and "
+                 "the rest is lost; shorten it to 255\n"},
     {.name = "CheckPassesAConfigurationLineOf255",
      .actual = [] { return LongLineFindings(LongLine::kInTheConfiguration, 255); },
      .expected = ""},
     {.name = "CheckReportsAConfigurationLineOf256",
      .actual = [] { return LongLineFindings(LongLine::kInTheConfiguration, 256); },
-     .expected = "TALOVEX.CFG:2: the line is 256 characters long: only its first 255 are read\n"},
+     .expected = "TALOVEX.CFG:2: error: the line is 256 characters long: only its first 255 are read, and the rest is "
+                 "lost; shorten it to 255\n"},
     {.name = "ArrowAtOnce",
      .actual =
          [] {

@@ -161,10 +161,11 @@ INSTANTIATE_TEST_SUITE_P(
                       "nothing is built (if drive C: is a folder of a DOS emulator, say which in ./TALOVEX.DRV: "
                       "C=/home/bbs/.dosemu/drive_c)",
               .built = nullptr,
-              .check = "TALOVEX.CFG:1: drive C: is the root, as no setting names it, so the BBS home C:\\TRIBBS is "
-                       "/TRIBBS\nTALOVEX.CFG:1: the BBS home \"C:\\TRIBBS\\\" is no folder here (/TRIBBS/): no menu "
-                       "source can be read (if drive C: is a folder of a DOS emulator, say which in TALOVEX.DRV: "
-                       "C=/home/bbs/.dosemu/drive_c)"},
+              .check =
+                  "TALOVEX.CFG:1: drive C: is the root, as no setting names it, so the BBS home C:\\TRIBBS is "
+                  "/TRIBBS\nTALOVEX.CFG:1: error: the BBS home \"C:\\TRIBBS\\\" is no folder here (/TRIBBS/): no menu "
+                  "source can be read (if drive C: is a folder of a DOS emulator, say which in TALOVEX.DRV: "
+                  "C=/home/bbs/.dosemu/drive_c)"},
         Night{.name = "RelativeHomeMissing",
               .spoil = [](const fs::path& d) { test::WriteFile(d / kCfg, "board\r\nX\r\n10\r\n"); },
               .line = "talovex: the BBS home board (line 1 of TALOVEX.CFG) is ./board here, which is no folder; "
@@ -191,19 +192,19 @@ INSTANTIATE_TEST_SUITE_P(
               .line = "talovex: cannot open ./bbs/NWORK/Sysop.MNU: " + kTooLarge +
                       "; the menu is not built, as for a missing file",
               .not_built = "SYSOPALL.ANS",
-              .check = "bbs/NWORK/Sysop.MNU: cannot be read (" + kTooLarge + ")"},
+              .check = "bbs/NWORK/Sysop.MNU: error: cannot be read (" + kTooLarge + ")"},
         Night{.name = "RecordsTooLarge",
               .spoil = [](const fs::path& d) { Sparse(d / "bbs/MWORK/MCONF.DAT"); },
               .line = "talovex: cannot open ./bbs/MWORK/MCONF.DAT: " + kTooLarge +
                       "; the menu is not built, as for a missing file",
               .not_built = "MSG10.ANS",
-              .check = "bbs/MWORK/MCONF.DAT: cannot be read (" + kTooLarge + ")"},
+              .check = "bbs/MWORK/MCONF.DAT: error: cannot be read (" + kTooLarge + ")"},
         Night{.name = "ConfigurationTooLarge",
               .spoil = [](const fs::path& d) { Sparse(d / kCfg); },
               .line = "talovex: cannot open ./TALOVEX.CFG: " + kTooLarge + "; halting as without a configuration",
               .built = nullptr,
               .not_built = "MAIN10.ANS",
-              .check = "TALOVEX.CFG: cannot be read (" + kTooLarge + ")"},
+              .check = "TALOVEX.CFG: error: cannot be read (" + kTooLarge + ")"},
         Night{.name = "TemplatesTooLarge",
               .spoil =
                   [](const fs::path& d) {
@@ -214,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
               .exit_code = EFBIG,
               .built = nullptr,
               .not_built = "MAIN10.ANS",
-              .check = "MENU1.ANS: cannot be read (" + kTooLarge + ")"}),
+              .check = "MENU1.ANS: error: cannot be read (" + kTooLarge + ")"}),
     [](const auto& each) { return std::string(each.param.name); });
 
 // A board copied from a DOS emulator's drive C:, in lower case, its home

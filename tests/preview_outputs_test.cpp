@@ -5,6 +5,7 @@
 // a real browser.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -147,6 +148,110 @@ TEST_F(PreviewOutputs, ALinkIsFollowedAndADeviceNeverReplaced) {
   const test::ProcessResult null = Run({"--sheet", "/dev/null", (Display() / "MAIN10.ANS").string()});
   EXPECT_EQ(null.exit_code, 0) << null.err;
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// Another user's link in a sticky folder that everyone may write into (as
+// /tmp is) is never followed, for any output, however far down the path it
+// stands: the file it aims at stays as it was, and one line says why. The
+// user's own link there is followed as before.
+TEST_F(PreviewOutputs, AnotherUsersLinkInAStickyFolderIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a link another user's takes root";
+  const passwd* nobody = ::getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  test::TempDir victims;
+  test::TempDir shared;
+  const fs::path tmp = shared / "tmp";
+  fs::create_directory(tmp);
+  ::chmod(tmp.c_str(), 01777);
+  ASSERT_EQ(::chown(tmp.c_str(), 0, 0), 0);
+  const fs::path victim = victims / "victim";
+  const fs::path victim_folder = victims / "folder";
+  test::WriteFile(victim, "the sysop's own file");
+  fs::create_directory(victim_folder);
+  const auto foreign_link = [&](const fs::path& target, const fs::path& link) {
+    fs::create_symlink(target, link);
+    ASSERT_EQ(::lchown(link.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  };
+  foreign_link(victim, tmp / "gallery.html");
+  foreign_link(victim, tmp / "sheet.png");
+  foreign_link(victim_folder, tmp / "pages");
+  foreign_link(victim_folder, tmp / "copies");
+  foreign_link(victim_folder, tmp / "mine_files");
+  foreign_link(victim_folder, tmp / "via");
+  const std::string menu = (Display() / "MAIN10.ANS").string();
+  const struct {
+    std::vector<std::string> args;
+    std::string named;
+  } kCases[] = {
+      {.args = {"--html", (tmp / "gallery.html").string(), menu}, .named = (tmp / "gallery.html").string()},
+      {.args = {"--html", (tmp / "mine.html").string(), menu}, .named = (tmp / "mine_files").string()},
+      {.args = {"--sheet", (tmp / "sheet.png").string(), menu}, .named = (tmp / "sheet.png").string()},
+      {.args = {"--png", (tmp / "pages").string(), menu}, .named = (tmp / "pages").string()},
+      {.args = {"--utf8", (tmp / "copies").string(), menu}, .named = (tmp / "copies").string()},
+      {.args = {"--sheet", (tmp / "via" / "sheet.png").string(), menu}, .named = (tmp / "via" / "sheet.png").string()},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.args[1]);
+    const test::ProcessResult run = Run(c.args);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "talovex-preview: cannot write " + c.named +
+                           ": its path holds a symbolic link in a sticky folder that anyone may write into, owned by "
+                           "another user: it is not followed (as the kernel's fs.protected_symlinks refuses it); "
+                           "remove the link or write somewhere else (error 13)\n");
+    EXPECT_EQ(test::ReadFile(victim), "the sysop's own file");
+    EXPECT_TRUE(fs::is_empty(victim_folder));
+  }
+  fs::create_symlink(victim, tmp / "own.png");
+  const test::ProcessResult own = Run({"--sheet", (tmp / "own.png").string(), menu});
+  EXPECT_EQ(own.exit_code, 0) << own.err;
+  EXPECT_GT(test::DecodePng(test::ReadFile(victim)).height, 0);
+}
+
+// A sheet higher than PNG readers take (libpng's default bound, 1,000,000
+// rows) is refused in one line before anything is written: an old sheet
+// stays as it was.
+TEST_F(PreviewOutputs, ASheetTooTallForPngReadersIsRefused) {
+  test::TempDir out;
+  std::string pages = "\x1b[1;1Hpage";
+  for (int i = 0; i < 6942; ++i) pages += "@MORE@\x1b[1;1Hpage";
+  test::WriteFile(out / "MANY.ANS", pages);
+  test::WriteFile(out / "sheet.png", "old");
+  const test::ProcessResult run = Run({"--sheet", (out / "sheet.png").string(), (out / "MANY.ANS").string()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "talovex-preview: cannot write " + (out / "sheet.png").string() +
+                         ": the sheet of 6943 pages would be 1000096 pixels high, more than the 1000000 that PNG "
+                         "readers take; give fewer files (at most 6942 pages), or use --html or --png (error 27)\n");
+  EXPECT_EQ(test::ReadFile(out / "sheet.png"), "old");
+  EXPECT_TRUE(HiddenFilesIn(out.path()).empty());
+}
+
+// An input that is no regular file is named by its type, as talovex names
+// it, by every kind of output; none waits on the FIFO.
+TEST_F(PreviewOutputs, AFifoOrDeviceInputIsNamedByItsType) {
+  test::TempDir out;
+  const fs::path fifo = out / "FIFO.ANS";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    fs::path input;
+    std::string kind;
+  } kInputs[] = {{.input = fifo, .kind = "a FIFO"}, {.input = "/dev/zero", .kind = "a character device"}};
+  for (const auto& input : kInputs) {
+    for (const std::vector<std::string>& outputs :
+         std::vector<std::vector<std::string>>{{},
+                                               {"--png", (out / "png").string()},
+                                               {"--html", (out / "g.html").string()},
+                                               {"--sheet", (out / "s.png").string()}}) {
+      std::vector<std::string> args = outputs;
+      args.push_back(input.input.string());
+      const test::ProcessResult run = Run(args);
+      SCOPED_TRACE(args.front());
+      EXPECT_EQ(run.exit_code, 1);
+      EXPECT_NE(run.err.find("talovex-preview: cannot read " + input.input.string() + ": " + input.kind +
+                             ", not a regular file\n"),
+                std::string::npos)
+          << run.err;
+    }
+  }
 }
 
 pid_t Spawn(const std::vector<std::string>& args, const fs::path& cwd) {

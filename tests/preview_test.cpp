@@ -490,10 +490,13 @@ TEST_F(Preview, GalleryShowsTheTemplatesThatAreThere) {
   EXPECT_EQ(without, without_part);
 }
 
+// The findings go to standard output, the count to standard error; only an
+// error shuts the gate, and --strict counts the warnings too.
 TEST_F(Preview, CheckFindsProblemsAndSaysWhere) {
   const test::ProcessResult clean = Run({"--check"});
   EXPECT_EQ(clean.exit_code, 0) << clean.out;
-  EXPECT_EQ(clean.out, "talovex-preview: no problems found in .\n");
+  EXPECT_EQ(clean.out, "");
+  EXPECT_EQ(clean.err, "talovex-preview: no problems found in .\n");
 
   test::TempDir copy;
   fs::copy(Dir(), copy.path(), fs::copy_options::recursive);
@@ -501,9 +504,9 @@ TEST_F(Preview, CheckFindsProblemsAndSaysWhere) {
   const test::ProcessResult found = Run({"--check", copy.path().string()});
   EXPECT_EQ(found.exit_code, 1);
   EXPECT_EQ(found.out,
-            "bbs/NWORK/Files.MNU:2: the level \"10 \" ends in a space, so it is no number: it reads as 0 "
-            "and the entry shows to every caller\ntalovex-preview: 1 problem found in " +
-                copy.path().string() + "\n");
+            "bbs/NWORK/Files.MNU:2: error: the level \"10 \" ends in a space, so it is no number: it reads as 0 "
+            "and the entry shows to every caller; write the level as a plain number, as in 10\n");
+  EXPECT_EQ(found.err, "talovex-preview: 1 error and 0 warnings found in " + copy.path().string() + "\n");
 }
 
 // The templates' layouts: in the pager (the layout, the template alone, the
@@ -561,10 +564,11 @@ TEST_F(Preview, CheckStaysSmallOnHugeFiles) {
   fs::resize_file(copy / "MENU2.ANS", kHuge);
   const test::ProcessResult found = Run({"--check", copy.path().string()});
   EXPECT_EQ(found.exit_code, 1);
-  EXPECT_NE(found.out.find("bbs/NWORK/Files.MNU:2: the line is " + std::to_string(kHuge - 11) + " characters long"),
-            std::string::npos)
+  EXPECT_NE(
+      found.out.find("bbs/NWORK/Files.MNU:2: error: the line is " + std::to_string(kHuge - 11) + " characters long"),
+      std::string::npos)
       << found.out.substr(0, 2000);
-  EXPECT_NE(found.out.find("MENU2.ANS: and "), std::string::npos) << found.out.substr(0, 4000);
+  EXPECT_NE(found.out.find("MENU2.ANS: warning: and "), std::string::npos) << found.out.substr(0, 4000);
   EXPECT_LT(found.peak_kilobytes, kCheckMemoryLimitKb) << "kilobytes at the peak";
 }
 

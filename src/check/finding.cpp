@@ -7,7 +7,7 @@ namespace talovex {
 std::string FormatFinding(const Finding& finding) {
   std::string text = finding.file;
   if (!finding.where.empty()) text += ":" + finding.where;
-  text += ": ";
+  text += finding.severity == Severity::kError ? ": error: " : ": warning: ";
   text += finding.message;
   return Printable(text);
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <span>
@@ -37,6 +38,7 @@ constexpr std::size_t kLineLimit = DosTextFile::kLineLimit;
 constexpr std::size_t kDosNameLength = 8;
 constexpr int kFirstLevelLine = 3;
 constexpr std::string_view kEveryone = "it reads as 0 and the entry shows to every caller";
+constexpr std::string_view kWriteLevel = "write the level as a plain number, as in 10";
 
 struct Level {
   std::string text;
@@ -80,6 +82,10 @@ struct KeyUse {
 
 // What the checks across entries keep of a kind's entries as they are read.
 struct KindEntries {
+  // The longest description that fits its column in every style: one
+  // longer is the source's finding, and the templates are checked as if it
+  // were mended, so a long name is never blamed on the art.
+  std::size_t fitting = 0;
   EntryFacts facts;
   std::optional<std::int16_t> lowest_level;  // of the entries with a description
   std::array<std::optional<KeyUse>, 256> first_use;
@@ -179,6 +185,60 @@ std::string DisplayNameFor(const KindProfile& profile, const Level& level) {
   return std::string(path.substr(directory));
 }
 
+// The bytes a caller's terminal acts on instead of drawing them.
+constexpr struct {
+  char byte;
+  std::string_view name;
+} kTerminalControls[] = {
+    {.byte = '\a', .name = "a bell (BEL)"},
+    {.byte = '\b', .name = "a backspace (BS)"},
+    {.byte = '\t', .name = "a tab"},
+    {.byte = '\n', .name = "a line feed (LF)"},
+    {.byte = '\v', .name = "a vertical tab"},
+    {.byte = '\f', .name = "a form feed (FF), which clears the screen"},
+    {.byte = '\r', .name = "a carriage return (CR)"},
+    {.byte = '\x0e', .name = "a shift out (SO)"},
+    {.byte = '\x0f', .name = "a shift in (SI)"},
+    {.byte = '\x1b', .name = "an escape (ESC)"},
+    {.byte = '\x7f', .name = "a delete (DEL)"},
+};
+
+std::string_view TerminalControlName(char byte) {
+  for (const auto& control : kTerminalControls)
+    if (control.byte == byte) return control.name;
+  return {};
+}
+
+// The demo's record files are made from a text file beside them, one record
+// a line ("#" lines and empty ones aside): the line a record comes from.
+class RecordSourceLines {
+ public:
+  explicit RecordSourceLines(const fs::path& text) {
+    // A text file of this system's own, with LF line ends.
+    std::ifstream file(text);
+    if (!file) return;
+    name_ = text.filename().string();
+    std::string read;
+    for (int line = 1; lines_.size() < kMostRecords && std::getline(file, read); ++line)
+      if (!read.empty() && read != "\r" && read.front() != '#') lines_.push_back(line);
+  }
+  // " (line 7 of conferences.txt)", or nothing.
+  std::string Of(std::uintmax_t record) const {
+    if (record >= lines_.size()) return {};
+    return " (line " + std::to_string(lines_[record]) + " of " + name_ + ")";
+  }
+
+ private:
+  static constexpr std::size_t kMostRecords = 65535;
+  std::string name_;
+  std::vector<int> lines_;
+};
+
+// The text file each record file of the demo is made from.
+std::string_view RecordSourceName(MenuKind kind) {
+  return kind == MenuKind::ConferenceList ? "conferences.txt" : "file_areas.txt";
+}
+
 std::string StyleList(const std::vector<std::pair<int, int>>& styles) {
   std::string text;
   for (std::size_t i = 0; i < styles.size(); ++i) {
@@ -196,7 +256,7 @@ class SourceChecker {
 
   void Run() {
     if (std::error_code error; !fs::is_directory(dir_, error)) {
-      Report(dir_, "", "is not a folder");
+      Report(Severity::kError, dir_, "", "is not a folder; name the folder that holds TALOVEX.CFG");
       return;
     }
     const bool config_read = CheckConfig();
@@ -217,8 +277,8 @@ class SourceChecker {
     return path.generic_string();
   }
 
-  void Report(const fs::path& file, std::string where, std::string message) {
-    report_({Shown(file), std::move(where), std::move(message)});
+  void Report(Severity severity, const fs::path& file, std::string where, std::string message) {
+    report_({severity, Shown(file), std::move(where), std::move(message)});
   }
 
   // A path of the BBS, in DOS form relative to its home.
@@ -228,27 +288,30 @@ class SourceChecker {
     config_path_ = FindExisting(dir_ / "TALOVEX.CFG");
     ConfigFile config;
     if (!config.Open(config_path_)) {
-      Report(config_path_, "",
+      Report(Severity::kError, config_path_, "",
              "cannot be read (" + OpenFailure(config_path_, errno) +
-                 "): talovex stops at start-up without its configuration");
+                 "): talovex stops at start-up without its configuration; write it here as DOS text: the BBS home, "
+                 "the BBS's name, then one security level a line");
       return false;
     }
     config.RewindConfig();
     page_texts_.bbs_name = config.BbsName();
-    CheckLineLengths(config_path_, 1);
+    CheckLines(config_path_, 1);
     for (int line = kFirstLevelLine; !config.AtEnd(); ++line) {
       std::string text = config.ReadLine();
       const std::int16_t value = ParseLevelNumber(text);
       NoteLevel({std::move(text), value, line});
     }
-    if (!last_level_) Report(config_path_, "", "has no security level lines (line 3 on): no menu is built");
+    if (!last_level_)
+      Report(Severity::kError, config_path_, "",
+             "has no security level lines (line 3 on): no menu is built; add one level a line, as in 10");
     CheckQuestionnaireEnd();
 
     const fs::path drive_file = FindExisting(dir_ / kDriveFileName);
     const DriveSettings drives = LoadDriveSettings(drive_file, environment_, dir_);
     for (const DriveProblem& problem : drives.problems)
-      Report(problem.source == drive_file.string() ? drive_file : fs::path(problem.source), problem.where,
-             problem.message);
+      Report(Severity::kError, problem.source == drive_file.string() ? drive_file : fs::path(problem.source),
+             problem.where, problem.message);
     const fs::path home = FromDosPath(config.BbsRoot(), drives.drives);
     root_ = FindExisting(home.is_absolute() ? home : dir_ / home);
     std::string_view dos_home = config.BbsRoot();
@@ -257,7 +320,7 @@ class SourceChecker {
       note_(Printable(Shown(config_path_)) + ":1: " + drive + ", so the BBS home " + Printable(dos_home) + " is " +
             Printable(Shown(root_.has_filename() ? root_ : root_.parent_path())));
     if (std::error_code error; fs::is_directory(root_, error)) return true;
-    Report(config_path_, "1",
+    Report(Severity::kError, config_path_, "1",
            "the BBS home " + Quoted(config.BbsRoot()) + " is no folder here (" + Shown(root_) +
                "): no menu source can be read (" + HomeMend(dos_home, drives.drives, Shown(drive_file)) + ")");
     return false;
@@ -277,24 +340,39 @@ class SourceChecker {
     last_level_ = std::move(level);
   }
 
-  void CheckLineLengths(const fs::path& path, int first_line) {
+  void CheckLines(const fs::path& path, int first_line) {
     DosTextFile file;
     if (!file.Open(path)) return;
+    bool lone_line_feed = false;
     for (int line = 1; !file.AtEnd(); ++line) {
       const SourceLine read = ReadSourceLine(file);
       if (line >= first_line && read.length > kLineLimit)
-        Report(path, std::to_string(line), LongLineMessage(read.length));
+        Report(Severity::kError, path, std::to_string(line), LongLineMessage(read.length));
+      if (!lone_line_feed) lone_line_feed = CheckLineFeeds(path, line, read.text);
     }
   }
 
+  // DOS ends a line at CR: a file written with LF alone (as Linux editors
+  // write it) reads as one long line. Said once a file; true when said.
+  bool CheckLineFeeds(const fs::path& path, int line, std::string_view text) {
+    if (text.find('\n') == std::string_view::npos) return false;
+    const std::string name = path.filename().string();
+    Report(Severity::kError, path, std::to_string(line),
+           "a line ends in LF alone, so DOS reads it and the lines after it as one: DOS text needs CR LF; "
+           "convert the file with unix2dos " +
+               name);
+    return true;
+  }
+
   static std::string LongLineMessage(std::size_t length) {
-    return "the line is " + std::to_string(length) + " characters long: only its first 255 are read";
+    return "the line is " + std::to_string(length) +
+           " characters long: only its first 255 are read, and the rest is lost; shorten it to 255";
   }
 
   void CheckLevelLine(const Level& level) {
     const std::string where = std::to_string(level.line);
     if (level.text.empty()) return;
-    if (LevelTextProblem(level.text)) Report(config_path_, where, LevelLineMessage(level));
+    if (LevelTextProblem(level.text)) Report(Severity::kError, config_path_, where, LevelLineMessage(level));
     std::vector<std::string> bad_names;
     std::optional<std::string> reason;
     const std::optional<std::string> stops = StopsTalovex(level.text);
@@ -313,24 +391,25 @@ class SourceChecker {
     if (bad_names.empty()) return;
     std::string names;
     for (const std::string& name : bad_names) names += (names.empty() ? "" : ", ") + name;
-    Report(config_path_, where,
-           "the level line " + Quoted(level.text) + " gives no valid DOS file name (" + *reason + "): " + names);
+    Report(Severity::kError, config_path_, where,
+           "the level line " + Quoted(level.text) + " gives no valid DOS file name (" + *reason + "): " + names +
+               "; write the level as a plain number, as in 10");
   }
 
   static std::string LevelLineMessage(const Level& level) {
     std::string message = "the level line " + Quoted(level.text) +
                           " is not a plain number: the menus are built for level " + std::to_string(level.value);
     if (!level.text.empty() && level.text.back() == ' ') message += " (it ends in a space)";
-    return message;
+    return message + "; " + std::string(kWriteLevel);
   }
 
   // An empty level line ends the questionnaire's run: the levels after it
   // get no questionnaire menu.
   void CheckQuestionnaireEnd() {
     if (!first_empty_line_ || !lines_after_empty_) return;
-    Report(config_path_, std::to_string(*first_empty_line_),
+    Report(Severity::kError, config_path_, std::to_string(*first_empty_line_),
            "the empty level line ends the " + KindTitle(MenuKind::Questionnaire) +
-               " run: the levels on the lines after it get no questionnaire menu");
+               " run: the levels on the lines after it get no questionnaire menu; put the empty line last");
   }
 
   void CheckScreenFiles() {
@@ -352,7 +431,8 @@ class SourceChecker {
       std::string problem = "missing";
       if (status.type() != fs::file_type::not_found)
         problem = "cannot be read (" + (error ? error.message() : OpenFailure(path, kNotRegularFile)) + ")";
-      Report(path, "", problem + ": " + effect);
+      Report(Severity::kError, path, "",
+             problem + ": " + effect + "; copy it from TaloVex's own (share/talovex/" + std::string(name) + ")");
     }
   }
 
@@ -364,12 +444,13 @@ class SourceChecker {
       const fs::path path = FindExisting(dir_ / name);
       if (std::error_code error; !fs::is_regular_file(path, error)) continue;
       ArtScan scan;
-      if (!ScanScreenFile(path, scan)) {
-        Report(path, "", "cannot be read (" + OpenFailure(path, errno) + ")");
+      ScreenFileTail tail;
+      if (!ScanScreenFile(path, scan) || !ReadScreenFileTail(path, tail)) {
+        Report(Severity::kError, path, "", "cannot be read (" + OpenFailure(path, errno) + ")");
         continue;
       }
       const std::string shown = Shown(path);
-      ReportArtProblems(scan, shown, report);
+      ReportArtProblems(scan, tail, shown, report);
       const std::optional<LayoutStyle> style = TemplateStyle(name);
       if (style && config_read) ReportTemplateAreas(scan, *style, page_texts_, shown, report);
     }
@@ -378,7 +459,8 @@ class SourceChecker {
   void CheckDisplayFolder() {
     const fs::path display = BbsPath("DISPLAY");
     if (std::error_code error; !fs::is_directory(display, error))
-      Report(display, "", "missing: talovex stops with an I/O error when it writes the first display file");
+      Report(Severity::kError, display, "",
+             "missing: talovex stops with an I/O error when it writes the first display file; create the folder");
   }
 
   // The levels whose display files stay: a single file keeps the last
@@ -399,6 +481,7 @@ class SourceChecker {
     const KindProfile& profile = ProfileOf(kind);
     const fs::path path = BbsPath(profile.SourcePath);
     KindEntries entries;
+    entries.fitting = FittingLength(kind, profile);
     const bool read = profile.Records == nullptr ? ReadTextSource(kind, profile, path, entries)
                                                  : ReadRecordSource(kind, profile, path, entries);
     if (!read) return;
@@ -407,10 +490,17 @@ class SourceChecker {
     kinds_read_[static_cast<std::size_t>(kind)] = true;
   }
 
+  static std::string profile_mend(MenuKind kind) {
+    return ProfileOf(kind).Records == nullptr
+               ? "make it a DOS text file whose first line is a header and each further line one entry"
+               : "copy the BBS's own record file here";
+  }
+
   void ReportUnreadable(MenuKind kind, const fs::path& path) {
     const int error = errno;
-    const std::string effect = "the " + KindTitle(kind) + " is not built (talovex shows its error screen and goes on)";
-    Report(path, "",
+    const std::string effect = "the " + KindTitle(kind) +
+                               " is not built (talovex shows its error screen and goes on); " + (profile_mend(kind));
+    Report(Severity::kError, path, "",
            (error == ENOENT ? std::string("missing") : "cannot be read (" + OpenFailure(path, error) + ")") + ": " +
                effect);
   }
@@ -422,13 +512,16 @@ class SourceChecker {
       return false;
     }
     // The first line is the source's header, never an entry.
-    if (!file.AtEnd()) file.ReadLine();
+    bool lone_line_feed = !file.AtEnd() && CheckLineFeeds(path, 1, file.ReadLine());
     for (int number = 2; !file.AtEnd(); ++number) {
       const SourceLine line = ReadSourceLine(file);
       const std::string where = std::to_string(number);
-      if (line.length > kLineLimit) Report(path, where, LongLineMessage(line.length));
+      if (!lone_line_feed) lone_line_feed = CheckLineFeeds(path, number, line.text);
+      if (line.length > kLineLimit) Report(Severity::kError, path, where, LongLineMessage(line.length));
       const MenuItem item = SplitMenuLine(line.text, profile.Layout);
       CheckLine(profile, path, where, line.text, item);
+      // A lone LF is said once for the file, not again as a control byte.
+      if (line.text.find('\n') == std::string::npos) CheckControls(path, where, item.Key + item.Description);
       CheckWidth(kind, profile, path, where, item.Description.size());
       NoteEntry(profile, path, where, item, entries);
     }
@@ -440,21 +533,50 @@ class SourceChecker {
     if (line.empty()) return;
     if (item.Description.empty()) {
       std::string message = "the line gives no description, so the entry is never shown";
-      if (profile.Layout == LineLayout::Door) message += " (a door line loses its first two characters)";
-      Report(path, where, message);
+      if (profile.Layout == LineLayout::Keyed) message += "; write it as key,description,level, as in R,Read mail,10";
+      if (profile.Layout == LineLayout::Question) message += "; write it as question,level, as in Favourite colour,5";
+      if (profile.Layout == LineLayout::Door)
+        message +=
+            " (a door line loses its first two characters, the door's key and a comma: a door key is one character, "
+            "1 to 9 or A to Z, as in 1,Chess,CHESS.BAT,20)";
+      Report(Severity::kError, path, where, message);
       return;
     }
     const MenuLineFields fields = SplitMenuLineFields(line, profile.Layout);
     if (fields.key.size() > 1)
-      Report(path, where,
+      Report(Severity::kError, path, where,
              "the key " + Quoted(fields.key) + " is longer than one character: only " + Quoted(item.Key) +
-                 " is shown and used");
+                 " is shown and used; a key is one character, 1 to 9 or A to Z");
     if (profile.Layout == LineLayout::Whole) return;
     if (!fields.level) {
-      Report(path, where, "the line has no level field, so " + std::string(kEveryone));
+      Report(Severity::kError, path, where,
+             "the line has no level field, so " + std::string(kEveryone) + "; " + std::string(kWriteLevel));
     } else if (std::optional<std::string> problem = LevelTextProblem(*fields.level)) {
-      Report(path, where, *problem);
+      Report(Severity::kError, path, where, *problem + "; " + std::string(kWriteLevel));
     }
+  }
+
+  // A control byte is drawn as a glyph on the painted page and so lands in
+  // the display file, where the caller's terminal acts on it.
+  void CheckControls(const fs::path& path, const std::string& where, std::string_view text) {
+    for (const char ch : text) {
+      const std::string_view name = TerminalControlName(ch);
+      if (name.empty()) continue;
+      Report(Severity::kError, path, where,
+             "the text holds " + std::string(name) +
+                 ": it goes into the display file, and a caller's terminal acts on it instead of drawing it; "
+                 "take it out");
+      return;
+    }
+  }
+
+  static std::size_t FittingLength(MenuKind kind, const KindProfile& profile) {
+    int room = kColumns;
+    for (int style = 1; style <= 4; ++style) {
+      const StyleLayout layout = LookupStyleLayout(kind, static_cast<LayoutStyle>(style));
+      room = std::min({room, DescriptionRoom(layout, profile, false), DescriptionRoom(layout, profile, true)});
+    }
+    return static_cast<std::size_t>(std::max(room, 0));
   }
 
   // A description is written whole, over whatever stands to its right.
@@ -471,10 +593,17 @@ class SourceChecker {
       if (static_cast<int>(length) > right_room) past_edge.emplace_back(style, right_room);
     }
     const std::string size = "the description has " + std::to_string(length) + " characters: ";
+    const auto shorten = [](const std::vector<std::pair<int, int>>& styles) {
+      const int room = std::ranges::min(styles, {}, &std::pair<int, int>::second).second;
+      return "; shorten it to " + std::to_string(room) + " characters to fit every style";
+    };
     if (!into_right.empty())
-      Report(path, where, size + "in the left column it runs into the right column (" + StyleList(into_right) + ")");
+      Report(Severity::kWarning, path, where,
+             size + "in the left column it runs into the right column (" + StyleList(into_right) + ")" +
+                 shorten(into_right));
     if (!past_edge.empty())
-      Report(path, where, size + "in the right column it runs past column 80 (" + StyleList(past_edge) + ")");
+      Report(Severity::kWarning, path, where,
+             size + "in the right column it runs past column 80 (" + StyleList(past_edge) + ")" + shorten(past_edge));
   }
 
   bool ReadRecordSource(MenuKind kind, const KindProfile& profile, const fs::path& path, KindEntries& entries) {
@@ -486,19 +615,21 @@ class SourceChecker {
     std::error_code error;
     const std::uintmax_t size = fs::file_size(path, error);
     if (error) {
-      Report(path, "", "cannot be read (" + error.message() + ")");
+      Report(Severity::kError, path, "", "cannot be read (" + error.message() + ")");
       return false;
     }
     if (const std::uintmax_t rest = size % profile.Records->size; rest != 0)
-      Report(path, "",
+      Report(Severity::kError, path, "",
              "is " + std::to_string(size) + " bytes long, not a whole number of " +
                  std::to_string(profile.Records->size) + "-byte records: talovex stops with an I/O error at its last " +
-                 std::to_string(rest) + " bytes");
+                 std::to_string(rest) + " bytes; copy the BBS's own file here again, whole");
+    const RecordSourceLines demo_lines(path.parent_path() / RecordSourceName(kind));
     std::vector<std::uint8_t> record(profile.Records->size);
     for (std::uintmax_t i = 0; i < size / profile.Records->size; ++i) {
       file.Read(record);
       const MenuItem item = DecodeRecord(*profile.Records, record);
-      const std::string where = "record " + std::to_string(i + 1);
+      const std::string where = "record " + std::to_string(i + 1) + demo_lines.Of(i);
+      CheckControls(path, where, item.Description);
       CheckWidth(kind, profile, path, where, item.Description.size());
       NoteEntry(profile, path, where, item, entries);
     }
@@ -510,7 +641,7 @@ class SourceChecker {
                  KindEntries& entries) {
     if (item.Description.empty()) return;
     ++entries.facts.shown;
-    entries.facts.longest = std::max(entries.facts.longest, item.Description.size());
+    entries.facts.longest = std::max(entries.facts.longest, std::min(item.Description.size(), entries.fitting));
     if (!entries.lowest_level || item.RequiredLevel < *entries.lowest_level) entries.lowest_level = item.RequiredLevel;
     if (profile.Marker == MarkerKind::Key && !item.Key.empty()) CheckDuplicateKey(profile, path, where, item, entries);
   }
@@ -531,9 +662,10 @@ class SourceChecker {
       return;
     }
     const std::optional<LevelMark> seer = kept.FirstAtLeast(std::max(first->level, item.RequiredLevel));
-    Report(path, where,
+    Report(Severity::kError, path, where,
            "the key " + Quoted(item.Key) + " is already used on line " + first->where + ": callers of level " +
-               std::to_string(seer->value) + " see both entries");
+               std::to_string(seer->value) +
+               " see both entries, and the key calls only one; give one of them another key");
   }
 
   // One finding per level line, naming every menu that stays empty for it.
@@ -546,25 +678,49 @@ class SourceChecker {
       const std::string text = config.ReadLine();
       const Level level{text, ParseLevelNumber(text), line};
       std::vector<std::string> menus;
+      std::vector<MenuKind> once;
       for (MenuKind kind : kAllMenuKinds) {
         const std::size_t k = static_cast<std::size_t>(kind);
         const KindProfile& profile = ProfileOf(kind);
         if (!kinds_read_[k] || !IsKept(profile, line)) continue;
         if (kind_entries_[k] && *kind_entries_[k] <= level.value) continue;
         menus.push_back("the " + KindTitle(kind) + " (" + DisplayNameFor(profile, level) + ")");
+        if (profile.NameRule == DisplayNameRule::Single) once.push_back(kind);
       }
-      if (!menus.empty()) ReportEmptyLevel(level, menus);
+      if (!menus.empty()) ReportEmptyLevel(level, menus, OnceWrittenMend(level, once));
     }
   }
 
-  void ReportEmptyLevel(const Level& level, const std::vector<std::string>& menus) {
+  // A menu written once keeps the last level line's menu. When that line is
+  // the empty one (level 0), moving it would end the questionnaire's run
+  // there, so that is offered only when there is no questionnaire to end.
+  std::string OnceWrittenMend(const Level& level, const std::vector<MenuKind>& once) const {
+    if (once.empty()) return {};
+    std::string kinds;
+    for (std::size_t i = 0; i < once.size(); ++i)
+      kinds += (i == 0 ? "" : i + 1 == once.size() ? " and the " : ", the ") + KindTitle(once[i]);
+    const bool one = once.size() == 1;
+    const std::string their = one ? "its" : "their";
+    std::string mend = "; the " + kinds + (one ? " is written once and keeps" : " are written once and keep") +
+                       " the menu of the last level line";
+    if (!level.text.empty())
+      return mend + ": give " + their + " entries level " + std::to_string(level.value) +
+             " or lower, or put a higher level line last";
+    mend += ", which is the empty one (level 0): give " + their +
+            " entries level 0 (the main menu's entry keeps callers out)";
+    if (!kinds_read_[static_cast<std::size_t>(MenuKind::Questionnaire)]) mend += ", or put the empty line earlier";
+    return mend;
+  }
+
+  void ReportEmptyLevel(const Level& level, const std::vector<std::string>& menus, const std::string& mend) {
     std::string list;
     for (std::size_t i = 0; i < menus.size(); ++i)
       list += (i == 0 ? "" : i + 1 == menus.size() ? " and " : ", ") + menus[i];
     Report(
-        config_path_, std::to_string(level.line),
+        Severity::kWarning, config_path_, std::to_string(level.line),
         "level " + std::to_string(level.value) + " sees no entry of " + list +
-            (menus.size() == 1 ? ": its display file shows an empty menu" : ": their display files show empty menus"));
+            (menus.size() == 1 ? ": its display file shows an empty menu" : ": their display files show empty menus") +
+            mend);
   }
 
   fs::path dir_;
@@ -593,7 +749,7 @@ class FindingPrinter {
   void Print(const Finding& finding) {
     out_ += FormatFinding(finding);
     out_ += '\n';
-    ++count_;
+    ++(finding.severity == Severity::kError ? counts_.errors : counts_.warnings);
     if (out_.size() >= kFlushSize) Flush();
   }
   // A line that is no finding.
@@ -601,24 +757,22 @@ class FindingPrinter {
     out_ += line;
     out_ += '\n';
   }
-  // The closing line after the findings.
-  void Close(std::string_view line) {
-    out_ += line;
-    Flush();
-  }
-  std::size_t count() const { return count_; }
-
- private:
   void Flush() {
     WriteAll(fd_, out_, "standard output");
     out_.clear();
   }
+  const CheckCounts& counts() const { return counts_; }
 
+ private:
   static constexpr std::size_t kFlushSize = 64 * 1024;
   int fd_;
   std::string out_;
-  std::size_t count_ = 0;
+  CheckCounts counts_;
 };
+
+std::string Counted(std::size_t count, std::string_view one) {
+  return std::to_string(count) + " " + std::string(one) + (count == 1 ? "" : "s");
+}
 
 }  // namespace
 
@@ -630,17 +784,23 @@ std::vector<Finding> FindSourceProblems(const std::filesystem::path& dir, std::s
   return findings;
 }
 
-bool CheckSources(const std::filesystem::path& dir, int fd, std::span<const std::string> environment) {
+std::string CountLine(const CheckCounts& counts, const std::filesystem::path& dir) {
+  const std::string where = Printable(dir.string());
+  if (counts.errors == 0 && counts.warnings == 0) return "talovex-preview: no problems found in " + where + "\n";
+  return "talovex-preview: " + Counted(counts.errors, "error") + " and " + Counted(counts.warnings, "warning") +
+         " found in " + where + "\n";
+}
+
+CheckCounts CheckSources(const std::filesystem::path& dir, int fd, std::span<const std::string> environment) {
   FindingPrinter printer(fd);
   const FindingSink print = [&printer](Finding finding) { printer.Print(finding); };
   const std::function<void(std::string)> note = [&printer](std::string line) { printer.Note(line); };
   SourceChecker(dir, print, environment, note).Run();
-  const std::size_t count = printer.count();
-  const std::string where = Printable(dir.string());
-  printer.Close(count == 0 ? "talovex-preview: no problems found in " + where + "\n"
-                           : "talovex-preview: " + std::to_string(count) + (count == 1 ? " problem" : " problems") +
-                                 " found in " + where + "\n");
-  return count == 0;
+  printer.Flush();
+  // The findings are the output; the count is what a nightly job's mail
+  // carries when the output goes to a file.
+  WriteAll(STDERR_FILENO, CountLine(printer.counts(), dir), "standard error");
+  return printer.counts();
 }
 
 }  // namespace talovex

@@ -4,6 +4,7 @@
 // size: no line, file or count of findings makes the check hold more.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -19,9 +20,19 @@ namespace talovex {
 std::vector<Finding> FindSourceProblems(const std::filesystem::path& dir,
                                         std::span<const std::string> environment = {});
 
-// Writes every finding to fd as it is found, then a closing line; true when
-// there were none. Which folder the BBS home's drive letter stood for is
-// said before the findings, and is none.
-bool CheckSources(const std::filesystem::path& dir, int fd, std::span<const std::string> environment = {});
+struct CheckCounts {
+  std::size_t errors = 0;
+  std::size_t warnings = 0;
+  // What a gate goes by: errors only, or with `strict` the warnings too.
+  bool Passes(bool strict) const { return errors == 0 && (!strict || warnings == 0); }
+};
+
+// "talovex-preview: 1 error and 2 warnings found in DIR", or "no problems".
+std::string CountLine(const CheckCounts& counts, const std::filesystem::path& dir);
+
+// Writes every finding to fd as it is found, then the count line on standard
+// error. Which folder the BBS home's drive letter stood for is said before
+// the findings, and is none.
+CheckCounts CheckSources(const std::filesystem::path& dir, int fd, std::span<const std::string> environment = {});
 
 }  // namespace talovex

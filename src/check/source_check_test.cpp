@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "emu/colour.hpp"
+#include "emu/screen_file.hpp"
 #include "support/small_bbs.hpp"
 #include "support/test_support.hpp"
 
@@ -65,54 +66,66 @@ INSTANTIATE_TEST_SUITE_P(
                     fs::remove(d / "MENU1.ANS");
                     fs::create_symlink("MENU1.ANS", d / "MENU1.ANS");
                   },
-                  "MENU1.ANS: cannot be read (Too many levels of symbolic links)", "style 1 stops talovex"},
+                  "MENU1.ANS: error: cannot be read (Too many levels of symbolic links)", "style 1 stops talovex"},
+        CheckCase{"ConfigWithLfLineEnds",
+                  [](const fs::path& d) { Write(d / "TALOVEX.CFG", "bbs\\\nTest BBS\n10\n20\n"); },
+                  "TALOVEX.CFG:1: error: a line ends in LF alone", "unix2dos TALOVEX.CFG", 3},
+        CheckCase{"SourceWithLfLineEnds",
+                  [](const fs::path& d) { Write(d / kWork / "MESSAGE.MNU", "Message menu\nR,Read mail,10\n"); },
+                  "bbs/NWORK/MESSAGE.MNU:1: error: a line ends in LF alone", "unix2dos MESSAGE.MNU", 3},
+        CheckCase{
+            "EscapeInADescription",
+            [](const fs::path& d) { Write(d / kWork / "MESSAGE.MNU", "Message menu\r\nR,Read \x1b[2Jmail,10\r\n"); },
+            "bbs/NWORK/MESSAGE.MNU:2: error: the text holds an escape (ESC)", "a caller's terminal acts on it"},
         CheckCase{"TrailingSpaceInLevel",
                   [](const fs::path& d) { Write(d / kWork / "MESSAGE.MNU", "Message menu\r\nR,Read mail,10 \r\n"); },
-                  "bbs/NWORK/MESSAGE.MNU:2: the level \"10 \" ends in a space", "shows to every caller"},
+                  "bbs/NWORK/MESSAGE.MNU:2: error: the level \"10 \" ends in a space", "shows to every caller"},
         CheckCase{"LevelNotANumber",
                   [](const fs::path& d) { Write(d / kWork / "MESSAGE.MNU", "Message menu\r\nR,Read mail,ten\r\n"); },
-                  "bbs/NWORK/MESSAGE.MNU:2: the level \"ten\" is not a number", "reads as 0"},
+                  "bbs/NWORK/MESSAGE.MNU:2: error: the level \"ten\" is not a number", "reads as 0"},
         CheckCase{"NoLevelField",
                   [](const fs::path& d) { Write(d / kWork / "Question.MNU", "Questions\r\nFavourite colour\r\n"); },
-                  "bbs/NWORK/Question.MNU:2: the line has no level field", "every caller"},
+                  "bbs/NWORK/Question.MNU:2: error: the line has no level field", "every caller"},
         CheckCase{"LevelOutOfRange",
                   [](const fs::path& d) { Write(d / kWork / "Files.MNU", "File menu\r\nD,Download,40000\r\n"); },
-                  "bbs/NWORK/Files.MNU:2: the level \"40000\" is outside", "reads as -25536"},
+                  "bbs/NWORK/Files.MNU:2: error: the level \"40000\" is outside", "reads as -25536"},
         CheckCase{"LongKey",
                   [](const fs::path& d) { Write(d / kWork / "Files.MNU", "File menu\r\nDL,Download,10\r\n"); },
-                  "bbs/NWORK/Files.MNU:2: the key \"DL\" is longer than one character", "only \"D\""},
+                  "bbs/NWORK/Files.MNU:2: error: the key \"DL\" is longer than one character", "only \"D\""},
         CheckCase{"DoorLineLosesItsDescription",
                   [](const fs::path& d) {
                     Write(d / kWork / "Doors.MNU", "Doors\r\n12,Chess,CHESS.BAT,10\r\n1,Go,GO.BAT,10\r\n");
                   },
-                  "bbs/NWORK/Doors.MNU:2: the line gives no description", "first two characters"},
+                  "bbs/NWORK/Doors.MNU:2: error: the line gives no description", "first two characters"},
         CheckCase{"DescriptionIntoTheRightColumn",
                   [](const fs::path& d) {
                     Write(d / kWork / "Sysop.MNU", "Sysop menu\r\nU,User editor and the user records,20\r\n");
                   },
-                  "bbs/NWORK/Sysop.MNU:2: the description has 32 characters: in the left column it runs into the right "
+                  "bbs/NWORK/Sysop.MNU:2: warning: the description has 32 characters: in the left column it runs into "
+                  "the right "
                   "column (style 2 has room for 31 and style 3 has room for 31)",
                   ""},
-        CheckCase{"DescriptionPastColumn80",
-                  [](const fs::path& d) {
-                    // Style 4's right column starts at 45; the description at 51.
-                    Write(d / kWork / "Bulletin.MNU", "Bulletins\r\n" + std::string(31, 'x') + "\r\n");
-                  },
-                  "bbs/NWORK/Bulletin.MNU:2: the description has 31 characters: in the right column it runs past "
-                  "column 80 (style 4 has room for 30)",
-                  "", 2},
+        CheckCase{
+            "DescriptionPastColumn80",
+            [](const fs::path& d) {
+              // Style 4's right column starts at 45; the description at 51.
+              Write(d / kWork / "Bulletin.MNU", "Bulletins\r\n" + std::string(31, 'x') + "\r\n");
+            },
+            "bbs/NWORK/Bulletin.MNU:2: warning: the description has 31 characters: in the right column it runs past "
+            "column 80 (style 4 has room for 30)",
+            "", 2},
         CheckCase{
             "DuplicateKeys",
             [](const fs::path& d) { Write(d / kWork / "MAIN.MNU", "Main menu\r\nM,Message menu,10\r\nm,Mail,20\r\n"); },
-            "bbs/NWORK/MAIN.MNU:3: the key \"m\" is already used on line 2", "callers of level 20 see both"},
+            "bbs/NWORK/MAIN.MNU:3: error: the key \"m\" is already used on line 2", "callers of level 20 see both"},
         CheckCase{"LevelThatSeesNothing",
                   [](const fs::path& d) { Write(d / kWork / "Files.MNU", "File menu\r\nD,Download,20\r\n"); },
-                  "TALOVEX.CFG:3: level 10 sees no entry of the FILE MENU (FILE10.ANS)", "an empty menu"},
+                  "TALOVEX.CFG:3: warning: level 10 sees no entry of the FILE MENU (FILE10.ANS)", "an empty menu"},
         CheckCase{"LongSourceLine",
                   [](const fs::path& d) {
                     Write(d / kWork / "MESSAGE.MNU", "Messages\r\nR,Read mail,10," + std::string(290, 'x') + "\r\n");
                   },
-                  "bbs/NWORK/MESSAGE.MNU:2: the line is 305 characters long", "first 255"},
+                  "bbs/NWORK/MESSAGE.MNU:2: error: the line is 305 characters long", "first 255"},
         // The name of 255 characters also runs past every title bar: two
         // findings in each template, one in Steel's, whose item rows share
         // the title's grey.
@@ -120,64 +133,87 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const fs::path& d) {
                     Write(d / "TALOVEX.CFG", "bbs\\\r\n" + std::string(260, 'B') + "\r\n10\r\n20\r\n");
                   },
-                  "TALOVEX.CFG:2: the line is 260 characters long", "", 8},
+                  "TALOVEX.CFG:2: error: the line is 260 characters long", "", 8},
         CheckCase{"RecordFileCutShort",
                   [](const fs::path& d) {
                     Write(d / "bbs" / "MWORK" / "MCONF.DAT", Conference(0, "Main board") + std::string(100, '\0'));
                   },
-                  "bbs/MWORK/MCONF.DAT: is 356 bytes long, not a whole number of 256-byte records", "last 100 bytes"},
+                  "bbs/MWORK/MCONF.DAT: error: is 356 bytes long, not a whole number of 256-byte records",
+                  "last 100 bytes"},
         CheckCase{"LongRecordName",
                   [](const fs::path& d) {
                     Write(d / "bbs" / "MWORK" / "FAREA.DAT",
                           FileArea(0, "Uploads") + FileArea(0, std::string(40, 'n')));
                   },
-                  "bbs/MWORK/FAREA.DAT:record 2: the description has 40 characters", "right column", 2},
+                  "bbs/MWORK/FAREA.DAT:record 2: warning: the description has 40 characters", "right column", 2},
         CheckCase{"MissingSource", [](const fs::path& d) { fs::remove(d / kWork / "Doors.MNU"); },
-                  "bbs/NWORK/Doors.MNU: missing: the Door MENU is not built", ""},
+                  "bbs/NWORK/Doors.MNU: error: missing: the Door MENU is not built", ""},
         CheckCase{"MissingRecordFile", [](const fs::path& d) { fs::remove(d / "bbs" / "MWORK" / "FAREA.DAT"); },
-                  "bbs/MWORK/FAREA.DAT: missing: the FILE AREA MENU is not built", ""},
+                  "bbs/MWORK/FAREA.DAT: error: missing: the FILE AREA MENU is not built", ""},
         CheckCase{"MissingTemplate", [](const fs::path& d) { fs::remove(d / "MENU3.ANS"); },
-                  "MENU3.ANS: missing: building a menu in style 3 stops talovex", ""},
+                  "MENU3.ANS: error: missing: building a menu in style 3 stops talovex", ""},
         CheckCase{"MissingTitleScreen", [](const fs::path& d) { fs::remove(d / "TALOVEX.ANS"); },
-                  "TALOVEX.ANS: missing:", "title screen"},
+                  "TALOVEX.ANS: error: missing:", "title screen"},
         CheckCase{"MissingDisplayFolder", [](const fs::path& d) { fs::remove(d / "bbs" / "DISPLAY"); },
-                  "bbs/DISPLAY: missing:", "first display file"},
+                  "bbs/DISPLAY: error: missing:", "first display file"},
         CheckCase{"LevelLineWithoutValidName",
                   [](const fs::path& d) { Write(d / "TALOVEX.CFG", "bbs\\\r\nTest BBS\r\n10\r\n20\r\n10000\r\n"); },
-                  "TALOVEX.CFG:5: the level line \"10000\" gives no valid DOS file name (more than 8 characters",
+                  "TALOVEX.CFG:5: error: the level line \"10000\" gives no valid DOS file name (more than 8 characters",
                   "MAIN10000.ANS, Door10000.ANS, FILE10000.ANS, MESS10000.ANS, DIRS10000.ANS"},
         CheckCase{"LevelLineWithABadCharacter",
                   [](const fs::path& d) { Write(d / "TALOVEX.CFG", "bbs\\\r\nTest BBS\r\n10\r\n20\r\n2*\r\n"); },
-                  "TALOVEX.CFG:5: the level line \"2*\" gives no valid DOS file name (the character \"*\"): MAIN2*.ANS",
+                  "TALOVEX.CFG:5: error: the level line \"2*\" gives no valid DOS file name (the character \"*\"): "
+                  "MAIN2*.ANS",
                   "", 3},
-        CheckCase{"LevelLineLeavingTheDisplayFolder",
-                  [](const fs::path& d) { Write(d / "TALOVEX.CFG", "bbs\\\r\nTest BBS\r\n10\r\n20\r\n../x\r\n"); },
-                  "TALOVEX.CFG:5: the level line \"../x\" gives no valid DOS file name (the character \"/\", which "
-                  "stops talovex): MAIN../x.ANS",
-                  "", 3},
+        CheckCase{
+            "LevelLineLeavingTheDisplayFolder",
+            [](const fs::path& d) { Write(d / "TALOVEX.CFG", "bbs\\\r\nTest BBS\r\n10\r\n20\r\n../x\r\n"); },
+            "TALOVEX.CFG:5: error: the level line \"../x\" gives no valid DOS file name (the character \"/\", which "
+            "stops talovex): MAIN../x.ANS",
+            "", 3},
         CheckCase{
             "LevelLineWithAControlByte",
             [](const fs::path& d) { Write(d / "TALOVEX.CFG", "bbs\\\r\nTest BBS\r\n10\r\n20\r\n1\x1b]0;t\a\r\n"); },
-            "TALOVEX.CFG:5: the level line \"1\\x1B]0;t\\x07\" gives no valid DOS file name (the character "
+            "TALOVEX.CFG:5: error: the level line \"1\\x1B]0;t\\x07\" gives no valid DOS file name (the character "
             "\"\\x1B\", which stops talovex)",
             "", 3},
         CheckCase{"EmptyLevelLineEndsTheQuestionnaire",
                   [](const fs::path& d) { Write(d / "TALOVEX.CFG", "bbs\\\r\nTest BBS\r\n10\r\n\r\n20\r\n"); },
-                  "TALOVEX.CFG:4: the empty level line ends the QUESTIONARE MENU run", "", 2},
+                  "TALOVEX.CFG:4: error: the empty level line ends the QUESTIONARE MENU run", "", 2},
         CheckCase{"NoLevels", [](const fs::path& d) { Write(d / "TALOVEX.CFG", "bbs\\\r\nTest BBS\r\n"); },
-                  "TALOVEX.CFG: has no security level lines", ""},
+                  "TALOVEX.CFG: error: has no security level lines", ""},
         CheckCase{"MissingHome", [](const fs::path& d) { Write(d / "TALOVEX.CFG", "nowhere\\\r\nTest BBS\r\n10\r\n"); },
-                  "TALOVEX.CFG:1: the BBS home \"nowhere\\\" is no folder here", ""},
+                  "TALOVEX.CFG:1: error: the BBS home \"nowhere\\\" is no folder here", ""},
         CheckCase{"MissingConfig", [](const fs::path& d) { fs::remove(d / "TALOVEX.CFG"); },
-                  "TALOVEX.CFG: cannot be read", "stops at start-up"},
+                  "TALOVEX.CFG: error: cannot be read", "stops at start-up"},
         // The templates, each made to have one problem.
         CheckCase{"TemplateControlBytes",
                   [](const fs::path& d) { Write(d / "MENU3.ANS", test::SmallTemplate(3) + "\x1b[21;70H\x1e\x1f"); },
-                  "MENU3.ANS:row 21, column 70: the byte 0x1E on line 1 of the file is below the blank",
+                  "MENU3.ANS:row 21, column 70: warning: the byte 0x1E on line 1 of the file is below the blank",
                   "takes it as a control", 2},
+        CheckCase{"TemplateArtBehindAnEarlyCtrlZ",
+                  [](const fs::path& d) { Write(d / "MENU2.ANS", "\x1b[2J\x1a" + test::SmallTemplate(2)); },
+                  "MENU2.ANS: error: a Ctrl-Z at byte 5 ends the text early", "take the Ctrl-Z out", 2},
+        CheckCase{"TemplateSauceWithoutCtrlZ",
+                  [](const fs::path& d) {
+                    const std::string art = test::SmallTemplate(2);
+                    Write(d / "MENU2.ANS", art + EncodeSauce({.title = "t"}, art.size()));
+                  },
+                  "MENU2.ANS: error: no Ctrl-Z stands before the SAUCE record", "put a Ctrl-Z",
+                  // and the record's bytes below the blank, drawn: the first 20 and a count
+                  22},
+        CheckCase{"TemplateThatScrolls",
+                  [](const fs::path&
+                         d) { Write(d / "MENU2.ANS", test::SmallTemplate(2) + "\x1b[25;1H" + std::string(80, 'x')); },
+                  "MENU2.ANS: error: line 1 of the file goes below row 25", "the art's top row is lost", 2},
+        CheckCase{"TemplateClearedOverItsArt",
+                  [](const fs::path& d) { Write(d / "MENU2.ANS", "\x1b[1;1Hart\r\n" + test::SmallTemplate(2)); },
+                  "MENU2.ANS: error: line 2 of the file clears the screen (ESC[2J) after art was drawn",
+                  "start of the file"},
         CheckCase{"TemplateRowBrokenByALineEnd",
                   [](const fs::path& d) { Write(d / "MENU2.ANS", test::SmallTemplate(2) + "\x1b[21;1Habc\r\ndef"); },
-                  "MENU2.ANS:row 21, column 4: the line end after line 1 of the file breaks the row", "ESC[row;colH"},
+                  "MENU2.ANS:row 21, column 4: error: the line end after line 1 of the file breaks the row",
+                  "ESC[row;colH"},
         // Style 1 writes its entries on black; here rows 6 and 7 are blue.
         // The main menu's three entries take both rows; the other kinds'
         // single entries row 6 alone, the door bulletins' and bulletins'
@@ -185,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{
             "EntriesInBoxes",
             [](const fs::path& d) { Write(d / "MENU1.ANS", test::SmallTemplate(1) + test::BlankRows(6, 2, kBlue)); },
-            "MENU1.ANS:rows 6-7, columns 40-55: the background is blue, not the text background of style 1 "
+            "MENU1.ANS:rows 6-7, columns 40-55: warning: the background is blue, not the text background of style 1 "
             "(black): the entries of the MAIN MENU and the CONFERENCE LIST MENU would stand in boxes here",
             "", 3},
         // Ocean's title bar ends at column 19; the longest title and the
@@ -194,16 +230,18 @@ INSTANTIATE_TEST_SUITE_P(
             "TitleLongerThanItsBar",
             [](const fs::path&
                    d) { Write(d / "MENU4.ANS", test::SmallTemplate(4) + "\x1b[2;20H\x1b[40m" + std::string(61, ' ')); },
-            "MENU4.ANS:row 2, columns 20-36: the title and the BBS name overwrite the art here only in part: the "
+            "MENU4.ANS:row 2, columns 20-36: warning: the title and the BBS name overwrite the art here only in part: "
+            "the "
             "background is black, not the title's light grey, so they run past the bar behind them",
             "the longest, \"CONFERENCE LIST MENU : Test BBS\", ends at row 2, column 36"},
         // Shading drawn on the entries' row 7: brackets, key and
         // description cut through it, the blank between them does not.
-        CheckCase{"EntriesOverArt",
-                  [](const fs::path&
-                         d) { Write(d / "MENU1.ANS", test::SmallTemplate(1) + "\x1b[7;1H" + std::string(80, '\xB0')); },
-                  "MENU1.ANS:row 7, columns 8-19: the entries of the MAIN MENU overwrite the art here only in part",
-                  "drawn glyphs", 4}),
+        CheckCase{
+            "EntriesOverArt",
+            [](const fs::path&
+                   d) { Write(d / "MENU1.ANS", test::SmallTemplate(1) + "\x1b[7;1H" + std::string(80, '\xB0')); },
+            "MENU1.ANS:row 7, columns 8-19: warning: the entries of the MAIN MENU overwrite the art here only in part",
+            "drawn glyphs", 4}),
     [](const auto& param_info) { return param_info.param.name; });
 
 TEST(SourceCheckTest, AFolderThatIsNotThereIsNamedAsGiven) {
@@ -211,7 +249,8 @@ TEST(SourceCheckTest, AFolderThatIsNotThereIsNamedAsGiven) {
   const fs::path missing = dir.path() / "nowhere";
   const std::vector<Finding> findings = FindSourceProblems(missing);
   ASSERT_EQ(findings.size(), 1u);
-  EXPECT_EQ(FormatFinding(findings[0]), missing.generic_string() + ": is not a folder");
+  EXPECT_EQ(FormatFinding(findings[0]),
+            missing.generic_string() + ": error: is not a folder; name the folder that holds TALOVEX.CFG");
 }
 
 TEST(SourceCheckTest, AFolderThatIsALoopOfLinksIsNoFolder) {
@@ -220,7 +259,8 @@ TEST(SourceCheckTest, AFolderThatIsALoopOfLinksIsNoFolder) {
   fs::create_symlink("loop", loop);
   const std::vector<Finding> findings = FindSourceProblems(loop);
   ASSERT_EQ(findings.size(), 1u);
-  EXPECT_EQ(FormatFinding(findings[0]), loop.generic_string() + ": is not a folder");
+  EXPECT_EQ(FormatFinding(findings[0]),
+            loop.generic_string() + ": error: is not a folder; name the folder that holds TALOVEX.CFG");
 }
 
 TEST(SourceCheckTest, DuplicateKeysNoLevelSeesBothAreFine) {
@@ -262,11 +302,15 @@ TEST(SourceCheckTest, ControlBytesAreShownEscaped) {
   const fs::path strange = dir / "no\x1b]0;owned\awhere";
   const int out = ::open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ASSERT_GE(out, 0);
-  EXPECT_FALSE(CheckSources(strange, out));
+  EXPECT_EQ(CheckSources(strange, out).errors, 1u);
   ::close(out);
   all += test::ReadFile(dir / "out");
-  EXPECT_NE(all.find("no\\x1B]0;owned\\x07where: is not a folder\n"), std::string::npos) << all;
-  EXPECT_NE(all.find("1 problem found in " + dir.path().string() + "/no\\x1B]0;owned\\x07where\n"), std::string::npos)
+  all += CountLine({.errors = 1}, strange);
+  EXPECT_NE(all.find("no\\x1B]0;owned\\x07where: error: is not a folder; name the folder that holds TALOVEX.CFG\n"),
+            std::string::npos)
+      << all;
+  EXPECT_NE(all.find("1 error and 0 warnings found in " + dir.path().string() + "/no\\x1B]0;owned\\x07where\n"),
+            std::string::npos)
       << all;
   for (const char ch : all) EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 && ch != '\n') << test::Visible(all);
 }

@@ -32,6 +32,12 @@ std::string_view DriverControlName(std::uint8_t byte) {
   }
 }
 
+// The console's own controls throw the art off where TaloVex draws it; the
+// other bytes below the blank only in other viewers.
+Severity ControlByteSeverity(std::uint8_t byte) {
+  return DriverControlName(byte).empty() ? Severity::kWarning : Severity::kError;
+}
+
 std::string ControlByteMessage(const ArtControlByte& control) {
   const std::string what =
       "the byte " + Hex(control.byte) + " on line " + std::to_string(control.line) + " of the file is below the blank";
@@ -41,7 +47,7 @@ std::string ControlByteMessage(const ArtControlByte& control) {
            "place the cursor with ESC[row;colH instead";
   return what +
          ": TaloVex draws it as a glyph, but an ANSI viewer, editor or terminal takes it as a control, drops it "
-         "or acts on it, and the rest of the row moves";
+         "or acts on it, and the rest of the row moves; draw it with another glyph";
 }
 
 std::string BrokenRowMessage(const ArtLineEnd& end) {
@@ -50,12 +56,14 @@ std::string BrokenRowMessage(const ArtLineEnd& end) {
     case LineBreak::kInSequence:
       return "the line end after line " + line +
              " of the file stands inside an escape sequence: TaloVex joins the sequence across it, but an ANSI "
-             "viewer ends the sequence there and draws the rest as text";
+             "viewer ends the sequence there and draws the rest as text; keep each sequence on one line";
     case LineBreak::kLineFeed:
       return "an LF without a CR on line " + line +
              " of the file breaks the row: TaloVex goes on a row lower in this column, an ANSI viewer at the start "
-             "of the next row, and what follows is drawn before the cursor is placed anew";
-    case LineBreak::kLineEnd: break;
+             "of the next row, and what follows is drawn before the cursor is placed anew; end the line with CR LF "
+             "and start the next with ESC[row;colH";
+    case LineBreak::kLineEnd:
+    case LineBreak::kAfterWrap: break;
   }
   return "the line end after line " + line +
          " of the file breaks the row: what follows it is drawn before the cursor is placed anew, so TaloVex (which "
@@ -223,22 +231,26 @@ class TemplateAreaCheck {
         message += "the background is " + BackgroundName(rect.key) + ", not the title's " +
                    std::string(ColourName(layout.TitleBg)) + ", so they run past the bar behind them; ";
       }
-      report_({file_, Where(rect), message + longest});
+      report_({Severity::kWarning, file_, Where(rect),
+               message + longest +
+                   "; give those cells the title's background, with no glyph, or shorten the BBS name (line 2 of "
+                   "TALOVEX.CFG)"});
     }
   }
 
   void ReportEntries() {
     const std::uint8_t text_background = LookupStyleLayout(MenuKind::Main, style_).TextBg;
     for (const KeyedRect& rect : boxes_.Rectangles())
-      report_({file_, Where(rect),
+      report_({Severity::kWarning, file_, Where(rect),
                "the background is " + BackgroundName(rect.key) + ", not the text background of style " +
                    std::to_string(style_) + " (" + std::string(ColourName(text_background)) + "): the entries of " +
-                   KindList(boxes_.KindsIn(rect)) + " would stand in boxes here"});
+                   KindList(boxes_.KindsIn(rect)) + " would stand in boxes here; give those cells the " +
+                   std::string(ColourName(text_background)) + " background"});
     for (const KeyedRect& rect : entry_art_.Rectangles())
-      report_({file_, Where(rect),
+      report_({Severity::kWarning, file_, Where(rect),
                "the entries of " + KindList(entry_art_.KindsIn(rect)) +
                    " overwrite the art here only in part: they write over drawn glyphs, and the rest of the "
-                   "drawing shows around them"});
+                   "drawing shows around them; leave those cells blank"});
   }
 
   static std::string BackgroundName(int key) { return std::string(ColourName(static_cast<std::uint8_t>(key - 1))); }
@@ -257,14 +269,47 @@ class TemplateAreaCheck {
 
 }  // namespace
 
-void ReportArtProblems(const ArtScan& scan, const std::string& file, const FindingSink& report) {
+void ReportArtProblems(const ArtScan& scan, const ScreenFileTail& tail, const std::string& file,
+                       const FindingSink& report) {
+  if (tail.lost_bytes > 0)
+    report({Severity::kError, file, "",
+            "a Ctrl-Z at byte " + std::to_string(*tail.end_of_text + 1) +
+                " ends the text early: TaloVex stops there, and " + std::to_string(tail.lost_bytes) +
+                " bytes of art behind it are never drawn; take the Ctrl-Z out (a SAUCE record behind the art "
+                "brings one of its own)"});
+  if (tail.sauce && !tail.end_of_text)
+    report({Severity::kError, file, "",
+            "no Ctrl-Z stands before the SAUCE record at byte " + std::to_string(tail.sauce->start + 1) +
+                ", so TaloVex reads on and draws the record as text; put a Ctrl-Z (the byte 0x1A) right before it"});
+  if (scan.scroll_line)
+    report({Severity::kError, file, "",
+            "line " + std::to_string(*scan.scroll_line) +
+                " of the file goes below row 25 (a glyph in column 80 of row 25, or a line end there), so the "
+                "screen scrolls up and the art's top row is lost; leave the last cell of row 25 empty, or save the "
+                "picture 24 rows high"});
+  if (scan.clear_line)
+    report({Severity::kError, file, "",
+            "line " + std::to_string(*scan.clear_line) +
+                " of the file clears the screen (ESC[2J) after art was drawn, so TaloVex shows only what follows "
+                "it; take the clear out, or put it at the start of the file"});
+  if (scan.editor_rows > 0)
+    report({Severity::kWarning, file, "",
+            std::to_string(scan.editor_rows) + (scan.editor_rows == 1 ? " row ends" : " rows end") +
+                " in a line end after column 80 (the first on line " + std::to_string(scan.first_editor_row_line) +
+                "), as an ANSI editor saves them: TaloVex draws them right, as it drops line ends, but a console "
+                "that wraps at column 80 and then takes the line end adds a blank row after each; run "
+                "talovex-preview --normalise " +
+                file + " " + file + " to place every row by the cursor (the SAUCE record is kept)"});
   for (const ArtControlByte& control : scan.control_bytes)
-    report({file, PlaceText(control.place), ControlByteMessage(control)});
+    report({ControlByteSeverity(control.byte), file, PlaceText(control.place), ControlByteMessage(control)});
   if (scan.control_byte_count > scan.control_bytes.size())
-    report({file, "", MoreMessage(scan.control_byte_count - scan.control_bytes.size(), "bytes below the blank")});
-  for (const ArtLineEnd& end : scan.broken_rows) report({file, PlaceText(end.place), BrokenRowMessage(end)});
+    report({Severity::kWarning, file, "",
+            MoreMessage(scan.control_byte_count - scan.control_bytes.size(), "bytes below the blank")});
+  for (const ArtLineEnd& end : scan.broken_rows)
+    report({Severity::kError, file, PlaceText(end.place), BrokenRowMessage(end)});
   if (scan.broken_row_count > scan.broken_rows.size())
-    report({file, "", MoreMessage(scan.broken_row_count - scan.broken_rows.size(), "rows broken by a line end")});
+    report({Severity::kError, file, "",
+            MoreMessage(scan.broken_row_count - scan.broken_rows.size(), "rows broken by a line end")});
 }
 
 void ReportTemplateAreas(const ArtScan& scan, LayoutStyle style, const PageTexts& texts, const std::string& file,

@@ -16,7 +16,9 @@ namespace talovex {
 
 // Bytes below 0x20 and rows broken by a line end, each at its row and
 // column; `file` is the name the findings show.
-void ReportArtProblems(const ArtScan& scan, const std::string& file, const FindingSink& report);
+// Also what the file's tail holds: art behind an early Ctrl-Z.
+void ReportArtProblems(const ArtScan& scan, const ScreenFileTail& tail, const std::string& file,
+                       const FindingSink& report);
 
 // What the pages of a BBS write over a template.
 struct PageTexts {

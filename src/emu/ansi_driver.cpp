@@ -187,6 +187,7 @@ void AnsiDriver::ScrollUp(Screen& screen) {
   FillCells(RowCells(screen, 0), kColumns, Cell{' ', attr_});
   screen.drawn.SetRow(top);
   top_ = top + 1 == kRows ? 0 : top + 1;
+  ++screen.scrolls;
 }
 
 void AnsiDriver::PutRowsInPlace(Screen& screen) {
@@ -419,6 +420,7 @@ void AnsiDriver::Dispatch(Screen& screen, std::uint8_t final_byte, DriverSink& s
       // Every row is blank alike: wherever each lies now, that is its place.
       top_ = 0;
       ClearAll(screen);
+      ++screen.clears;
       break;
     case kEraseLine:
       FillCells(RowCells(screen, screen.row) + screen.column, kColumns - screen.column, Cell{' ', attr_});

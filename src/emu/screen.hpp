@@ -73,6 +73,8 @@ class CellSet {
   void RotateRows(int rows) { std::rotate(rows_.begin(), rows_.begin() + rows, rows_.end()); }
 
   bool none() const { return count() == 0; }
+  bool any() const { return !none(); }
+  void reset() { rows_.fill({}); }
   bool all() const { return count() == static_cast<std::size_t>(kCells); }
   std::size_t count() const {
     std::size_t n = 0;
@@ -96,6 +98,10 @@ struct Screen {
   // Cells the program has drawn since start-up. A terminal host paints only
   // these, so text written over the sysop's shell stays over it.
   CellSet drawn;
+  // Rows the console driver has scrolled the screen up by, and the times it
+  // has cleared it (ESC[J), since start-up.
+  std::uint32_t scrolls = 0;
+  std::uint32_t clears = 0;
 
   Cell& At(int col, int r) { return cells[static_cast<std::size_t>(r * kColumns + col)]; }
   const Cell& At(int col, int r) const { return cells[static_cast<std::size_t>(r * kColumns + col)]; }

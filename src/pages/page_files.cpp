@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/printable.hpp"
+#include "dos/read_only_file.hpp"
 #include "emu/colour.hpp"
 #include "emu/cp437.hpp"
 #include "host/terminal_renderer.hpp"
@@ -48,7 +49,7 @@ void AppendRowText(std::string& out, const Screen& screen, int row) {
 }  // namespace
 
 void ReportUnreadable(const std::filesystem::path& path, int error) {
-  Complain("cannot read " + path.string() + ": " + std::strerror(error));
+  Complain("cannot read " + path.string() + ": " + OpenFailure(path, error));
 }
 
 std::vector<DisplayFileInfo> SurveyDisplayFiles(const std::vector<std::filesystem::path>& paths, int& failures) {

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "base/printable.hpp"
+#include "dos/read_only_file.hpp"
 #include "emu/colour.hpp"
 #include "emu/keyboard.hpp"
 #include "host/key_decoder.hpp"
@@ -129,7 +130,7 @@ class PageCursor {
 
  private:
   bool Unreadable(int error) {
-    Complain("cannot read " + file_->path.string() + ": " + std::strerror(error != 0 ? error : EIO));
+    Complain("cannot read " + file_->path.string() + ": " + OpenFailure(file_->path, error != 0 ? error : EIO));
     reader_.reset();
     return false;
   }

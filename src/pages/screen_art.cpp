@@ -1,9 +1,16 @@
 #include "pages/screen_art.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <string_view>
 
+#include "base/stop.hpp"
 #include "dos/dos_text.hpp"
+#include "dos/read_only_file.hpp"
 #include "emu/ansi_driver.hpp"
 
 namespace talovex {
@@ -64,6 +71,11 @@ class ArtScanner {
       Note({at, line, LineBreak::kInSequence});
       return;
     }
+    if (wrapped_) {
+      // Harmless unless something is drawn before the cursor is placed anew.
+      if (!pending_) pending_ = ArtLineEnd{at, line, LineBreak::kAfterWrap};
+      return;
+    }
     // A viewer's CR alone goes to column 1, where the program is already.
     if (lone_cr && at.column == 1) return;
     if (!pending_) pending_ = ArtLineEnd{at, line, LineBreak::kLineEnd};
@@ -75,9 +87,39 @@ class ArtScanner {
  private:
   ScreenPlace Cursor() const { return {scan_.screen.row + 1, scan_.screen.column + 1}; }
 
+  // Each 'J' is fed alone, to see whether it ends a clearing of the screen
+  // over art already drawn.
   void Feed(std::string_view bytes) {
-    if (!bytes.empty()) driver_.Feed(scan_.screen, bytes, sink_);
+    std::size_t start = 0;
+    for (std::size_t j = bytes.find('J'); j != std::string_view::npos; j = bytes.find('J', start)) {
+      FeedPiece(bytes.substr(start, j - start));
+      const bool art = scan_.screen.drawn.any();
+      const std::uint32_t clears = scan_.screen.clears;
+      FeedPiece(bytes.substr(j, 1));
+      if (scan_.screen.clears != clears) {
+        if (art && !scan_.clear_line) scan_.clear_line = line_;
+        // From here on the cells drawn are those since this clear.
+        scan_.screen.drawn.reset();
+      }
+      start = j + 1;
+    }
+    FeedPiece(bytes.substr(start));
   }
+
+  // The last byte is fed alone, to see whether it filled column 80 and
+  // wrapped the cursor to the next row.
+  void FeedPiece(std::string_view bytes) {
+    if (bytes.empty()) return;
+    const std::uint32_t scrolls = scan_.screen.scrolls;
+    driver_.Feed(scan_.screen, bytes.substr(0, bytes.size() - 1), sink_);
+    const bool at_edge = driver_.at_ground() && scan_.screen.column == kColumns - 1;
+    driver_.Feed(scan_.screen, bytes.substr(bytes.size() - 1), sink_);
+    wrapped_ = at_edge && IsDrawn(bytes.back()) && scan_.screen.column == 0;
+    if (scan_.screen.scrolls != scrolls && !scan_.scroll_line) scan_.scroll_line = line_;
+  }
+
+  // A byte the driver draws as a glyph when it is not inside a sequence.
+  static bool IsDrawn(char ch) { return std::string_view("\r\n\b\t\a\x1b").find(ch) == std::string_view::npos; }
 
   // A byte that needs a look of its own: an LF, and a control byte while its
   // place is still kept.
@@ -101,6 +143,10 @@ class ArtScanner {
   }
 
   void Note(const ArtLineEnd& end) {
+    if (end.kind == LineBreak::kAfterWrap) {
+      if (scan_.editor_rows++ == 0) scan_.first_editor_row_line = end.line;
+      return;
+    }
     ++scan_.broken_row_count;
     if (scan_.broken_rows.size() < kArtProblemsKept) scan_.broken_rows.push_back(end);
   }
@@ -163,9 +209,65 @@ class ArtScanner {
   std::optional<ArtLineEnd> pending_;
   bool after_escape_ = false;
   bool in_quote_ = false;
+  bool wrapped_ = false;  // the last byte fed filled column 80
 };
 
+// Of a file this size, as much of its end as a SAUCE record and the largest
+// comment block take.
+constexpr std::size_t kLongestTail = kSauceSize + kSauceCommentId.size() + 255 * kSauceCommentLine;
+
+struct FileCloser {
+  int fd;
+  ~FileCloser() { ::close(fd); }
+};
+
+// Up to `size` bytes from `offset`, fewer only at the file's end.
+std::size_t ReadAt(int fd, const std::filesystem::path& path, char* buffer, std::size_t size, std::uintmax_t offset) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::pread(fd, buffer + done, size - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) IoErrorStop("read", path.string(), errno);
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+bool IsPadding(char ch) { return ch == '\0' || ch == kEndOfText; }
+
 }  // namespace
+
+bool ReadScreenFileTail(const std::filesystem::path& path, ScreenFileTail& tail) {
+  tail = ScreenFileTail{};
+  const int fd = OpenReadOnly(path);
+  if (fd < 0) return false;
+  const FileCloser closer{fd};
+  struct stat info;
+  if (::fstat(fd, &info) != 0) IoErrorStop("read", path.string(), errno);
+  tail.size = static_cast<std::uintmax_t>(info.st_size);
+  const std::size_t tail_size = static_cast<std::size_t>(std::min<std::uintmax_t>(tail.size, kLongestTail));
+  std::string end(tail_size, '\0');
+  end.resize(ReadAt(fd, path, end.data(), end.size(), tail.size - tail_size));
+  tail.sauce = DecodeSauce(end, static_cast<std::size_t>(tail.size));
+  const std::uintmax_t text_stop = tail.sauce ? tail.sauce->start : tail.size;
+  // The first Ctrl-Z, read in pieces; what lies between it and the record
+  // is what the program never draws.
+  std::string piece(64 * 1024, '\0');
+  for (std::uintmax_t at = 0; at < text_stop;) {
+    const std::size_t size = static_cast<std::size_t>(std::min<std::uintmax_t>(piece.size(), text_stop - at));
+    const std::string_view bytes(piece.data(), ReadAt(fd, path, piece.data(), size, at));
+    if (bytes.empty()) break;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (!tail.end_of_text && bytes[i] == kEndOfText)
+        tail.end_of_text = at + i;
+      else if (tail.end_of_text && !IsPadding(bytes[i]))
+        ++tail.lost_bytes;
+    }
+    at += bytes.size();
+  }
+  return true;
+}
 
 bool ScanScreenFile(const std::filesystem::path& path, ArtScan& scan) {
   scan = ArtScan{};

@@ -9,9 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "emu/screen.hpp"
+#include "emu/screen_file.hpp"
 
 namespace talovex {
 
@@ -32,6 +34,7 @@ enum class LineBreak : std::uint8_t {
   kLineEnd,     // a CR LF or a CR, which the program drops
   kLineFeed,    // an LF without a CR: the program goes down a row in the same column
   kInSequence,  // a CR LF or a CR inside an escape sequence, which the program joins
+  kAfterWrap,   // a CR LF or a CR right after a row filled to column 80 (counted in editor_rows)
 };
 
 // A line end that breaks a row: what follows it is drawn before any cursor
@@ -54,7 +57,33 @@ struct ArtScan {
   std::size_t control_byte_count = 0;
   std::vector<ArtLineEnd> broken_rows;
   std::size_t broken_row_count = 0;
+  // Line ends right after a row was filled to column 80, so the cursor has
+  // wrapped already, as an ANSI editor saves its rows: the program drops
+  // them, a viewer that wraps late goes to the same place, but a console
+  // that wraps at once and takes the line end adds a blank row.
+  std::size_t editor_rows = 0;
+  std::size_t first_editor_row_line = 0;
+  // The first line of the file where the screen scrolled up (a glyph in
+  // column 80 of row 25, or a line feed on row 25): the top row is lost.
+  std::optional<std::size_t> scroll_line;
+  // The first line of the file that clears the screen over art drawn before.
+  std::optional<std::size_t> clear_line;
 };
+
+// Where a screen file's text ends and what stands behind it.
+struct ScreenFileTail {
+  std::uintmax_t size = 0;
+  // The offset of the first Ctrl-Z, where the program stops reading.
+  std::optional<std::uintmax_t> end_of_text;
+  std::optional<SauceTail> sauce;
+  // Bytes after the first Ctrl-Z that are neither the SAUCE record and its
+  // comment block nor padding (NULs and further Ctrl-Zs): art never drawn.
+  std::uintmax_t lost_bytes = 0;
+};
+
+// False (errno set) when the file cannot be opened; a failed read is the I/O
+// error stop.
+bool ReadScreenFileTail(const std::filesystem::path& path, ScreenFileTail& tail);
 
 // False (errno set) when the file cannot be opened; a failed read is the I/O
 // error stop.

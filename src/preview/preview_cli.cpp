@@ -15,6 +15,7 @@
 #include "check/source_check.hpp"
 #include "check/template_layout.hpp"
 #include "dos/dos_path.hpp"
+#include "dos/read_only_file.hpp"
 #include "host/signals.hpp"
 #include "menus/style_layout.hpp"
 #include "pages/messages.hpp"
@@ -25,6 +26,7 @@
 #include "preview/workbench.hpp"
 #include "publish/gallery.hpp"
 #include "publish/gallery_entries.hpp"
+#include "publish/normalise.hpp"
 #include "publish/ordered_work.hpp"
 #include "publish/output_files.hpp"
 #include "publish/page_outputs.hpp"
@@ -40,7 +42,8 @@ constexpr std::string_view kProgram = "talovex-preview";
 
 constexpr std::string_view kHelp =
     "Usage: talovex-preview [OPTION]... [FILE|DIR]...\n"
-    "   or: talovex-preview --check [DIR]\n"
+    "   or: talovex-preview --check [--strict] [DIR]\n"
+    "   or: talovex-preview --normalise IN [OUT]\n"
     "   or: talovex-preview --layout [--png FILE|DIR] [MENUn.ANS]...\n"
     "   or: talovex-preview --serve [ADDR:]PORT [--baud N] [FILE|DIR]...\n"
     "   or: talovex-preview --watch\n"
@@ -64,8 +67,17 @@ constexpr std::string_view kHelp =
     "                 into DIR (NAME.utf8ans)\n"
     "  --check [DIR]  check TALOVEX.CFG in DIR (default: the current directory),\n"
     "                 the templates, every menu source and the record files;\n"
-    "                 each problem is reported as FILE:LINE: what is wrong, in a\n"
-    "                 screen file as FILE:row R, column C: what is wrong\n"
+    "                 each problem is reported on standard output as\n"
+    "                 FILE:LINE: error: what is wrong and how to mend it (in a\n"
+    "                 screen file FILE:row R, column C), or as a warning when\n"
+    "                 the menus are built but look other than meant; the count\n"
+    "                 of both goes to standard error\n"
+    "  --strict       with --check: warnings fail the check too\n"
+    "  --normalise IN [OUT]  rewrite the screen file IN (as an ANSI editor saved\n"
+    "                 it, say) into the form TaloVex and every viewer draw alike:\n"
+    "                 every row placed by the cursor, a Ctrl-Z and IN's SAUCE\n"
+    "                 record (or a new one) behind the text; into OUT, written\n"
+    "                 whole, or to standard output; OUT may be IN itself\n"
     "  --layout       show each template MENUn.ANS given (default: MENU1.ANS to\n"
     "                 MENU4.ANS here) with the areas style n writes into drawn\n"
     "                 over it: the title and BBS name, the entries' brackets,\n"
@@ -97,14 +109,16 @@ constexpr std::string_view kHelp =
     "--png, --html, --sheet and --utf8 may be given together; --layout only\n"
     "with --png. A file that is there is replaced only once its new one is\n"
     "whole; a FIFO or a device is written into, and a symbolic link is\n"
-    "followed. When standard error is a terminal, a line there tells the\n"
+    "followed, but not another user's link in a sticky folder such as /tmp.\n"
+    "When standard error is a terminal, a line there tells the\n"
     "pages done.\n"
     "\n"
     "Keys in the terminal: Space, Enter, PgDn or Right: next page; Backspace,\n"
     "PgUp or Left: previous page; n or Tab: next file; p: previous file;\n"
     "q or Esc: quit.\n"
     "\n"
-    "Exit status: 0 if all is well, 1 if --check found problems or a file could\n"
+    "Exit status: 0 if all is well, 1 if --check found errors (or, with\n"
+    "--strict, warnings) or a file could\n"
     "not be read or written, 2 for a wrong command line.\n";
 
 void Print(int fd, std::string_view text) {
@@ -220,8 +234,8 @@ int RunLayouts(const PreviewRequest& request) {
     if (LoadTemplateLayout(path, *TemplateStyle(path), layout)) {
       layouts.push_back(std::move(layout));
     } else {
-      Print(STDERR_FILENO,
-            std::string(kProgram) + ": cannot read " + Printable(path.string()) + ": " + std::strerror(errno) + "\n");
+      Print(STDERR_FILENO, std::string(kProgram) + ": cannot read " + Printable(path.string()) + ": " +
+                               OpenFailure(path, errno) + "\n");
       ++failures;
     }
   }
@@ -294,8 +308,14 @@ int Run(const PreviewRequest& request) {
     Print(STDOUT_FILENO, std::string(kProgram) + " " + TALOVEX_VERSION + "\n");
     return kPreviewOk;
   }
-  if (request.check_dir) {
-    return CheckSources(*request.check_dir, STDOUT_FILENO, DriveVariables(environ)) ? kPreviewOk : kPreviewProblems;
+  if (request.check_dir)
+    return CheckSources(*request.check_dir, STDOUT_FILENO, DriveVariables(environ)).Passes(request.strict)
+               ? kPreviewOk
+               : kPreviewProblems;
+  if (request.normalise) {
+    NormaliseScreenFile(request.operands.front(),
+                        request.operands.size() > 1 ? std::optional(request.operands[1]) : std::nullopt);
+    return kPreviewOk;
   }
   if (request.watch)
     RunWorkbench(TalovexBeside(), ServeOptionsOf(request), [](const std::filesystem::path& display) {
@@ -346,9 +366,11 @@ enum OptionCode : int {
   kBaudOption,
   kIdleOption,
   kWatchOption,
+  kStrictOption,
+  kNormaliseOption,
 };
 
-constexpr std::array<option, 14> kLongOptions{{
+constexpr std::array<option, 17> kLongOptions{{
     {"help", no_argument, nullptr, kHelpOption},
     {"version", no_argument, nullptr, kVersionOption},
     {"layout", no_argument, nullptr, kLayoutOption},
@@ -362,6 +384,9 @@ constexpr std::array<option, 14> kLongOptions{{
     {"baud", required_argument, nullptr, kBaudOption},
     {"idle", required_argument, nullptr, kIdleOption},
     {"watch", no_argument, nullptr, kWatchOption},
+    {"strict", no_argument, nullptr, kStrictOption},
+    {"normalise", no_argument, nullptr, kNormaliseOption},
+    {"normalize", no_argument, nullptr, kNormaliseOption},
     {nullptr, 0, nullptr, 0},
 }};
 
@@ -415,6 +440,8 @@ ParsedRequest ParsePreviewArguments(const std::vector<std::string>& args) {
       case kVersionOption: request.version = true; break;
       case kLayoutOption: request.layout = true; break;
       case kWatchOption: request.watch = true; break;
+      case kStrictOption: request.strict = true; break;
+      case kNormaliseOption: request.normalise = true; break;
       case kCheckOption:
         if (optarg != nullptr && value.empty()) {
           parsed.error = "option '--check' requires a non-empty argument";
@@ -483,6 +510,11 @@ ParsedRequest ParsePreviewArguments(const std::vector<std::string>& args) {
     parsed.error = "--watch takes no file and no other option but --serve";
   if (request.serve && (WantsFiles(request) || request.layout || request.check_dir))
     parsed.error = "--serve combines only with --baud, --idle and the files to show";
+  if (request.strict && !request.check_dir) parsed.error = "--strict goes with --check";
+  if (request.normalise && (request.check_dir || request.layout || WantsFiles(request)))
+    parsed.error = "--normalise takes only IN and OUT; it does not combine with other options";
+  else if (request.normalise && (request.operands.empty() || request.operands.size() > 2))
+    parsed.error = "--normalise takes IN and at most one OUT";
   return parsed;
 }
 

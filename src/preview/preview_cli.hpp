@@ -26,7 +26,9 @@ struct PreviewRequest {
   std::optional<std::filesystem::path> check_dir;
   // Threads that draw pictures; none given: every core.
   std::optional<int> jobs;
-  bool layout = false;  // the operands are templates
+  bool layout = false;     // the operands are templates
+  bool strict = false;     // --check: warnings fail too
+  bool normalise = false;  // the operands are IN and OUT
   // --serve: the files for callers of a telnet server; --baud and --idle.
   std::optional<ServeOptions> serve;
   std::optional<long> baud;

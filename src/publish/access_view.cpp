@@ -1,7 +1,9 @@
 #include "publish/access_view.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <set>
 
@@ -12,6 +14,7 @@
 #include "menus/kind_profile.hpp"
 #include "menus/menu_kind.hpp"
 #include "menus/menu_line.hpp"
+#include "pages/messages.hpp"
 #include "publish/gallery.hpp"
 
 namespace talovex {
@@ -60,8 +63,10 @@ std::optional<SourceEntries> ReadEntries(const KindProfile& profile, const std::
         ++entries.more;
       }
     }
-  } catch (const ProgramStop&) {
-    why = "it is cut short (--check says where)";
+  } catch (const ProgramStop& stop) {
+    why = stop.exit_code() == EIO && stop.message().find("truncated") != std::string::npos
+              ? "it is cut short (--check says where)"
+              : stop.message();
     return std::nullopt;
   }
   source.CloseItemSource();
@@ -103,7 +108,7 @@ std::string Table(const SourceEntries& entries, const std::vector<Level>& levels
 
 }  // namespace
 
-std::string AccessSections(const AccessBoard& board) {
+std::string AccessSections(const AccessBoard& board, int& failures) {
   const std::vector<Level> levels = LevelColumns(board.level_lines);
   std::string html;
   for (const MenuKind kind : kAllMenuKinds) {
@@ -114,6 +119,10 @@ std::string AccessSections(const AccessBoard& board) {
     std::string why;
     const std::optional<SourceEntries> entries = ReadEntries(profile, path, why);
     if (!entries) {
+      if (why.find(std::strerror(ENOENT)) == std::string::npos) {
+        Complain(path.string() + ": " + why);
+        ++failures;
+      }
       html +=
           "<p class=\"facts\">" + HtmlText(path.string()) + " cannot be read: " + HtmlText(why) + "</p>\n</section>\n";
       continue;

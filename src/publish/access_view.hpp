@@ -22,7 +22,9 @@ struct AccessBoard {
 inline constexpr std::size_t kAccessRowsShown = 400;
 
 // The view's sections, one a menu kind with a source there, as HTML. A
-// source that cannot be read gets a line that says so.
-std::string AccessSections(const AccessBoard& board);
+// source that cannot be read gets a line that says so; one that is there
+// but cannot be read is also told on standard error and counted in
+// `failures`.
+std::string AccessSections(const AccessBoard& board, int& failures);
 
 }  // namespace talovex

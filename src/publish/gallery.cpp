@@ -1,10 +1,12 @@
 #include "publish/gallery.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -13,6 +15,7 @@
 
 #include "base/printable.hpp"
 #include "check/template_layout.hpp"
+#include "dos/read_only_file.hpp"
 #include "emu/colour.hpp"
 #include "emu/cp437.hpp"
 #include "emu/glyphs.hpp"
@@ -116,16 +119,45 @@ std::string FileLinks(const Entry& entry, const GalleryOptions& options, const s
   return links;
 }
 
-// The name of a screen file's picture in its SAUCE record, if it has one.
-std::string SauceTitle(const std::filesystem::path& path) {
+// The name of a screen file's picture in its SAUCE record, if it has one;
+// none when the file cannot be read, which is told on standard error and
+// counted.
+std::string SauceTitle(const std::filesystem::path& path, OutputRun& run) {
   constexpr std::size_t kRecord = 128, kTitleAt = 7, kTitleSize = 35;
-  std::ifstream in(path, std::ios::binary);
-  in.seekg(-static_cast<std::streamoff>(kRecord), std::ios::end);
+  const int fd = OpenReadOnly(path);
+  struct stat info {};
   std::string record(kRecord, '\0');
-  if (!in.read(record.data(), static_cast<std::streamsize>(kRecord)) || !record.starts_with("SAUCE00")) return "";
+  ssize_t got = -1;
+  if (fd >= 0 && ::fstat(fd, &info) == 0) {
+    if (info.st_size < static_cast<off_t>(kRecord)) {
+      ::close(fd);
+      return "";
+    }
+    do {
+      got = ::pread(fd, record.data(), kRecord, info.st_size - static_cast<off_t>(kRecord));
+    } while (got < 0 && errno == EINTR);
+  }
+  const int error = errno;
+  if (fd >= 0) ::close(fd);
+  if (got < 0) {
+    ReportUnreadable(path, error);
+    ++run.failures;
+    return "";
+  }
+  if (static_cast<std::size_t>(got) != kRecord || !record.starts_with("SAUCE00")) return "";
   std::string title = record.substr(kTitleAt, kTitleSize);
   while (!title.empty() && (title.back() == ' ' || title.back() == '\0')) title.pop_back();
   return title;
+}
+
+// Each file's template title, the template read once for all its files.
+void SetTemplateTitles(std::vector<Entry>& entries, const GalleryOptions& options, OutputRun& run) {
+  std::map<LayoutStyle, std::string> titles;
+  for (const std::filesystem::path& path : options.templates)
+    if (const std::optional<LayoutStyle> style = TemplateStyle(path); style && !titles.contains(*style))
+      titles[*style] = SauceTitle(path, run);
+  for (Entry& entry : entries)
+    if (entry.style && titles.contains(*entry.style)) entry.template_title = titles[*entry.style];
 }
 
 // "style 2 on MENU2.ANS (its picture's name)": the template by the name its
@@ -133,11 +165,7 @@ std::string SauceTitle(const std::filesystem::path& path) {
 std::string DrawnOn(const Entry& entry, const GalleryOptions& options) {
   if (!entry.style) return "";
   std::string text = "style " + std::to_string(*entry.style) + " on " + std::string(TemplateName(*entry.style));
-  for (const std::filesystem::path& path : options.templates)
-    if (TemplateStyle(path) == entry.style) {
-      if (const std::string title = SauceTitle(path); !title.empty()) text += " (" + title + ")";
-      break;
-    }
+  if (!entry.template_title.empty()) text += " (" + entry.template_title + ")";
   return HtmlText(text) + " &middot; ";
 }
 
@@ -366,7 +394,7 @@ std::vector<TemplateFigure> WriteTemplatePictures(const std::vector<std::filesys
     if (!style) continue;
     TemplateLayout layout;
     if (!LoadTemplateLayout(path, *style, layout)) {
-      Complain("cannot read " + path.string() + ": " + std::strerror(errno));
+      Complain("cannot read " + path.string() + ": " + OpenFailure(path, errno));
       ++run.failures;
       continue;
     }
@@ -467,12 +495,13 @@ void WritePictures(std::vector<Entry>& entries, const std::filesystem::path& fol
   work.Finish();
 }
 
-void WriteAccessView(const AccessBoard& board, const std::filesystem::path& folder, const std::string& front_page) {
+void WriteAccessView(const AccessBoard& board, const std::filesystem::path& folder, const std::string& front_page,
+                     OutputRun& run) {
   std::string html = DocumentStart("Who sees which entry");
   html += "<h1>Who sees which entry</h1>\n<p class=\"facts\"><a href=\"" + front_page +
           "\">Contents</a> &middot; each menu's entries against the security levels: &#x25CF; the level sees the "
           "entry, + it is new at that level, over the level before it</p>\n";
-  html += AccessSections(board);
+  html += AccessSections(board, run.failures);
   html += kDocumentEnd;
   WriteWholeFile(folder / kAccessDocument, html);
 }
@@ -539,10 +568,11 @@ void WriteGallery(const std::vector<DisplayFileInfo>& files, const std::filesyst
   WritePictures(entries, folder, run);
   for (Entry& entry : entries)
     if (entry.style) entry.marks = MarksOfStyle(options.findings, *entry.style);
+  SetTemplateTitles(entries, options, run);
   const std::vector<TemplateFigure> templates = WriteTemplatePictures(options.templates, folder, run);
   const std::string front_page = "../" + UrlPath(html_file.filename().string());
   for (const View& view : views) WriteView(view, folder, front_page, options, run);
-  if (options.access) WriteAccessView(*options.access, folder, front_page);
+  if (options.access) WriteAccessView(*options.access, folder, front_page, run);
   WriteWholeFile(html_file, FrontPage(entries, views, templates, GalleryTitle(files), folder_link, front_dir, options));
 }
 

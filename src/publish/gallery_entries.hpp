@@ -51,6 +51,8 @@ struct Entry {
   std::optional<LayoutStyle> style;
   // The findings of that style's template, on every page.
   std::vector<PageMark> marks;
+  // The name that template's SAUCE record gives its picture, if any.
+  std::string template_title;
 };
 
 // The marks the findings put on the pages drawn on a style's template.

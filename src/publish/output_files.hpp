@@ -16,7 +16,9 @@ namespace talovex {
 // time): a failure, Ctrl-C or a signal leaves the old file as it was. A
 // FIFO, a terminal or another device is written into as it stands, never
 // replaced. A symbolic link is followed: its target is what is written or
-// replaced, and the link stays.
+// replaced, and the link stays; but never another user's link in a sticky
+// folder that everyone may write into, anywhere on the path (the kernel's
+// fs.protected_symlinks rule, applied whatever the sysctl says).
 class OutputFile {
  public:
   OutputFile() = default;
@@ -43,8 +45,8 @@ class OutputFile {
 
 // The bytes as one output file.
 void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes);
-// Creates the directory (and its parents) when missing; a failure is the I/O
-// error stop.
+// Creates the directory (and its parents) when missing; a failure, or
+// another user's link on the way as above, is the I/O error stop.
 void MakeOutputDirectory(const std::filesystem::path& dir);
 
 }  // namespace talovex

@@ -1,9 +1,12 @@
 #include "publish/sheet.hpp"
 
+#include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
 #include "base/printable.hpp"
+#include "base/stop.hpp"
 #include "emu/colour.hpp"
 #include "emu/glyphs.hpp"
 #include "pages/page_picture.hpp"
@@ -44,7 +47,12 @@ class Sheet {
     return std::exchange(cells_, {});
   }
 
-  static int Rows(std::size_t pages) { return 1 + static_cast<int>((pages + kAcross - 1) / kAcross) * kBandRows; }
+  static std::size_t MostPages(std::uintmax_t pixel_rows) {
+    return static_cast<std::size_t>((pixel_rows / kCellHeight - 1) / kBandRows * kAcross);
+  }
+  static std::uintmax_t Rows(std::size_t pages) {
+    return 1 + static_cast<std::uintmax_t>((pages + kAcross - 1) / kAcross) * kBandRows;
+  }
 
  private:
   Cell& At(int col, int row) { return cells_[static_cast<std::size_t>(row) * kWidth + static_cast<std::size_t>(col)]; }
@@ -59,15 +67,30 @@ class Sheet {
   int slot_ = 0;
 };
 
+// libpng, and the readers built on it, refuse a picture higher than this
+// unless told otherwise; one sheet is one picture, so a board too large for
+// it is refused before anything is written (the gallery has no such bound).
+constexpr std::uintmax_t kReadablePixelRows = 1'000'000;
+
+void RefuseTooTall(const std::filesystem::path& png_file, std::size_t pages) {
+  const std::uintmax_t height = Sheet::Rows(pages) * kCellHeight;
+  if (height <= kReadablePixelRows) return;
+  IoErrorStop("write", png_file.string(), EFBIG,
+              "the sheet of " + std::to_string(pages) + " pages would be " + std::to_string(height) +
+                  " pixels high, more than the 1000000 that PNG readers take; give fewer files (at most " +
+                  std::to_string(Sheet::MostPages(kReadablePixelRows)) + " pages), or use --html or --png");
+}
+
 }  // namespace
 
 void WriteGallerySheet(const std::vector<DisplayFileInfo>& files, const std::filesystem::path& png_file,
                        const GalleryOptions& options, OutputRun& run) {
   const std::vector<Entry> entries = MakeEntries(files);
+  RefuseTooTall(png_file, PageTotal(files));
   OutputFile out;
   out.Open(png_file);
   PngStream stream;
-  out.Write(stream.Start(Sheet::kWidth, Sheet::Rows(PageTotal(files))));
+  out.Write(stream.Start(Sheet::kWidth, static_cast<int>(Sheet::Rows(PageTotal(files)))));
   Progress progress(PageTotal(files));
   OrderedWork work(run.jobs);
   Sheet sheet;

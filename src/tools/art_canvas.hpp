@@ -12,6 +12,7 @@
 #include "emu/glyphs.hpp"
 #include "emu/rect.hpp"
 #include "emu/screen.hpp"
+#include "emu/screen_file.hpp"
 
 namespace talovex::art {
 
@@ -105,11 +106,8 @@ struct Encoding {
   std::string_view title = "TaloVex screen";
 };
 
-// The screen file: every row placed by a cursor sequence, colours only where
-// they change, lines of at most 255 bytes, each ended by CR LF and each
-// starting by placing the cursor, so that no viewer's line end moves what
-// follows. After the text, a Ctrl-Z and the SAUCE record that ANSI editors
-// and archives read; the program stops reading at the Ctrl-Z.
+// The screen file, as every screen file is written (emu/screen_file.hpp),
+// with "TaloVex" as the author in its SAUCE record.
 std::string EncodeScreenFile(const Canvas& canvas, const Encoding& encoding = {});
 
 // ---------------------------------------------------------------------------
@@ -153,130 +151,16 @@ inline void Canvas::Pixel(int x, int y, int colour) {
   }
 }
 
-// The colour sequence that turns attribute `from` into `to`, empty when
-// nothing changes. Without a known `from`, or from a bright foreground to a
-// dark one (only a reset clears the bold), it starts with a reset, which
-// leaves the default light grey on black.
-inline std::string SgrChange(std::uint8_t from, std::uint8_t to, bool known) {
-  const std::uint8_t fg = ForegroundOf(to);
-  const std::uint8_t bg = BackgroundOf(to);
-  const auto bright = [](std::uint8_t attr) { return (attr & kBrightBit) != 0; };
-  const auto hue = [](std::uint8_t colour) { return colour & ~kBrightBit; };
-  const bool reset = !known || (bright(from) && !bright(to));
-  const std::uint8_t now = reset ? kDefaultAttribute : from;
-  std::string params;
-  const auto add = [&params](std::string_view param) {
-    params += param;
-    params += ';';
-  };
-  if (reset) add(std::to_string(kSgrReset));
-  if (bright(fg) && !bright(now)) add(std::to_string(kSgrBold));
-  if (hue(fg) != hue(ForegroundOf(now))) add(ForegroundParameter(fg));
-  if (bg != BackgroundOf(now)) add(BackgroundParameter(bg));
-  if (params.empty()) return {};
-  params.back() = 'm';
-  return std::string(kSequenceStart) + params;
-}
-
-// Glyphs whose codes a terminal or the program's file reader takes as more
-// than a glyph: everything below the blank (the CP437 pictures of 0x01 to
-// 0x1F are controls elsewhere) and DEL, which terminals drop.
-inline bool IsControlGlyph(std::uint8_t ch) { return ch < 0x20 || ch == 0x7F; }
-
-inline std::string CursorTo(int col, int row) {
-  return std::string(kSequenceStart) + std::to_string(row) + ";" + std::to_string(col) + "H";
-}
-
-// The standard 128-byte SAUCE00 record, behind the Ctrl-Z that ends the
-// text: a picture of ANSI characters, 80 columns wide, in the IBM VGA font
-// drawn 8 pixels wide (as the program's own pictures draw it), blink as
-// blink, no comment block.
-inline std::string SauceRecord(std::string_view title, int rows, std::size_t text_size) {
+inline std::string EncodeScreenFile(const Canvas& canvas, const Encoding& encoding) {
   // The day the art was drawn; a fixed date keeps the files the same on
   // every build.
   constexpr std::string_view kDate = "20261222";
-  constexpr std::uint8_t kCharacterData = 1, kAnsiFile = 1, kEightPixelFont = 0x02;
-  if (title.size() > 35) throw std::invalid_argument("SAUCE title longer than 35 characters: " + std::string(title));
-  auto field = [](std::string_view text, std::size_t size, char pad) {
-    std::string out(text);
-    out.resize(size, pad);
-    return out;
-  };
-  auto little_endian = [](std::uint32_t value, int bytes) {
-    std::string out;
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-    return out;
-  };
-  std::string record = "SAUCE00";
-  record += field(title, 35, ' ');
-  record += field("TaloVex", 20, ' ');
-  record += field("", 20, ' ');  // group
-  record += kDate;
-  record += little_endian(static_cast<std::uint32_t>(text_size), 4);
-  record.push_back(static_cast<char>(kCharacterData));
-  record.push_back(static_cast<char>(kAnsiFile));
-  record += little_endian(kColumns, 2);
-  record += little_endian(static_cast<std::uint32_t>(rows), 2);
-  record += little_endian(0, 4);  // TInfo3, TInfo4
-  record.push_back('\0');         // no comment lines
-  record.push_back(static_cast<char>(kEightPixelFont));
-  record += field("IBM VGA", 22, '\0');
-  return record;
-}
-
-inline std::string EncodeScreenFile(const Canvas& canvas, const Encoding& encoding) {
-  constexpr std::size_t kLineLimit = 255;
-  std::string file;
-  std::string line;
-  auto end_line = [&] {
-    file += line;
-    file += "\r\n";
-    line.clear();
-  };
-  std::uint8_t attr = kDefaultAttribute;
-  bool attr_known = false;
-  const Cell corner = canvas.At(kColumns, kRows);
-  Cell blank{' ', kDefaultAttribute};
-  if (encoding.clear) {
-    line = SgrChange(kDefaultAttribute, corner.attr, false) + std::string(kSequenceStart) + "2J";
-    attr = corner.attr;
-    attr_known = true;
-    blank = Cell{' ', corner.attr};
-  }
-  const int rows = std::min(encoding.last_row, kRows);
-  for (int row = 1; row <= rows; ++row) {
-    int last = kColumns;
-    if (encoding.clear) {
-      // What the clear already shows needs no writing at the end of a row.
-      while (last >= 1 && canvas.At(last, row) == blank) --last;
-    }
-    if (row == kRows) last = std::min(last, kColumns - 1);
-    if (last < 1) continue;
-    if (line.size() + CursorTo(1, row).size() > kLineLimit) end_line();
-    line += CursorTo(1, row);
-    for (int col = 1; col <= last; ++col) {
-      const Cell& cell = canvas.At(col, row);
-      if (IsControlGlyph(cell.ch))
-        throw std::invalid_argument("glyph " + std::to_string(cell.ch) + " at column " + std::to_string(col) +
-                                    ", row " + std::to_string(row) +
-                                    " is a control byte in a terminal: draw it with another glyph");
-      std::string piece = SgrChange(attr, cell.attr, attr_known);
-      attr = cell.attr;
-      attr_known = true;
-      piece.push_back(static_cast<char>(cell.ch));
-      // A row too long for one line goes on in the next, placed anew.
-      if (line.size() + piece.size() > kLineLimit) {
-        end_line();
-        line = CursorTo(col, row);
-      }
-      line += piece;
-    }
-    end_line();
-  }
-  line += kResetSequence;
-  end_line();
-  const std::size_t text_size = file.size();
-  return file + '\x1a' + SauceRecord(encoding.title, rows, text_size);
+  constexpr std::size_t kTitleLimit = 35;
+  if (encoding.title.size() > kTitleLimit)
+    throw std::invalid_argument("SAUCE title longer than 35 characters: " + std::string(encoding.title));
+  const Sauce sauce{.title = std::string(encoding.title), .author = "TaloVex", .date = std::string(kDate)};
+  return talovex::EncodeScreenFile(canvas.screen(),
+                                   {.clear = encoding.clear, .last_row = encoding.last_row, .sauce = sauce});
 }
 
 }  // namespace talovex::art
