@@ -25,6 +25,7 @@ constexpr std::uintmax_t kSparse = std::uintmax_t{64} << 30;
 const std::string kTooLarge =
     "the file is too large (68719476736 bytes; a text file is read up to 64 MiB, a record "
     "file up to 65535 records)";
+const std::string kDamaged = " (the file is damaged: put a good copy in its place)";
 
 void Sparse(const fs::path& file) {
   test::WriteFile(file, "");
@@ -189,18 +190,19 @@ INSTANTIATE_TEST_SUITE_P(
         Night{.name = "SourceTooLarge",
               .spoil = [](const fs::path& d) { Sparse(d / "bbs/NWORK/Sysop.MNU"); },
               .line = "talovex: cannot open ./bbs/NWORK/Sysop.MNU: " + kTooLarge +
-                      "; the menu is not built, as for a missing file",
+                      "; the SysOp Menu is not built, as for a missing file" + kDamaged,
               .not_built = "SYSOPALL.ANS",
               .check = "bbs/NWORK/Sysop.MNU: cannot be read (" + kTooLarge + ")"},
         Night{.name = "RecordsTooLarge",
               .spoil = [](const fs::path& d) { Sparse(d / "bbs/MWORK/MCONF.DAT"); },
               .line = "talovex: cannot open ./bbs/MWORK/MCONF.DAT: " + kTooLarge +
-                      "; the menu is not built, as for a missing file",
+                      "; the Conference List Menu is not built, as for a missing file" + kDamaged,
               .not_built = "MSG10.ANS",
               .check = "bbs/MWORK/MCONF.DAT: cannot be read (" + kTooLarge + ")"},
         Night{.name = "ConfigurationTooLarge",
               .spoil = [](const fs::path& d) { Sparse(d / kCfg); },
-              .line = "talovex: cannot open ./TALOVEX.CFG: " + kTooLarge + "; halting as without a configuration",
+              .line = "talovex: cannot open ./TALOVEX.CFG: " + kTooLarge + "; halting as without a configuration" +
+                      kDamaged,
               .built = nullptr,
               .not_built = "MAIN10.ANS",
               .check = "TALOVEX.CFG: cannot be read (" + kTooLarge + ")"},

@@ -202,8 +202,9 @@ class MenuComposer {
   void TellWhyNotBuilt(const std::filesystem::path& source) {
     const int error = source_.open_error();
     if (error == kNotRegularFile || error == kTooLarge) {
-      program_.Notice(IoErrorLine("open", source.string(), OpenFailure(source, error)) +
-                      "; the menu is not built, as for a missing file");
+      program_.Notice(IoErrorLine("open", source.string(), OpenFailure(source, error)) + "; the " +
+                      std::string(ListNameOf(profile_.Kind)) + " is not built, as for a missing file (" +
+                      MendForRefused(error) + ")");
       return;
     }
     if (!program_.tell_failures) return;
