@@ -97,11 +97,20 @@ class MenuComposer {
   std::string DisplayName() const {
     std::optional<talovex::DisplayName> name = DisplayNameOf(profile_, level_text_, security_level_);
     if (!name) return {};
-    if (name->holds_level_text && ByteRefusedInName(level_text_))
-      StopWithMessage(EINVAL, "talovex: cannot create display file for the configuration line \"" +
-                                  Printable(level_text_) + "\": not a file name (error " + std::to_string(EINVAL) +
-                                  ")");
+    if (name->holds_level_text && ByteRefusedInName(level_text_)) StopForLevelLine();
     return std::move(name->path);
+  }
+
+  // A level line that cannot stand in a file name stops the run, as DOS
+  // refuses the name. One holding an LF was written by a Linux editor or
+  // shell (echo 20 >> TALOVEX.CFG), and is told so with its mend.
+  [[noreturn]] void StopForLevelLine() const {
+    const std::string config = Printable(program_.config.path().string());
+    const std::string why = level_text_.find('\n') == std::string::npos
+                                ? "not a file name"
+                                : "its line ends in LF alone; DOS text needs CR LF (unix2dos " + config + ")";
+    StopWithMessage(EINVAL, "talovex: cannot create display file for the configuration line \"" +
+                                Printable(level_text_) + "\": " + why + " (error " + std::to_string(EINVAL) + ")");
   }
 
   bool OpenDisplayFile() {
