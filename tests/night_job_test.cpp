@@ -254,6 +254,11 @@ TEST(EmulatedDrive, AMappedDriveIsFoundWithoutRegardToCase) {
       << check.out;
   EXPECT_TRUE(fs::exists(home / "display/MAIN10.ANS"));
   EXPECT_TRUE(fs::exists(home / "display/MSGALL.ANS"));
+  // Checked from the folder above, the drive's folder is still the board's.
+  const test::ProcessResult from_above =
+      test::RunBinary({"/usr/bin/env", "-i", TALOVEX_PREVIEW_BINARY, "--check", dir.path().filename().string()},
+                      {.cwd = dir.path().parent_path()});
+  EXPECT_EQ(from_above.exit_code, 0) << from_above.out;
 
   fs::create_directories(dir / "elsewhere");
   const test::ProcessResult variable = run({"/usr/bin/env", "-i", "TALOVEX_DRIVE_C=" + (dir / "elsewhere").string()});
