@@ -187,6 +187,17 @@ INSTANTIATE_TEST_SUITE_P(
                       "it: the BBS shows its menus from it) (error 2)",
               .exit_code = ENOENT,
               .built = nullptr},
+        // The home found in another letter case: one spelling for both.
+        Night{.name = "DisplayFolderMissingInAHomeOfOtherCase",
+              .spoil =
+                  [](const fs::path& d) {
+                    fs::remove_all(d / "bbs/DISPLAY");
+                    fs::rename(d / "bbs", d / "Bbs");
+                  },
+              .line = "talovex: cannot create ./Bbs/DISPLAY/MAIN10.ANS: the folder ./Bbs/DISPLAY is not there (make "
+                      "it: the BBS shows its menus from it) (error 2)",
+              .exit_code = ENOENT,
+              .built = nullptr},
         Night{.name = "SourceTooLarge",
               .spoil = [](const fs::path& d) { Sparse(d / "bbs/NWORK/Sysop.MNU"); },
               .line = "talovex: cannot open ./bbs/NWORK/Sysop.MNU: " + kTooLarge +

@@ -274,8 +274,9 @@ class MenuComposer {
     const std::filesystem::path folder = names_.FindExisting(display_path.parent_path());
     std::error_code error;
     if (std::filesystem::exists(std::filesystem::symlink_status(folder, error))) return;
+    // Named under the folder as it is spelt, so the two paths read alike.
     IoErrorStop(
-        "create", display_path.string(), ENOENT,
+        "create", (folder / display_path.filename()).string(), ENOENT,
         "the folder " + Printable(folder.string()) + " is not there (make it: the BBS shows its menus from it)");
   }
 
