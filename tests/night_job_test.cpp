@@ -140,6 +140,15 @@ INSTANTIATE_TEST_SUITE_P(
                       "and copy the BBS's NWORK files into it)",
               .built = "MSG10.ANS",
               .not_built = "MAIN10.ANS"},
+        Night{.name = "WorkFolderIsAFile",
+              .spoil =
+                  [](const fs::path& d) {
+                    fs::remove_all(d / "bbs/MWORK");
+                    test::WriteFile(d / "bbs/MWORK", "");
+                  },
+              .line = "talovex: ./bbs/MWORK is a file, not a folder; the menus read from it are not built (put the "
+                      "BBS's MWORK folder in its place)",
+              .not_built = "MSG10.ANS"},
         Night{.name = "SourceLinesEndInLfAlone",
               .spoil = [](const fs::path& d) { DosText(d / "bbs/NWORK/MAIN.MNU", "header\nA,Entry,0\n"); },
               .line = "talovex: ./bbs/NWORK/MAIN.MNU: its lines end in LF alone; DOS text needs CR LF (unix2dos "

@@ -231,13 +231,24 @@ class MenuComposer {
     }
     const std::filesystem::path folder = source.parent_path();
     if (!IsFolder(folder)) {
-      program_.Tell("talovex: the folder " + Printable(folder.string()) +
-                    " is not there; the menus read from it are not built (make it, and copy the BBS's " +
-                    Printable(folder.filename().string()) + " files into it)");
+      program_.Tell(WorkFolderLine(folder));
       return;
     }
     program_.Tell(IoErrorLine("open", source.string(), OpenFailure(source, error)) + "; the " +
                   std::string(ListNameOf(profile_.Kind)) + " is not built (" + MendFor(error, folder) + ")");
+  }
+
+  // NWORK or MWORK is not there, or is a file in a folder's place.
+  static std::string WorkFolderLine(const std::filesystem::path& folder) {
+    const std::string shown = Printable(folder.string());
+    const std::string work = Printable(folder.filename().string());
+    const std::string effect = "; the menus read from it are not built";
+    std::error_code error;
+    if (std::filesystem::exists(folder, error))
+      return "talovex: " + shown + " is a file, not a folder" + effect + " (put the BBS's " + work +
+             " folder in its place)";
+    return "talovex: the folder " + shown + " is not there" + effect + " (make it, and copy the BBS's " + work +
+           " files into it)";
   }
 
   static std::string MendFor(int error, const std::filesystem::path& folder) {
