@@ -195,7 +195,11 @@ TEST_P(NotAFileInput, EndsWithItsLine) {
 
 const std::string kFifoLine = ": a FIFO, not a regular file";
 const std::string kDeviceLine = ": a character device, not a regular file";
-const std::string kNotBuilt = "; the menu is not built, as for a missing file";
+// What the run goes on without, and what the sysop does about it.
+std::string NotBuilt(const std::string& menu) {
+  return "; the " + menu + " is not built, as for a missing file (put a regular file in its place)";
+}
+const std::string kNoConfiguration = "; halting as without a configuration (put a regular file in its place)";
 
 INSTANTIATE_TEST_SUITE_P(
     Each, NotAFileInput,
@@ -204,37 +208,37 @@ INSTANTIATE_TEST_SUITE_P(
                  {"TALOVEX.CFG"},
                  true,
                  0,
-                 "talovex: cannot open ./TALOVEX.CFG" + kFifoLine + "; halting as without a configuration\n",
+                 "talovex: cannot open ./TALOVEX.CFG" + kFifoLine + kNoConfiguration + "\n",
                  "*"},
         NotAFile{"ConfigurationDevice",
                  {"TALOVEX.CFG"},
                  false,
                  0,
-                 "talovex: cannot open ./TALOVEX.CFG" + kDeviceLine + "; halting as without a configuration\n",
+                 "talovex: cannot open ./TALOVEX.CFG" + kDeviceLine + kNoConfiguration + "\n",
                  "*"},
         NotAFile{"SourceFifo",
                  {"bbs/NWORK/MAIN.MNU"},
                  true,
                  0,
-                 "talovex: cannot open ./bbs/NWORK/MAIN.MNU" + kFifoLine + kNotBuilt + "\n",
+                 "talovex: cannot open ./bbs/NWORK/MAIN.MNU" + kFifoLine + NotBuilt("Main Menu") + "\n",
                  "MAIN"},
         NotAFile{"SourceDevice",
                  {"bbs/NWORK/MAIN.MNU"},
                  false,
                  0,
-                 "talovex: cannot open ./bbs/NWORK/MAIN.MNU" + kDeviceLine + kNotBuilt + "\n",
+                 "talovex: cannot open ./bbs/NWORK/MAIN.MNU" + kDeviceLine + NotBuilt("Main Menu") + "\n",
                  "MAIN"},
         NotAFile{"RecordsFifo",
                  {"bbs/MWORK/MCONF.DAT"},
                  true,
                  0,
-                 "talovex: cannot open ./bbs/MWORK/MCONF.DAT" + kFifoLine + kNotBuilt + "\n",
+                 "talovex: cannot open ./bbs/MWORK/MCONF.DAT" + kFifoLine + NotBuilt("Conference List Menu") + "\n",
                  "MSG"},
         NotAFile{"RecordsDevice",
                  {"bbs/MWORK/MCONF.DAT"},
                  false,
                  0,
-                 "talovex: cannot open ./bbs/MWORK/MCONF.DAT" + kDeviceLine + kNotBuilt + "\n",
+                 "talovex: cannot open ./bbs/MWORK/MCONF.DAT" + kDeviceLine + NotBuilt("Conference List Menu") + "\n",
                  "MSG"},
         NotAFile{
             "TemplatesFifo", {"MENU1.ANS", "MENU2.ANS", "MENU3.ANS"}, true, EINVAL, "talovex: cannot open ./MENU", "*"},

@@ -25,6 +25,7 @@ constexpr std::uintmax_t kSparse = std::uintmax_t{64} << 30;
 const std::string kTooLarge =
     "the file is too large (68719476736 bytes; a text file is read up to 64 MiB, a record "
     "file up to 65535 records)";
+const std::string kDamaged = " (the file is damaged: put a good copy in its place)";
 
 void Sparse(const fs::path& file) {
   test::WriteFile(file, "");
@@ -139,6 +140,15 @@ INSTANTIATE_TEST_SUITE_P(
                       "and copy the BBS's NWORK files into it)",
               .built = "MSG10.ANS",
               .not_built = "MAIN10.ANS"},
+        Night{.name = "WorkFolderIsAFile",
+              .spoil =
+                  [](const fs::path& d) {
+                    fs::remove_all(d / "bbs/MWORK");
+                    test::WriteFile(d / "bbs/MWORK", "");
+                  },
+              .line = "talovex: ./bbs/MWORK is a file, not a folder; the menus read from it are not built (put the "
+                      "BBS's MWORK folder in its place)",
+              .not_built = "MSG10.ANS"},
         Night{.name = "SourceLinesEndInLfAlone",
               .spoil = [](const fs::path& d) { DosText(d / "bbs/NWORK/MAIN.MNU", "header\nA,Entry,0\n"); },
               .line = "talovex: ./bbs/NWORK/MAIN.MNU: its lines end in LF alone; DOS text needs CR LF (unix2dos "
@@ -187,21 +197,33 @@ INSTANTIATE_TEST_SUITE_P(
                       "it: the BBS shows its menus from it) (error 2)",
               .exit_code = ENOENT,
               .built = nullptr},
+        // The home found in another letter case: one spelling for both.
+        Night{.name = "DisplayFolderMissingInAHomeOfOtherCase",
+              .spoil =
+                  [](const fs::path& d) {
+                    fs::remove_all(d / "bbs/DISPLAY");
+                    fs::rename(d / "bbs", d / "Bbs");
+                  },
+              .line = "talovex: cannot create ./Bbs/DISPLAY/MAIN10.ANS: the folder ./Bbs/DISPLAY is not there (make "
+                      "it: the BBS shows its menus from it) (error 2)",
+              .exit_code = ENOENT,
+              .built = nullptr},
         Night{.name = "SourceTooLarge",
               .spoil = [](const fs::path& d) { Sparse(d / "bbs/NWORK/Sysop.MNU"); },
               .line = "talovex: cannot open ./bbs/NWORK/Sysop.MNU: " + kTooLarge +
-                      "; the menu is not built, as for a missing file",
+                      "; the SysOp Menu is not built, as for a missing file" + kDamaged,
               .not_built = "SYSOPALL.ANS",
               .check = "bbs/NWORK/Sysop.MNU: error: cannot be read (" + kTooLarge + ")"},
         Night{.name = "RecordsTooLarge",
               .spoil = [](const fs::path& d) { Sparse(d / "bbs/MWORK/MCONF.DAT"); },
               .line = "talovex: cannot open ./bbs/MWORK/MCONF.DAT: " + kTooLarge +
-                      "; the menu is not built, as for a missing file",
+                      "; the Conference List Menu is not built, as for a missing file" + kDamaged,
               .not_built = "MSG10.ANS",
               .check = "bbs/MWORK/MCONF.DAT: error: cannot be read (" + kTooLarge + ")"},
         Night{.name = "ConfigurationTooLarge",
               .spoil = [](const fs::path& d) { Sparse(d / kCfg); },
-              .line = "talovex: cannot open ./TALOVEX.CFG: " + kTooLarge + "; halting as without a configuration",
+              .line = "talovex: cannot open ./TALOVEX.CFG: " + kTooLarge + "; halting as without a configuration" +
+                      kDamaged,
               .built = nullptr,
               .not_built = "MAIN10.ANS",
               .check = "TALOVEX.CFG: error: cannot be read (" + kTooLarge + ")"},
@@ -253,6 +275,11 @@ TEST(EmulatedDrive, AMappedDriveIsFoundWithoutRegardToCase) {
       << check.out;
   EXPECT_TRUE(fs::exists(home / "display/MAIN10.ANS"));
   EXPECT_TRUE(fs::exists(home / "display/MSGALL.ANS"));
+  // Checked from the folder above, the drive's folder is still the board's.
+  const test::ProcessResult from_above =
+      test::RunBinary({"/usr/bin/env", "-i", TALOVEX_PREVIEW_BINARY, "--check", dir.path().filename().string()},
+                      {.cwd = dir.path().parent_path()});
+  EXPECT_EQ(from_above.exit_code, 0) << from_above.out;
 
   fs::create_directories(dir / "elsewhere");
   const test::ProcessResult variable = run({"/usr/bin/env", "-i", "TALOVEX_DRIVE_C=" + (dir / "elsewhere").string()});

@@ -106,7 +106,7 @@ void OpenConfig(Program& program) {
   // A FIFO or a device there stops the run as a missing file does, and is
   // named, as the screen would call it missing.
   const std::string not_a_file = program.config.NotAFileLine();
-  if (!not_a_file.empty()) StopWithMessage(0, not_a_file + "; halting as without a configuration");
+  if (!not_a_file.empty()) StopWithMessage(0, not_a_file);
   // Where nobody sees the screen, the night's job says why it built nothing.
   if (!program.tell_failures) StopProgram(0);
   std::error_code error;

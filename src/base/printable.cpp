@@ -47,10 +47,13 @@ std::uint32_t CodePoint(std::string_view character) {
 
 // The C1 controls, and the marks that turn the direction of the text after
 // them: a name holding U+202E shows its end reversed, so a message could be
-// made to read as another file.
+// made to read as another file. Also the marks that take no room (a
+// byte-order mark, a zero-width space, a word joiner): a configuration line
+// that starts with an editor's byte-order mark would read right and be
+// wrong.
 bool ControlCharacter(std::uint32_t code) {
-  return (code >= 0x80 && code <= 0x9F) || code == 0x061C || code == 0x200E || code == 0x200F ||
-         (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+  return (code >= 0x80 && code <= 0x9F) || code == 0x061C || code == 0x200B || code == 0x200E || code == 0x200F ||
+         (code >= 0x202A && code <= 0x202E) || code == 0x2060 || (code >= 0x2066 && code <= 0x2069) || code == 0xFEFF;
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 // byte 0x80..0x9F that is not part of a UTF-8 character (an 8-bit terminal
 // reads 0x9B as CSI), the UTF-8 characters U+0080..U+009F, and the UTF-8
 // marks that change the direction of the text after them (U+061C, U+200E,
-// U+200F, U+202A..U+202E, U+2066..U+2069), each byte of them escaped. Every
+// U+200F, U+202A..U+202E, U+2066..U+2069) and those that take no room
+// (U+200B, U+2060, U+FEFF), each byte of them escaped. Every
 // other byte stays as it is, UTF-8 and code page 437 alike.
 #pragma once
 

@@ -312,13 +312,14 @@ class SourceChecker {
     for (const DriveProblem& problem : drives.problems)
       Report(Severity::kError, problem.source == drive_file.string() ? drive_file : fs::path(problem.source),
              problem.where, problem.message);
-    const fs::path home = FromDosPath(config.BbsRoot(), drives.drives);
-    root_ = FindExisting(home.is_absolute() ? home : dir_ / home);
+    root_ = FindExisting(BbsPathFrom(config.BbsRoot(), drives.drives, dir_));
     std::string_view dos_home = config.BbsRoot();
     if (dos_home.size() > 1) dos_home.remove_suffix(1);  // the backslash the reading added
+    // The home is named as the drive's folder is, so the one reads on from
+    // the other.
     if (const std::string drive = DriveOfHome(dos_home, drives.drives); !drive.empty())
       note_(Printable(Shown(config_path_)) + ":1: " + drive + ", so the BBS home " + Printable(dos_home) + " is " +
-            Printable(Shown(root_.has_filename() ? root_ : root_.parent_path())));
+            Printable((root_.has_filename() ? root_ : root_.parent_path()).generic_string()));
     if (std::error_code error; fs::is_directory(root_, error)) return true;
     Report(Severity::kError, config_path_, "1",
            "the BBS home " + Quoted(config.BbsRoot()) + " is no folder here (" + Shown(root_) +

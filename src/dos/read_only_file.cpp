@@ -53,6 +53,10 @@ std::string OpenFailure(const std::filesystem::path& path, int error) {
   return std::strerror(error);
 }
 
+std::string MendForRefused(int error) {
+  return error == kTooLarge ? "the file is damaged: put a good copy in its place" : "put a regular file in its place";
+}
+
 std::string TooLargeDetail(std::uint64_t size) {
   return "the file is too large (" + std::to_string(size) + " bytes; a text file is read up to " +
          std::to_string(kTextFileLimit >> 20) + " MiB, a record file up to " + std::to_string(kRecordLimit) +

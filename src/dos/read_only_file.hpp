@@ -42,6 +42,9 @@ int OpenReadOnly(const std::filesystem::path& path, std::uint64_t largest = kAny
 // FIFO, not a regular file"), or for a file too large its size and the
 // bounds.
 std::string OpenFailure(const std::filesystem::path& path, int error);
+// What the sysop does about a file refused with kNotRegularFile or
+// kTooLarge, in words for the end of a message line.
+std::string MendForRefused(int error);
 // What a file of `size` bytes, too large to be read, is told with.
 std::string TooLargeDetail(std::uint64_t size);
 

@@ -97,11 +97,20 @@ class MenuComposer {
   std::string DisplayName() const {
     std::optional<talovex::DisplayName> name = DisplayNameOf(profile_, level_text_, security_level_);
     if (!name) return {};
-    if (name->holds_level_text && ByteRefusedInName(level_text_))
-      StopWithMessage(EINVAL, "talovex: cannot create display file for the configuration line \"" +
-                                  Printable(level_text_) + "\": not a file name (error " + std::to_string(EINVAL) +
-                                  ")");
+    if (name->holds_level_text && ByteRefusedInName(level_text_)) StopForLevelLine();
     return std::move(name->path);
+  }
+
+  // A level line that cannot stand in a file name stops the run, as DOS
+  // refuses the name. One holding an LF was written by a Linux editor or
+  // shell (echo 20 >> TALOVEX.CFG), and is told so with its mend.
+  [[noreturn]] void StopForLevelLine() const {
+    const std::string config = Printable(program_.config.path().string());
+    const std::string why = level_text_.find('\n') == std::string::npos
+                                ? "not a file name"
+                                : "its line ends in LF alone; DOS text needs CR LF (unix2dos " + config + ")";
+    StopWithMessage(EINVAL, "talovex: cannot create display file for the configuration line \"" +
+                                Printable(level_text_) + "\": " + why + " (error " + std::to_string(EINVAL) + ")");
   }
 
   bool OpenDisplayFile() {
@@ -202,8 +211,9 @@ class MenuComposer {
   void TellWhyNotBuilt(const std::filesystem::path& source) {
     const int error = source_.open_error();
     if (error == kNotRegularFile || error == kTooLarge) {
-      program_.Notice(IoErrorLine("open", source.string(), OpenFailure(source, error)) +
-                      "; the menu is not built, as for a missing file");
+      program_.Notice(IoErrorLine("open", source.string(), OpenFailure(source, error)) + "; the " +
+                      std::string(ListNameOf(profile_.Kind)) + " is not built, as for a missing file (" +
+                      MendForRefused(error) + ")");
       return;
     }
     if (!program_.tell_failures) return;
@@ -221,13 +231,24 @@ class MenuComposer {
     }
     const std::filesystem::path folder = source.parent_path();
     if (!IsFolder(folder)) {
-      program_.Tell("talovex: the folder " + Printable(folder.string()) +
-                    " is not there; the menus read from it are not built (make it, and copy the BBS's " +
-                    Printable(folder.filename().string()) + " files into it)");
+      program_.Tell(WorkFolderLine(folder));
       return;
     }
     program_.Tell(IoErrorLine("open", source.string(), OpenFailure(source, error)) + "; the " +
                   std::string(ListNameOf(profile_.Kind)) + " is not built (" + MendFor(error, folder) + ")");
+  }
+
+  // NWORK or MWORK is not there, or is a file in a folder's place.
+  static std::string WorkFolderLine(const std::filesystem::path& folder) {
+    const std::string shown = Printable(folder.string());
+    const std::string work = Printable(folder.filename().string());
+    const std::string effect = "; the menus read from it are not built";
+    std::error_code error;
+    if (std::filesystem::exists(folder, error))
+      return "talovex: " + shown + " is a file, not a folder" + effect + " (put the BBS's " + work +
+             " folder in its place)";
+    return "talovex: the folder " + shown + " is not there" + effect + " (make it, and copy the BBS's " + work +
+           " files into it)";
   }
 
   static std::string MendFor(int error, const std::filesystem::path& folder) {
@@ -264,8 +285,9 @@ class MenuComposer {
     const std::filesystem::path folder = names_.FindExisting(display_path.parent_path());
     std::error_code error;
     if (std::filesystem::exists(std::filesystem::symlink_status(folder, error))) return;
+    // Named under the folder as it is spelt, so the two paths read alike.
     IoErrorStop(
-        "create", display_path.string(), ENOENT,
+        "create", (folder / display_path.filename()).string(), ENOENT,
         "the folder " + Printable(folder.string()) + " is not there (make it: the BBS shows its menus from it)");
   }
 

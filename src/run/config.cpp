@@ -22,7 +22,7 @@ bool ConfigFile::Open(const std::filesystem::path& path) {
 
 std::string ConfigFile::NotAFileLine() const {
   if (open_error_ != kNotRegularFile && open_error_ != kTooLarge) return {};
-  return OpenFailureLine();
+  return OpenFailureLine() + "; halting as without a configuration (" + MendForRefused(open_error_) + ")";
 }
 
 std::string ConfigFile::OpenFailureLine() const {

@@ -15,8 +15,8 @@ class ConfigFile {
   bool Open(const std::filesystem::path& path);
   // After a failed Open: a line for standard error when something other than
   // a regular file (a FIFO, a device) or a file too large stands at the name,
-  // which is then taken as missing; empty for a file that is not there or
-  // cannot be read.
+  // which is then taken as missing: what it is and what to do; empty for a
+  // file that is not there or cannot be read.
   std::string NotAFileLine() const;
   // After a failed Open, whatever the cause: "talovex: cannot open NAME: WHY".
   std::string OpenFailureLine() const;

@@ -139,6 +139,14 @@ std::string HomeMend(std::string_view dos_home, const DriveMap& drives, const st
          std::string(1, letter) + "=/home/bbs/.dosemu/drive_" + static_cast<char>(letter - 'A' + 'a');
 }
 
+std::filesystem::path BbsPathFrom(std::string_view dos_path, const DriveMap& drives,
+                                  const std::filesystem::path& own_home) {
+  std::filesystem::path path = FromDosPath(dos_path, drives);
+  const char letter = DriveLetterOf(dos_path);
+  if (path.is_absolute() || (letter != 0 && drives.Find(letter) != nullptr)) return path;
+  return own_home / path;
+}
+
 std::string DriveOfHome(std::string_view dos_home, const DriveMap& drives) {
   const char letter = DriveLetterOf(dos_home);
   if (letter == 0) return {};

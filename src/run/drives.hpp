@@ -48,6 +48,12 @@ std::string HomeMend(std::string_view dos_home, const DriveMap& drives, const st
 // a home without a drive letter.
 std::string DriveOfHome(std::string_view dos_home, const DriveMap& drives);
 
+// Where the BBS path `dos_path` is for a program whose own files are in
+// `own_home`: a drive's folder was taken from `own_home` when it was read,
+// any other relative path is taken from it now.
+std::filesystem::path BbsPathFrom(std::string_view dos_path, const DriveMap& drives,
+                                  const std::filesystem::path& own_home);
+
 // The line for a BBS home (`dos_home`, as TALOVEX.CFG gives it) whose folder
 // `found` is not there: what it was taken as and, for a drive, the setting to
 // make or mend. `consequence` says what the run does without it.

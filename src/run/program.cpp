@@ -27,7 +27,7 @@ void Program::LoadDrives() {
 std::filesystem::path Program::BbsPath(std::string_view relative) const {
   std::string dos = config.BbsRoot();
   dos.append(relative);
-  return home / FromDosPath(dos, drives);
+  return BbsPathFrom(dos, drives, home);
 }
 
 std::vector<std::string> SplitCommandTail(std::string_view tail) {
