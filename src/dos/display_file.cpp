@@ -12,7 +12,9 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
+#include "base/exit_guard.hpp"
 #include "base/stop.hpp"
 #include "base/write_all.hpp"
 #include "dos/dos_path.hpp"
@@ -23,13 +25,18 @@ namespace {
 // A file system that cannot sync (EINVAL) has nothing more to flush.
 bool Synced(int result) { return result == 0 || errno == EINVAL; }
 
-void SyncDirectory(const std::filesystem::path& directory) {
+// The directory's fsync, or the error that it failed with.
+int SyncDirectoryError(const std::filesystem::path& directory) {
   const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) IoErrorStop("sync the directory", directory.string(), errno);
+  if (fd < 0) return errno;
   const bool synced = Synced(::fsync(fd));
-  const int error = errno;
+  const int error = synced ? 0 : errno;
   ::close(fd);
-  if (!synced) IoErrorStop("sync the directory", directory.string(), error);
+  return error;
+}
+
+void SyncDirectory(const std::filesystem::path& directory) {
+  if (const int error = SyncDirectoryError(directory)) IoErrorStop("sync the directory", directory.string(), error);
 }
 
 // Flushes a whole file to the disk and renames it into place.
@@ -40,23 +47,30 @@ void PutInPlace(TemporaryFile& file, const std::filesystem::path& path) {
 
 }  // namespace
 
-// The committed files on their way into place, one after the other on a
-// thread of its own. Few wait at once: each holds an open descriptor.
+// The committed files on their way into place. A few threads flush them to
+// the disk at once, so the file system's journal commits their flushes
+// together instead of one after another, while the next file is made; each
+// file is renamed into place as soon as it and every file committed before it
+// are on the disk, so the renames keep the order of the commits. Few wait at
+// once: each holds an open descriptor and a pending temporary file.
 class CommitQueue {
  public:
-  static constexpr std::size_t kMostWaiting = 4;
+  static constexpr std::size_t kSyncThreads = 4;
+  static constexpr std::size_t kMostWaiting = 16;
+  static_assert(kMostWaiting < exit_guard::kMaxPendingFiles, "the file being written is pending too");
 
   CommitQueue() {
-    // The thread takes no signal: a handler runs on the thread that paints.
+    // The threads take no signal: a handler runs on the thread that paints.
     sigset_t all;
     sigset_t before;
     sigfillset(&all);
     ::pthread_sigmask(SIG_BLOCK, &all, &before);
     try {
-      thread_ = std::thread([this] { Work(); });
+      for (std::size_t i = 0; i < kSyncThreads; ++i) threads_.emplace_back([this] { Work(); });
     } catch (const std::system_error&) {
-      // No thread to be had (no memory, a process limit): each file is put
-      // in place at its commit.
+      // No more threads to be had (no memory, a process limit): those there
+      // are do the work, and with none each file is put in place at its
+      // commit.
     }
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
   }
@@ -65,36 +79,42 @@ class CommitQueue {
       std::lock_guard lock(mutex_);
       ending_ = true;
     }
-    work_ready_.notify_one();
-    if (thread_.joinable()) thread_.join();
+    work_ready_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
   }
   CommitQueue(const CommitQueue&) = delete;
   CommitQueue& operator=(const CommitQueue&) = delete;
 
   void Push(std::unique_ptr<TemporaryFile> file, std::filesystem::path path) {
-    if (!thread_.joinable()) {
+    if (threads_.empty()) {
       PutInPlace(*file, path);
       return;
     }
     {
       std::unique_lock lock(mutex_);
-      room_.wait(lock, [this] { return waiting_.size() < kMostWaiting || error_; });
+      room_.wait(lock, [this] { return commits_.size() < kMostWaiting || error_; });
       ThrowError();
-      waiting_.push_back({std::move(file), std::move(path)});
+      // After a failure already told, nothing more goes in place.
+      if (stopped_) return;
+      commits_.push_back(std::make_unique<Pending>(std::move(file), std::move(path)));
     }
     work_ready_.notify_one();
   }
 
   void Drain() {
     std::unique_lock lock(mutex_);
-    room_.wait(lock, [this] { return (waiting_.empty() && !busy_) || error_; });
+    room_.wait(lock, [this] { return (commits_.empty() && !renaming_) || error_; });
     ThrowError();
   }
 
  private:
-  struct Waiting {
+  enum class State { kWaiting, kSyncing, kSynced, kFailed };
+  struct Pending {
+    Pending(std::unique_ptr<TemporaryFile> f, std::filesystem::path p) : file(std::move(f)), path(std::move(p)) {}
     std::unique_ptr<TemporaryFile> file;
     std::filesystem::path path;
+    State state = State::kWaiting;
+    std::exception_ptr error;
   };
 
   // Under the lock.
@@ -105,52 +125,88 @@ class CommitQueue {
     std::rethrow_exception(error);
   }
 
+  // Under the lock: the next file to flush. None once a flush has failed:
+  // the files committed after it will never go in place.
+  Pending* NextToSync() {
+    if (sync_failed_ || next_to_sync_ == commits_.size()) return nullptr;
+    Pending* next = commits_[next_to_sync_++].get();
+    next->state = State::kSyncing;
+    return next;
+  }
+
   void Work() {
+    std::unique_lock lock(mutex_);
     for (;;) {
-      Waiting next;
-      bool failed_before = false;
-      {
-        std::unique_lock lock(mutex_);
-        work_ready_.wait(lock, [this] { return ending_ || !waiting_.empty(); });
-        if (waiting_.empty()) return;
-        next = std::move(waiting_.front());
-        waiting_.pop_front();
-        busy_ = true;
-        failed_before = failed_;
-      }
-      std::exception_ptr error;
-      if (!failed_before) {
-        try {
-          PutInPlace(*next.file, next.path);
-        } catch (...) {
-          error = std::current_exception();
-        }
-      }
-      next.file.reset();  // a file not put in place is removed
-      {
-        std::lock_guard lock(mutex_);
-        busy_ = false;
-        if (error) {
-          error_ = error;
-          failed_ = true;
-          // What was committed after the failed file stays out, as in a run
-          // that stopped there.
-          waiting_.clear();
-        }
-      }
-      room_.notify_all();
+      Pending* next = nullptr;
+      work_ready_.wait(lock, [&] { return (next = NextToSync()) != nullptr || ending_; });
+      if (next == nullptr) return;
+      lock.unlock();
+      std::exception_ptr error = Sync(*next);
+      lock.lock();
+      next->state = error ? State::kFailed : State::kSynced;
+      next->error = std::move(error);
+      if (next->error) sync_failed_ = true;
+      PutInPlaceInOrder(lock);
     }
+  }
+
+  static std::exception_ptr Sync(Pending& pending) {
+    if (Synced(::fdatasync(pending.file->fd()))) return nullptr;
+    try {
+      IoErrorStop("write", pending.path.string(), errno);
+    } catch (...) {
+      return std::current_exception();
+    }
+  }
+
+  // Under the lock, by one thread at a time: renames the flushed files at the
+  // front of the queue, and once one has failed removes every file after it.
+  void PutInPlaceInOrder(std::unique_lock<std::mutex>& lock) {
+    if (renaming_) return;  // the thread renaming goes on to this file too
+    renaming_ = true;
+    while (!commits_.empty()) {
+      const State state = commits_.front()->state;
+      if (state == State::kSyncing || (state == State::kWaiting && !stopped_)) break;
+      std::unique_ptr<Pending> front = std::move(commits_.front());
+      commits_.pop_front();
+      if (next_to_sync_ > 0) --next_to_sync_;
+      if (state == State::kFailed && !stopped_) Stop(std::move(front->error));
+      if (stopped_) continue;  // a file not put in place is removed
+      lock.unlock();
+      std::exception_ptr error;
+      try {
+        front->file->Commit();
+      } catch (...) {
+        error = std::current_exception();
+      }
+      front.reset();
+      lock.lock();
+      if (error) Stop(std::move(error));
+    }
+    renaming_ = false;
+    room_.notify_all();
+  }
+
+  // Under the lock: what was committed after the failed file stays out, as
+  // in a run that stopped there.
+  void Stop(std::exception_ptr error) {
+    error_ = std::move(error);
+    stopped_ = true;
+    sync_failed_ = true;
   }
 
   std::mutex mutex_;
   std::condition_variable work_ready_;
   std::condition_variable room_;
-  std::deque<Waiting> waiting_;
-  bool busy_ = false;
+  // In the order of the commits; the front is the next to go in place.
+  std::deque<std::unique_ptr<Pending>> commits_;
+  std::size_t next_to_sync_ = 0;
+  bool renaming_ = false;
   bool ending_ = false;
-  bool failed_ = false;
+  bool sync_failed_ = false;
+  bool stopped_ = false;
   std::exception_ptr error_;
-  std::thread thread_;
+  std::vector<std::thread> threads_;
 };
 
 DisplayFile::DisplayFile() = default;
@@ -158,6 +214,9 @@ DisplayFile::DisplayFile() = default;
 DisplayFile::~DisplayFile() {
   Discard();
   commits_.reset();
+  // A run that stops early keeps the renames it made over a power loss as
+  // well. The stop already has its line: a failure here adds none.
+  if (!unsynced_.empty()) SyncDirectoryError(unsynced_);
 }
 
 void DisplayFile::Create(const std::filesystem::path& path, DosNames* names) {

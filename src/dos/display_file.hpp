@@ -4,11 +4,12 @@
 // committed (an I/O error, Ctrl-C, a signal) is removed, and the previous
 // display file stays exactly as it was.
 //
-// CommitLater leaves the flush and the rename to a thread of their own, in
-// the order of the commits, while the next file is being made: the disk's
-// wait is spent painting the next menu. A failure there is the I/O error stop
-// of the next call on this object, and the files committed after the failed
-// one are never put in place, as if the run had stopped at it.
+// CommitLater leaves the flush and the rename to a few threads of their own
+// while the next file is being made: the disk's wait is spent painting the
+// next menu, and the flushes of several files are made at once. The renames
+// keep the order of the commits. A failure there is the I/O error stop of
+// the next call on this object, and the files committed after the failed one
+// are never put in place, as if the run had stopped at it.
 #pragma once
 
 #include <filesystem>
@@ -27,7 +28,9 @@ class DisplayFile {
   DisplayFile();
   DisplayFile(const DisplayFile&) = delete;
   DisplayFile& operator=(const DisplayFile&) = delete;
-  ~DisplayFile();  // discards an uncommitted file, puts the committed ones in place
+  // Discards an uncommitted file, puts the committed ones in place and syncs
+  // their directory, whether the run goes on or stops.
+  ~DisplayFile();
 
   // Starts the file; a failure is the I/O error stop naming `path`. A file
   // whose name differs from `path` only in letter case is the one replaced;
