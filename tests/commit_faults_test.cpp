@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
@@ -90,6 +89,9 @@ constexpr std::size_t kFlushesAtOnce = 4;
 class FailingFlush : public ::testing::Test {
  protected:
   void SetUp() override {
+    // libfiu's wrappers of malloc come before AddressSanitizer's own and
+    // crash it at the start; the builds without it run this.
+    if (test::kAddressSanitizer) GTEST_SKIP() << "libfiu's wrappers do not run under AddressSanitizer";
     strace_ = test::FindInPath({"strace"});
     if (strace_.empty()) GTEST_SKIP() << "strace is not installed (scripts/install-deps test)";
     test::WriteSmallBbs(dir.path());
@@ -104,9 +106,6 @@ class FailingFlush : public ::testing::Test {
                                      "-o",    (dir / "trace").string(),
                                      "-e",    "trace=rename,renameat,renameat2,fsync",
                                      "--",    "/usr/bin/env"};
-    std::string asan = "verify_asan_link_order=0";
-    if (const char* before = std::getenv("ASAN_OPTIONS")) asan = std::string(before) + ":" + asan;
-    args.push_back("ASAN_OPTIONS=" + asan);
     args.push_back(std::string("LD_PRELOAD=") + TALOVEX_FIU_POSIX_PRELOAD + " " + TALOVEX_FAIL_NTH_CALL);
     args.insert(args.end(), failure.begin(), failure.end());
     args.push_back(test::TalovexBinary());
