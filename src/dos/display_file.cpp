@@ -60,6 +60,7 @@ class CommitQueue {
   static_assert(kMostWaiting < exit_guard::kMaxPendingFiles, "the file being written is pending too");
 
   CommitQueue() {
+    threads_.reserve(kSyncThreads);
     // The threads take no signal: a handler runs on the thread that paints.
     sigset_t all;
     sigset_t before;
