@@ -28,8 +28,12 @@ void RunAutomatic(Program& program) {
   for (const MenuKind kind : kAllMenuKinds) {
     // Drawn right before its build, so each kind's look is its own.
     const auto style = static_cast<LayoutStyle>(program.random.Draw(kRandomStyles) + 1);
-    ComposeMenu(program, kind, style);
+    // Each menu's files go to the disk while the next menu is made.
+    ComposeMenu(program, kind, style, MenuFiles::kOnTheirWay);
   }
+  // Every menu's files in place and their folder synced before the run says
+  // it is done.
+  program.display.SyncCommits();
   ShowRandomMenusDone(program.console);
 }
 

@@ -47,12 +47,25 @@ void PutInPlace(TemporaryFile& file, const std::filesystem::path& path) {
 
 }  // namespace
 
+// The I/O error stop of `stop`, caught, for the thread that tells it.
+template <typename Stop>
+std::exception_ptr CaughtStop(Stop stop) {
+  try {
+    stop();
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
+
 // The committed files on their way into place. A few threads flush them to
 // the disk at once, so the file system's journal commits their flushes
 // together instead of one after another, while the next file is made; each
 // file is renamed into place as soon as it and every file committed before it
-// are on the disk, so the renames keep the order of the commits. Few wait at
-// once: each holds an open descriptor and a pending temporary file.
+// are on the disk, so the renames keep the order of the commits. A folder's
+// sync takes its place in that order too: it follows the renames committed
+// before it. Few wait at once: each holds an open descriptor and a pending
+// temporary file.
 class CommitQueue {
  public:
   static constexpr std::size_t kSyncThreads = 4;
@@ -91,15 +104,18 @@ class CommitQueue {
       PutInPlace(*file, path);
       return;
     }
-    {
-      std::unique_lock lock(mutex_);
-      room_.wait(lock, [this] { return commits_.size() < kMostWaiting || error_; });
-      ThrowError();
-      // After a failure already told, nothing more goes in place.
-      if (stopped_) return;
-      commits_.push_back(std::make_unique<Pending>(std::move(file), std::move(path)));
+    Enqueue(std::make_unique<Pending>(std::move(file), std::move(path)));
+  }
+
+  // Syncs `directory` once the files committed so far are in place.
+  void PushDirectorySync(std::filesystem::path directory) {
+    if (threads_.empty()) {
+      SyncDirectory(directory);
+      return;
     }
-    work_ready_.notify_one();
+    auto sync = std::make_unique<Pending>(nullptr, std::move(directory));
+    sync->state = State::kSynced;  // nothing of its own to flush
+    Enqueue(std::move(sync));
   }
 
   void Drain() {
@@ -110,6 +126,7 @@ class CommitQueue {
 
  private:
   enum class State { kWaiting, kSyncing, kSynced, kFailed };
+  // A file to flush and rename, or without a file a directory to sync.
   struct Pending {
     Pending(std::unique_ptr<TemporaryFile> f, std::filesystem::path p) : file(std::move(f)), path(std::move(p)) {}
     std::unique_ptr<TemporaryFile> file;
@@ -117,6 +134,18 @@ class CommitQueue {
     State state = State::kWaiting;
     std::exception_ptr error;
   };
+
+  void Enqueue(std::unique_ptr<Pending> pending) {
+    {
+      std::unique_lock lock(mutex_);
+      room_.wait(lock, [this] { return commits_.size() < kMostWaiting || error_; });
+      ThrowError();
+      // After a failure already told, nothing more goes in place.
+      if (stopped_) return;
+      commits_.push_back(std::move(pending));
+    }
+    work_ready_.notify_one();
+  }
 
   // Under the lock.
   void ThrowError() {
@@ -129,39 +158,44 @@ class CommitQueue {
   // Under the lock: the next file to flush. None once a flush has failed:
   // the files committed after it will never go in place.
   Pending* NextToSync() {
+    while (next_to_sync_ < commits_.size() && commits_[next_to_sync_]->state != State::kWaiting) ++next_to_sync_;
     if (sync_failed_ || next_to_sync_ == commits_.size()) return nullptr;
     Pending* next = commits_[next_to_sync_++].get();
     next->state = State::kSyncing;
     return next;
   }
 
+  // Under the lock: the front can go in place (or out) now.
+  bool FrontReady() const {
+    if (renaming_ || commits_.empty()) return false;
+    const State state = commits_.front()->state;
+    return state == State::kSynced || state == State::kFailed || (state == State::kWaiting && stopped_);
+  }
+
   void Work() {
     std::unique_lock lock(mutex_);
     for (;;) {
       Pending* next = nullptr;
-      work_ready_.wait(lock, [&] { return (next = NextToSync()) != nullptr || ending_; });
-      if (next == nullptr) return;
-      lock.unlock();
-      std::exception_ptr error = Sync(*next);
-      lock.lock();
-      next->state = error ? State::kFailed : State::kSynced;
-      next->error = std::move(error);
-      if (next->error) sync_failed_ = true;
+      work_ready_.wait(lock, [&] { return (next = NextToSync()) != nullptr || FrontReady() || ending_; });
+      if (next != nullptr) {
+        lock.unlock();
+        std::exception_ptr error = CaughtStop([&] {
+          if (!Synced(::fdatasync(next->file->fd()))) IoErrorStop("write", next->path.string(), errno);
+        });
+        lock.lock();
+        next->state = error ? State::kFailed : State::kSynced;
+        next->error = std::move(error);
+        if (next->error) sync_failed_ = true;
+      } else if (!FrontReady()) {
+        return;
+      }
       PutInPlaceInOrder(lock);
     }
   }
 
-  static std::exception_ptr Sync(Pending& pending) {
-    if (Synced(::fdatasync(pending.file->fd()))) return nullptr;
-    try {
-      IoErrorStop("write", pending.path.string(), errno);
-    } catch (...) {
-      return std::current_exception();
-    }
-  }
-
   // Under the lock, by one thread at a time: renames the flushed files at the
-  // front of the queue, and once one has failed removes every file after it.
+  // front of the queue and syncs the directories there, and once one has
+  // failed removes every file after it.
   void PutInPlaceInOrder(std::unique_lock<std::mutex>& lock) {
     if (renaming_) return;  // the thread renaming goes on to this file too
     renaming_ = true;
@@ -174,12 +208,13 @@ class CommitQueue {
       if (state == State::kFailed && !stopped_) Stop(std::move(front->error));
       if (stopped_) continue;  // a file not put in place is removed
       lock.unlock();
-      std::exception_ptr error;
-      try {
-        front->file->Commit();
-      } catch (...) {
-        error = std::current_exception();
-      }
+      std::exception_ptr error = CaughtStop([&] {
+        if (front->file) {
+          front->file->Commit();
+        } else {
+          SyncDirectory(front->path);
+        }
+      });
       front.reset();
       lock.lock();
       if (error) Stop(std::move(error));
@@ -217,7 +252,7 @@ DisplayFile::~DisplayFile() {
   commits_.reset();
   // A run that stops early keeps the renames it made over a power loss as
   // well. The stop already has its line: a failure here adds none.
-  if (!unsynced_.empty()) SyncDirectoryError(unsynced_);
+  if (!unconfirmed_.empty()) SyncDirectoryError(unconfirmed_);
 }
 
 void DisplayFile::Create(const std::filesystem::path& path, DosNames* names) {
@@ -237,26 +272,47 @@ void DisplayFile::Write(std::string_view bytes) {
 void DisplayFile::Commit() {
   if (!is_open()) IoErrorStop("write", path_.string(), EBADF);
   writer_.Flush();
+  NoteDirectory();
   if (commits_) commits_->Drain();
   PutInPlace(*temp_, path_);
   temp_.reset();
-  unsynced_ = path_.has_parent_path() ? path_.parent_path() : ".";
 }
 
 void DisplayFile::CommitLater() {
   if (!is_open()) IoErrorStop("write", path_.string(), EBADF);
   writer_.Flush();
+  NoteDirectory();
   if (!commits_) commits_ = std::make_unique<CommitQueue>();
   commits_->Push(std::move(temp_), path_);
-  unsynced_ = path_.has_parent_path() ? path_.parent_path() : ".";
 }
 
 void DisplayFile::SyncCommits() {
   if (commits_) commits_->Drain();
+  if (!unsynced_.empty()) {
+    const std::filesystem::path directory = std::move(unsynced_);
+    unsynced_.clear();
+    SyncDirectory(directory);
+  }
+  unconfirmed_.clear();
+}
+
+void DisplayFile::SyncCommitsLater() {
+  if (!commits_) {
+    SyncCommits();
+    return;
+  }
   if (unsynced_.empty()) return;
-  const std::filesystem::path directory = std::move(unsynced_);
+  commits_->PushDirectorySync(unsynced_);
   unsynced_.clear();
-  SyncDirectory(directory);
+}
+
+void DisplayFile::NoteDirectory() {
+  std::filesystem::path directory = path_.has_parent_path() ? path_.parent_path() : ".";
+  // The files of another folder before are made to last first: one folder
+  // waits to be synced at a time.
+  if (!unconfirmed_.empty() && unconfirmed_ != directory) SyncCommits();
+  unsynced_ = directory;
+  unconfirmed_ = std::move(directory);
 }
 
 bool DisplayFile::is_open() const { return temp_ && temp_->is_open(); }

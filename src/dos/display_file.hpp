@@ -49,20 +49,30 @@ class DisplayFile {
   // last through a power loss: their directory is synced, once however many
   // files went there. The I/O error stop on failure.
   void SyncCommits();
+  // The same sync left to the commit threads, after the files committed so
+  // far are in place, while the next files are made; a failure is the I/O
+  // error stop of a later call. SyncCommits waits for it.
+  void SyncCommitsLater();
+  // Removes the file being written, if there is one; the committed ones go
+  // on their way.
+  void Discard() noexcept;
   bool is_open() const;
   // The file that Commit replaces.
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  void Discard() noexcept;
   std::filesystem::path path_;
   std::unique_ptr<TemporaryFile> temp_;
   BufferedWriter writer_;
   // Started at the first commit; its destructor puts in place what is still
   // waiting, as a run that went on would have.
   std::unique_ptr<class CommitQueue> commits_;
-  // The directory of the commits not yet synced, or empty.
+  // Notes the directory of the file committed now.
+  void NoteDirectory();
+  // The directory of the commits whose sync is not yet asked for, or empty.
   std::filesystem::path unsynced_;
+  // The directory of the commits not yet known to be synced, or empty.
+  std::filesystem::path unconfirmed_;
 };
 
 }  // namespace talovex
