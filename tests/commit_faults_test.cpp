@@ -32,6 +32,9 @@ struct Renames {
   // No rename, or an fsync of the folder that began after the last rename
   // had ended, and succeeded.
   bool synced_after = false;
+  // For each successful sync of the folder, how many renames had ended when
+  // it began.
+  std::vector<std::size_t> folder_syncs;
 };
 
 // The last quoted string of a call's arguments: a rename's new name.
@@ -53,7 +56,8 @@ Renames ReadRenames(const fs::path& trace, const fs::path& folder) {
     return call.starts_with("fsync(") && at != std::string::npos &&
            (call[at + descriptor.size()] == ')' || call[at + descriptor.size()] == ' ');
   };
-  std::map<std::string, std::string> unfinished;  // pid: the call's start
+  std::map<std::string, std::string> unfinished;               // pid: the call's start
+  std::map<std::string, std::size_t> renamed_when_sync_began;  // pid: renames
   bool renamed_since_sync_began = false;
   std::istringstream lines(test::ReadFile(trace));
   for (std::string line; std::getline(lines, line);) {
@@ -66,6 +70,7 @@ Renames ReadRenames(const fs::path& trace, const fs::path& folder) {
       unfinished.erase(pid);
     } else if (syncs_folder(call)) {
       renamed_since_sync_began = false;
+      renamed_when_sync_began[pid] = renames.names.size();
     }
     if (call.ends_with("<unfinished ...>")) {
       unfinished[pid] = call;
@@ -78,6 +83,7 @@ Renames ReadRenames(const fs::path& trace, const fs::path& folder) {
       renames.synced_after = false;
     } else if (syncs_folder(call)) {
       renames.synced_after = !renamed_since_sync_began;
+      renames.folder_syncs.push_back(renamed_when_sync_began[pid]);
     }
   }
   return renames;
@@ -161,6 +167,23 @@ TEST_F(FailingFlush, KeepsEveryLaterFileOutAndSyncsTheRenamesMade) {
     for (const std::string& name : std::set<std::string>(order.begin(), order.end()))
       EXPECT_EQ(test::ReadFile(display / name) == "old " + name, !replaced.contains(name)) << name;
     EXPECT_EQ(test::NamesIn(display), std::set<std::string>(order.begin(), order.end())) << "no temporary file";
+  }
+}
+
+// A sync of the folder that fails is told in one line, the run does not end
+// in success, and the files committed after it never replace anything.
+TEST_F(FailingFlush, FailedFolderSyncStopsTheRunBeforeTheFilesAfterIt) {
+  ASSERT_EQ(Run({}).exit_code, 0);
+  const Renames clean = TracedRenames();
+  ASSERT_GE(clean.folder_syncs.size(), 2u) << "a sync for every kind";
+  for (const std::size_t call : {std::size_t{1}, clean.folder_syncs.size()}) {
+    SCOPED_TRACE("failing folder sync " + std::to_string(call));
+    const test::ProcessResult run = Run({"TALOVEX_FAIL_POINT=posix/io/sync/fsync",
+                                         "TALOVEX_FAIL_CALL=" + std::to_string(call), "TALOVEX_FAIL_ERRNO=5"});
+    EXPECT_EQ(run.exit_code, EIO);
+    EXPECT_EQ(run.err, "talovex: cannot sync the directory ./bbs/DISPLAY: Input/output error (error 5)\n");
+    const std::size_t covered = clean.folder_syncs[call - 1];
+    EXPECT_EQ(TracedRenames().names, std::vector<std::string>(clean.names.begin(), clean.names.begin() + covered));
   }
 }
 
