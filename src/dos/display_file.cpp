@@ -45,8 +45,6 @@ void PutInPlace(TemporaryFile& file, const std::filesystem::path& path) {
   file.Commit();
 }
 
-}  // namespace
-
 // The I/O error stop of `stop`, caught, for the thread that tells it.
 template <typename Stop>
 std::exception_ptr CaughtStop(Stop stop) {
@@ -57,6 +55,8 @@ std::exception_ptr CaughtStop(Stop stop) {
   }
   return nullptr;
 }
+
+}  // namespace
 
 // The committed files on their way into place. A few threads flush them to
 // the disk at once, so the file system's journal commits their flushes

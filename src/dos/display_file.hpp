@@ -42,7 +42,7 @@ class DisplayFile {
   // place, after the files committed before it; the I/O error stop on
   // failure.
   void Commit();
-  // The same, with the flush and the rename left to the commit thread; the
+  // The same, with the flush and the rename left to the commit threads; the
   // I/O error stop on failure, this file's or an earlier one's.
   void CommitLater();
   // Waits until every committed file is in place, then makes their renames
@@ -61,14 +61,15 @@ class DisplayFile {
   const std::filesystem::path& path() const { return path_; }
 
  private:
+  // Notes the directory of the file committed now.
+  void NoteDirectory();
+
   std::filesystem::path path_;
   std::unique_ptr<TemporaryFile> temp_;
   BufferedWriter writer_;
   // Started at the first commit; its destructor puts in place what is still
   // waiting, as a run that went on would have.
   std::unique_ptr<class CommitQueue> commits_;
-  // Notes the directory of the file committed now.
-  void NoteDirectory();
   // The directory of the commits whose sync is not yet asked for, or empty.
   std::filesystem::path unsynced_;
   // The directory of the commits not yet known to be synced, or empty.
