@@ -101,7 +101,8 @@ void BuildBbs(const fs::path& home, const fs::path& root, const Sizes& sizes) {
   std::string config = root.string() + "\r\nBenchmark BBS\r\n";
   for (int i = 1; i <= sizes.levels; ++i) config += std::to_string(i * 10) + "\r\n";
   Write(home / "TALOVEX.CFG", config);
-  for (int style = 1; style <= 4; ++style) Write(home / ("MENU" + std::to_string(style) + ".ANS"), Template(style));
+  for (const int style : talovex::kAllLayoutStyles)
+    Write(home / ("MENU" + std::to_string(style) + ".ANS"), Template(style));
 
   const char* sources[] = {"MAIN.MNU",  "Doors.MNU",    "DoorBull.MNU", "Sysop.MNU",
                            "Files.MNU", "Bulletin.MNU", "MESSAGE.MNU",  "Question.MNU"};
@@ -192,7 +193,8 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   try {
     for (talovex::MenuKind kind : talovex::kAllMenuKinds)
-      talovex::ComposeMenu(program, kind, static_cast<talovex::LayoutStyle>(static_cast<int>(kind) % 4 + 1));
+      talovex::ComposeMenu(program, kind,
+                           static_cast<talovex::LayoutStyle>(static_cast<int>(kind) % talovex::kStyleCount + 1));
   } catch (const talovex::ProgramStop& stop) {
     std::fprintf(stderr, "stopped: %s (%d)\n", stop.message().c_str(), stop.exit_code());
     return 1;

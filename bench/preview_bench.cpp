@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "dos/dos_path.hpp"
-#include "preview/display_pages.hpp"
+#include "pages/display_pages.hpp"
 #include "run/config.hpp"
 #include "support/chromium_command.hpp"
 

@@ -11,6 +11,7 @@ set(TALOVEX_DATA_DIR ${CMAKE_INSTALL_DATADIR}/talovex)
 
 install(TARGETS talovex)
 install(FILES man/talovex.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES man/talovex.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
 if(TARGET talovex-preview)
   install(TARGETS talovex-preview)
   install(FILES man/talovex-preview.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -46,3 +46,21 @@ function(talovex_layer name)
     gtest_discover_tests(talovex_${name}_tests DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()
+
+# A text file of the layer (a style sheet, a script) put into its library as
+# the std::string_view NAME, declared in the layer's HEADER:
+#
+#   talovex_embed_text(LAYER FILE NAME HEADER)
+#
+# The file stays one of its own, for its own tools to open; it is made again
+# when it changes.
+function(talovex_embed_text layer file name header)
+  set(input ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/${file}.cpp)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${input} -DOUTPUT=${output} -DNAME=${name} -DHEADER=${header}
+            -P ${CMAKE_SOURCE_DIR}/cmake/embed_text.cmake
+    DEPENDS ${input} ${CMAKE_SOURCE_DIR}/cmake/embed_text.cmake
+    COMMENT "Embedding ${file}")
+  target_sources(talovex_${layer} PRIVATE ${output})
+endfunction()

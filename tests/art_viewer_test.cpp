@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/screen_helpers.hpp"
-#include "preview/page_picture.hpp"
+#include "pages/page_picture.hpp"
 #include "support/png_pixels.hpp"
 #include "support/program_bench.hpp"
 #include "support/test_support.hpp"

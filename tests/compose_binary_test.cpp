@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "menus/menu_kind.hpp"
 #include "menus/records.hpp"
 #include "support/test_support.hpp"
 
@@ -33,7 +34,7 @@ class ComposeBinary : public ::testing::Test {
   ComposeBinary() {
     // The BBS home relative to the current directory, in DOS form.
     test::WriteFile(dir / "TALOVEX.CFG", "bbs\\\r\nBinary BBS\r\n10\r\n\r\n");
-    for (int style = 1; style <= 4; ++style)
+    for (const int style : kAllLayoutStyles)
       test::WriteFile(dir / ("MENU" + std::to_string(style) + ".ANS"), "\x1b[0m\x1b[2JMENU" + std::to_string(style));
     for (const char* name : {"MAIN.MNU", "MESSAGE.MNU", "Files.MNU", "Sysop.MNU"})
       test::WriteFile(dir / "bbs/NWORK" / name, "header\r\nA,Entry,0\r\nB,Higher,10\r\n");
@@ -119,7 +120,10 @@ TEST_F(ComposeBinary, NamesInMessagesShowTheirControlBytes) {
   test::WriteFile(dir / "TALOVEX.CFG", "b\x1b[2Jb\r\nBinary BBS\r\n10\r\n");
   const test::ProcessResult run = Run();
   EXPECT_EQ(run.exit_code, ENOENT);
-  EXPECT_EQ(run.err, "talovex: cannot create ./b\\x1B[2Jb/DISPLAY/MAIN10.ANS: No such file or directory (error 2)\n");
+  EXPECT_EQ(
+      run.err,
+      "talovex: cannot create ./b\\x1B[2Jb/DISPLAY/MAIN10.ANS: the folder ./b\\x1B[2Jb/DISPLAY is not there (make "
+      "it: the BBS shows its menus from it) (error 2)\n");
 }
 
 TEST_F(ComposeBinary, LinkAtADisplayNameIsReplacedAndItsTargetLeftAlone) {

@@ -196,7 +196,7 @@ void ExpectBlankRun(const Screen& s, int col, int row, int n, std::uint8_t backg
 }
 
 TEST(DemoArt, TemplatesLeaveRoomForTitleItemsAndStatus) {
-  for (LayoutStyle style = 1; style <= 4; ++style) {
+  for (const LayoutStyle style : kAllLayoutStyles) {
     const std::string name = "MENU" + std::to_string(style) + ".ANS";
     SCOPED_TRACE(name);
     Shown shown(name.c_str());
@@ -287,7 +287,7 @@ class NoReplies : public DriverSink {
 // start of the caller's row 21: the BBS's prompt goes on the template's row
 // 20, which holds no art for it to cut through.
 TEST(DemoArt, TemplatesLeaveThePromptRowPlain) {
-  for (LayoutStyle style = 1; style <= 4; ++style) {
+  for (const LayoutStyle style : kAllLayoutStyles) {
     const std::string name = "MENU" + std::to_string(style) + ".ANS";
     SCOPED_TRACE(name);
     const Shown shown(name.c_str());

@@ -22,6 +22,7 @@ struct ManPage {
   const char* file;
   const char* name;
   std::vector<std::string> sections;
+  const char* section = "1";
 };
 
 const std::vector<ManPage> kManPages = {
@@ -31,6 +32,11 @@ const std::vector<ManPage> kManPages = {
     {"talovex-preview.1",
      "talovex-preview",
      {"SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "EXIT STATUS", "EXAMPLES"}},
+    {"talovex.5",
+     "talovex",
+     {"DESCRIPTION", "TALOVEX.CFG", "TALOVEX.DRV", "MENU SOURCES", "LEVEL NUMBERS", "RECORD FILES",
+      "SCREEN FILES AND TEMPLATES", "DISPLAY FILES", "LIMITS"},
+     "5"},
 };
 
 // Every file below `root`, as paths relative to it.
@@ -51,7 +57,9 @@ class InstalledTree : public testing::Test {
 
   fs::path Installed(const fs::path& relative) const { return prefix_.path() / relative; }
   fs::path DataDir() const { return Installed("share/talovex"); }
-  fs::path ManPath(const ManPage& page) const { return Installed("share/man/man1") / page.file; }
+  fs::path ManPath(const ManPage& page) const {
+    return Installed(std::string("share/man/man") + page.section) / page.file;
+  }
 
   // A writable copy of the installed demo board, as a sysop makes one.
   fs::path CopyOfDemo() const {
@@ -131,8 +139,8 @@ std::vector<std::string> RoffProblems(const std::string& source, const ManPage& 
   std::vector<std::string> problems;
   std::string title = page.name;
   for (char& c : title) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (lines.empty() || !lines[0].starts_with(".TH " + title + " 1 "))
-    problems.push_back("no .TH " + title + " 1 first");
+  const std::string th = ".TH " + title + " " + page.section + " ";
+  if (lines.empty() || !lines[0].starts_with(th)) problems.push_back("no " + th + "first");
   const std::string name_line = std::string(page.name) + " \\- ";
   std::set<std::string> headings;
   for (std::size_t i = 0; i < lines.size(); ++i) {

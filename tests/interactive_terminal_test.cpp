@@ -125,13 +125,9 @@ TEST_F(InteractiveTerminal, ArrowsBeepAtBothEndsAndSkipTheRule) {
   s.Send(keys::kEnter);
   ASSERT_TRUE(s.WaitForExit());
   EXPECT_EQ(s.exit_code(), 0);
-  // The screen stays as the program left it, the last row included: the
-  // shell's prompt goes behind its text rather than scrolling it away.
-  EXPECT_EQ(s.Row(25), "Menu : Quit") << s.ScreenDump();
-  EXPECT_EQ(s.Foreground(1, 25), 7);
-  EXPECT_EQ(s.Background(1, 25), 6);
-  EXPECT_EQ(Cells(s, 20, 10, 40), std::string(40, '\xB0'));
-  EXPECT_EQ(s.Cursor().row, 25);
+  // The menus were made on the alternate screen: the shell's comes back.
+  EXPECT_FALSE(s.Shows("Menu : Quit")) << s.ScreenDump();
+  EXPECT_EQ(s.Cursor().row, 1);
   EXPECT_TRUE(s.TerminalRestored());
 }
 

@@ -2,12 +2,18 @@
 // seeded with a fixed number, and an interactive session that builds three
 // kinds, each in a style of its own. Every display file, the console byte
 // stream and the screen at every key wait are kept as SHA-256 digests in
-// tests/pins/, so a change of structure that changes any output shows here.
+// tests/pins/RUN.txt, so a change of structure that changes any output shows
+// here. Beside the digests of the demo board's runs, tests/pins/RUN/ holds
+// what they cover as text a reviewer reads: every page of every display file
+// as a caller's screen shows it, and the screens at the key waits, row by row
+// with the colours named. A changed output names its first differing page
+// and row.
 //
 // When an output is meant to change (the demo's art is redrawn, say), write
 // the pins anew and look at the difference before committing it:
 //
 //   TALOVEX_UPDATE_PINS=1 ctest --test-dir build -R Pins
+//   git diff tests/pins/
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -23,6 +29,9 @@
 
 #include "app/entry.hpp"
 #include "big_board.hpp"
+#include "emu/colour.hpp"
+#include "emu/cp437.hpp"
+#include "pages/display_pages.hpp"
 #include "support/memory_host.hpp"
 #include "support/program_bench.hpp"
 #include "support/sha256.hpp"
@@ -35,6 +44,9 @@ namespace fs = std::filesystem;
 
 // One digest per output, by name: "console", "screens" and the display files.
 using Pins = std::map<std::string, std::string>;
+// The same outputs as text, by the name of their golden file: "screens.txt",
+// "MAIN10.ANS.txt", ...
+using Goldens = std::map<std::string, std::string>;
 
 std::string Pin(std::string_view bytes) { return test::Sha256(bytes) + " " + std::to_string(bytes.size()); }
 
@@ -53,31 +65,149 @@ std::string ScreenBytes(const Screen& screen) {
   return bytes;
 }
 
+// "light grey on blue", and " blinking" for the blink bit.
+std::string ColoursOf(std::uint8_t attr) {
+  std::string colours =
+      std::string(ColourName(ForegroundOf(attr))) + " on " + std::string(ColourName(BackgroundOf(attr)));
+  if (attr & kBlinkBit) colours += " blinking";
+  return colours;
+}
+
+// A screen row by row: its number and its 80 glyphs between bars, then the
+// columns of each colour pair in turn.
+std::string ScreenText(const Screen& screen) {
+  std::string text;
+  for (int row = 0; row < kRows; ++row) {
+    text += (row < 9 ? " " : "") + std::to_string(row + 1) + " |";
+    for (int col = 0; col < kColumns; ++col) AppendUtf8(text, Cp437ToUnicode(screen.At(col, row).ch));
+    text += "|\n   ";
+    for (int col = 0; col < kColumns;) {
+      const std::uint8_t attr = screen.At(col, row).attr;
+      int end = col + 1;
+      while (end < kColumns && screen.At(end, row).attr == attr) ++end;
+      const std::string columns =
+          end == col + 1 ? std::to_string(end) : std::to_string(col + 1) + "-" + std::to_string(end);
+      text += (col == 0 ? " " : ", ") + columns + " " + ColoursOf(attr);
+      col = end;
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+std::string ScreensText(const std::vector<Screen>& shots, const Screen& last) {
+  std::string text;
+  for (std::size_t i = 0; i <= shots.size(); ++i) {
+    const Screen& screen = i < shots.size() ? shots[i] : last;
+    text +=
+        i < shots.size() ? "screen " + std::to_string(i + 1) + " (a key is awaited)" : std::string("the last screen");
+    text += ", the cursor at column " + std::to_string(screen.column + 1) + ", row " + std::to_string(screen.row + 1) +
+            ", its shape lines " + std::to_string(screen.shape.start) + "-" + std::to_string(screen.shape.end) + "\n";
+    text += ScreenText(screen);
+  }
+  return text;
+}
+
+// Every page of a display file as a caller's screen shows it.
+std::string DisplayFileText(const fs::path& file) {
+  std::string text;
+  PageReader reader;
+  EXPECT_TRUE(reader.Open(file)) << file;
+  while (reader.Next()) text += "page " + std::to_string(reader.page() + 1) + "\n" + ScreenText(reader.screen());
+  EXPECT_EQ(reader.error(), 0) << file;
+  return text;
+}
+
+struct RunOutputs {
+  Pins pins;
+  Goldens goldens;
+};
+
 // The screens at the key waits and the last one, and the display files, of
 // a run in `dir`.
-Pins Outputs(const fs::path& dir, const std::vector<Screen>& shots, const Screen& last) {
-  Pins pins;
+RunOutputs Outputs(const fs::path& dir, const std::vector<Screen>& shots, const Screen& last) {
+  RunOutputs run;
   std::string screens;
   for (const Screen& shot : shots) screens += ScreenBytes(shot);
   screens += ScreenBytes(last);
-  pins["screens"] = Pin(screens);
+  run.pins["screens"] = Pin(screens);
+  run.goldens["screens.txt"] = ScreensText(shots, last);
   for (const auto& entry : fs::directory_iterator(dir / "bbs" / "DISPLAY")) {
     const std::string name = entry.path().filename().string();
-    if (name != ".keep") pins["DISPLAY/" + name] = Pin(test::ReadFile(entry.path()));
+    if (name == ".keep") continue;
+    run.pins["DISPLAY/" + name] = Pin(test::ReadFile(entry.path()));
+    run.goldens[name + ".txt"] = DisplayFileText(entry.path());
   }
-  return pins;
+  return run;
 }
 
-Pins RunOnDemoBoard(test::ProgramBench& bench) {
+RunOutputs RunOnDemoBoard(test::ProgramBench& bench) {
   test::CopyDemoBoard(bench.dir.path());
   const RunResult result = RunTalovex(bench.program);
   EXPECT_EQ(result.exit_code, 0) << result.message;
-  Pins pins = Outputs(bench.dir.path(), bench.display.shots(), bench.screen());
-  pins["console"] = Pin(bench.display.bytes());
-  return pins;
+  RunOutputs run = Outputs(bench.dir.path(), bench.display.shots(), bench.screen());
+  run.pins["console"] = Pin(bench.display.bytes());
+  return run;
 }
 
 fs::path PinFile(std::string_view run) { return test::SourceDir() / "tests" / "pins" / (std::string(run) + ".txt"); }
+fs::path GoldenDir(std::string_view run) { return test::SourceDir() / "tests" / "pins" / std::string(run); }
+
+bool IsRowLine(const std::string& line) { return line.size() > 3 && line[2] == ' ' && line[3] == '|'; }
+
+// "page 2, row 14" for the row line "14 |...", under its page's heading.
+std::string RowPlace(const std::string& heading, const std::string& row_line) {
+  return heading + ", row " + row_line.substr(row_line[0] == ' ' ? 1 : 0, row_line[0] == ' ' ? 1 : 2);
+}
+
+// Where a golden text and the output's text first part: "page 2, row 14" and
+// both lines.
+std::string FirstDifference(const std::string& pinned, const std::string& now) {
+  std::istringstream a(pinned), b(now);
+  std::string heading = "the start", place = "the start", line_a, line_b;
+  for (;;) {
+    const bool more_a = static_cast<bool>(std::getline(a, line_a));
+    const bool more_b = static_cast<bool>(std::getline(b, line_b));
+    if (!more_a && !more_b) return "nowhere";
+    if (!more_a) line_a = "(the end)";
+    if (!more_b) line_b = "(the end)";
+    if (line_a != line_b) {
+      // A colour line belongs to the row above it.
+      const std::string where = IsRowLine(line_a)            ? RowPlace(heading, line_a)
+                                : line_a.starts_with("    ") ? place + ", its colours"
+                                                             : place;
+      return where + ":\n  pinned: " + line_a + "\n  now:    " + line_b;
+    }
+    if (line_a.starts_with("page ") || line_a.starts_with("screen ") || line_a.starts_with("the last screen")) {
+      heading = place = line_a.substr(0, line_a.find(','));
+    } else if (IsRowLine(line_a)) {
+      place = RowPlace(heading, line_a);
+    }
+  }
+}
+
+void ExpectGoldens(std::string_view run, const Goldens& goldens) {
+  const fs::path dir = GoldenDir(run);
+  std::set<std::string> found;
+  for (const auto& entry : fs::directory_iterator(dir)) found.insert(entry.path().filename().string());
+  for (const auto& [name, text] : goldens) {
+    if (!found.contains(name)) {
+      ADD_FAILURE() << name << " was made but has no golden text in " << dir;
+      continue;
+    }
+    const std::string pinned = test::ReadFile(dir / name);
+    EXPECT_TRUE(pinned == text) << dir / name << " differs at " << FirstDifference(pinned, text);
+  }
+  for (const std::string& name : found)
+    EXPECT_TRUE(goldens.contains(name)) << dir / name << " has no output of the run any more";
+}
+
+void WriteGoldens(std::string_view run, const Goldens& goldens) {
+  const fs::path dir = GoldenDir(run);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const auto& [name, text] : goldens) test::WriteFile(dir / name, text);
+}
 
 std::string FormatPins(std::string_view run, const Pins& pins) {
   std::string text = "# SHA-256 and size of every output of the " + std::string(run) +
@@ -117,22 +247,25 @@ void ExpectAsPinned(std::string_view run, const Pins& actual, const std::set<std
     EXPECT_TRUE(pinned.contains(name)) << name << " was written but has no pin in " << file;
 }
 
-void ExpectPinned(std::string_view run, const Pins& actual) {
+// The digests, and the golden texts where a run keeps them.
+void ExpectPinned(std::string_view run, const Pins& actual, const Goldens* goldens = nullptr) {
   if (std::getenv("TALOVEX_UPDATE_PINS") != nullptr) {
     test::WriteFile(PinFile(run), FormatPins(run, actual));
+    if (goldens != nullptr) WriteGoldens(run, *goldens);
     GTEST_SKIP() << "pins written to " << PinFile(run);
   }
+  if (goldens != nullptr) ExpectGoldens(run, *goldens);
   ExpectAsPinned(run, actual);
 }
 
 TEST(Pins, AutomaticRunOnTheDemoBoard) {
   // Seed 3 draws all three random styles among the ten kinds.
   test::ProgramBench bench({}, {"/r"}, 3);
-  const Pins pins = RunOnDemoBoard(bench);
+  const RunOutputs run = RunOnDemoBoard(bench);
   std::set<int> styles;
   for (const auto& draw : bench.random.draws) styles.insert(draw.value + 1);
   EXPECT_EQ(styles, (std::set<int>{1, 2, 3}));
-  ExpectPinned("automatic", pins);
+  ExpectPinned("automatic", run.pins, &run.goldens);
 }
 
 // The display the program picks for its standard output, watched: the
@@ -175,7 +308,7 @@ TEST(Pins, AutomaticRunToDevNullAndToAFile) {
       Program program(console, random, {"/r"}, dir.path());
       const RunResult result = RunTalovex(program);
       EXPECT_EQ(result.exit_code, 0) << result.message;
-      pins = Outputs(dir.path(), display.shots(), console.screen());
+      pins = Outputs(dir.path(), display.shots(), console.screen()).pins;
     }
     ::close(fd);
     if (stdout_path == "/dev/null") {
@@ -196,7 +329,7 @@ TEST(Pins, AutomaticRunOnABoardOfManyPages) {
                        {.levels = 4, .conferences = 150, .file_areas = 150, .source_lines = 80, .seed = 1});
   const RunResult result = RunTalovex(bench.program);
   EXPECT_EQ(result.exit_code, 0) << result.message;
-  Pins pins = Outputs(bench.dir.path(), bench.display.shots(), bench.screen());
+  Pins pins = Outputs(bench.dir.path(), bench.display.shots(), bench.screen()).pins;
   pins["console"] = Pin(bench.display.bytes());
   ExpectPinned("many-pages", pins);
 }
@@ -209,9 +342,9 @@ TEST(Pins, InteractiveSessionOnTheDemoBoard) {
                              test::Repeat(test::kDown, 9) + enter + test::kDown + enter + enter +   // file areas, 3
                              test::Repeat(test::kDown, 10) + enter;                                 // Quit
   test::ProgramBench bench(script);
-  const Pins pins = RunOnDemoBoard(bench);
+  const RunOutputs run = RunOnDemoBoard(bench);
   EXPECT_EQ(bench.keys.left(), 0u);
-  ExpectPinned("interactive", pins);
+  ExpectPinned("interactive", run.pins, &run.goldens);
 }
 
 }  // namespace

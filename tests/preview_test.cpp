@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "dos/read_only_file.hpp"
 #include "emu/cp437.hpp"
-#include "preview/display_pages.hpp"
-#include "preview/page_picture.hpp"
-#include "preview/utf8_copy.hpp"
+#include "pages/display_pages.hpp"
+#include "pages/page_picture.hpp"
+#include "publish/utf8_copy.hpp"
 #include "support/chromium.hpp"
 #include "support/png_pixels.hpp"
 #include "support/pty_session.hpp"
@@ -460,7 +461,7 @@ TEST_F(Preview, LayoutInThePagerAsTextAndAsPictures) {
   EXPECT_EQ(picture.At(12 * kCellWidth - 4, 2 * kCellHeight + 1), kVga[7]);
   const test::ProcessResult all = Run({"--layout", "--png", (out / "layouts").string()});
   ASSERT_EQ(all.exit_code, 0) << all.err;
-  for (int style = 1; style <= 4; ++style)
+  for (const int style : kAllLayoutStyles)
     EXPECT_TRUE(fs::exists(out / "layouts" / ("MENU" + std::to_string(style) + "-layout.png")));
   const test::ProcessResult missing = Run({"--layout", "--png", (out / "none").string(), "nowhere/MENU1.ANS"});
   EXPECT_EQ(missing.exit_code, 1);
@@ -468,13 +469,13 @@ TEST_F(Preview, LayoutInThePagerAsTextAndAsPictures) {
 }
 
 // However large a source or a template, the check reads it in pieces: a
-// 300 MB menu source of one line and a 300 MB template (both of zeros, as a
-// link to /dev/zero would give) are checked in a few megabytes. Under the
-// sanitizers, 64 MB: still far more than any buffer, read in a minute.
+// menu source of one line and a template (both of zeros, as a link to
+// /dev/zero would give) of the most a text file may hold, 64 MiB, are checked
+// in a few megabytes.
 TEST_F(Preview, CheckStaysSmallOnHugeFiles) {
   test::TempDir copy;
   fs::copy(Dir(), copy.path(), fs::copy_options::recursive);
-  constexpr std::uintmax_t kHuge = (test::kAddressSanitizer ? 64ull : 300ull) << 20;
+  constexpr std::uintmax_t kHuge = kTextFileLimit;
   test::WriteFile(copy / "bbs" / "NWORK" / "Files.MNU", "File menu\r\n");
   fs::resize_file(copy / "bbs" / "NWORK" / "Files.MNU", kHuge);
   fs::resize_file(copy / "MENU2.ANS", kHuge);
@@ -506,6 +507,39 @@ TEST_F(Preview, PagerGoesForwardBackToTheNextFileAndQuits) {
   session.Send("q");
   ASSERT_TRUE(session.WaitForExit());
   EXPECT_EQ(session.exit_code(), 0);
+  EXPECT_TRUE(session.TerminalRestored());
+}
+
+TEST_F(Preview, PagerShowsTheMenusInTheBbsOrderOnAScreenOfItsOwn) {
+  const std::vector<std::string> args = {TALOVEX_PREVIEW_BINARY, (Display() / "FILE10.ANS").string(),
+                                         (Display() / "MAIN20.ANS").string(), (Display() / "MAIN10.ANS").string()};
+  test::PtySession session(args, {.cwd = Dir(), .shown_before = "$ talovex-preview ...\r\n"});
+  ASSERT_TRUE(session.WaitForText("MAIN10.ANS  page 1/2  file 1/3"));
+  EXPECT_TRUE(session.AlternateScreen());
+  EXPECT_FALSE(session.Shows("$ talovex-preview"));
+  session.Send("n");
+  ASSERT_TRUE(session.WaitForText("MAIN20.ANS  page 1/2  file 2/3"));
+  session.Send("n");
+  ASSERT_TRUE(session.WaitForText("FILE10.ANS  page 1/1  file 3/3"));
+  session.Send("q");
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.Row(1), "$ talovex-preview ...");
+  EXPECT_EQ(session.Cursor().row, 2);
+  EXPECT_EQ(session.Cursor().column, 1);
+  EXPECT_TRUE(session.TerminalRestored());
+}
+
+TEST_F(Preview, PagerOnASmallTerminalSaysSoOnItAndAfterTheExit) {
+  test::PtySession session({TALOVEX_PREVIEW_BINARY, (Display() / "MAIN10.ANS").string()},
+                           {.cwd = Dir(), .columns = 60, .rows = 20});
+  ASSERT_TRUE(session.WaitForText("Press [ENTER] to go on."));
+  EXPECT_TRUE(session.Shows("The terminal is 60x20, smaller than the 80x25 screen:"));
+  session.Send(test::keys::kEnter);
+  ASSERT_TRUE(session.WaitForText("[A] Entry 0"));
+  session.Send("q");
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.exit_code(), 0);
+  EXPECT_EQ(session.Row(1), "talovex-preview: the terminal is 60x20, smaller than the 80x") << session.ScreenDump();
   EXPECT_TRUE(session.TerminalRestored());
 }
 

@@ -5,13 +5,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -118,6 +122,179 @@ TEST(Signals, SigtermAtAnyMomentLeavesEveryDisplayFileWhole) {
   EXPECT_EQ(replaced.size(), whole.size()) << "never replaced:" << never;
 }
 
+// ---- Every ending signal ----
+
+// What one ending signal does to a program, as the README promises it.
+struct Ending {
+  int exit_code = -1;    // an exit with this code, or
+  int by_signal = 0;     // death by this signal, or
+  bool ignored = false;  // the run goes on to its end (exit 0)
+};
+
+// Every signal the system can send whose default action ends a process,
+// found by sending each one to a child that left it at its default: the
+// classic ones and SIGRTMIN..SIGRTMAX. SIGKILL is left out, as nothing can
+// clean up after it; the C library's own signals between the two ranges
+// reach no program's handler.
+std::vector<int> SignalsThatEndAProcess() {
+  std::vector<int> ending;
+  for (int n = 1; n <= SIGRTMAX; ++n) {
+    if (n == SIGKILL || (n > SIGSYS && n < SIGRTMIN)) continue;
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const rlimit no_core{0, 0};
+      ::setrlimit(RLIMIT_CORE, &no_core);
+      ::signal(n, SIG_DFL);
+      sigset_t all;
+      sigemptyset(&all);
+      ::sigprocmask(SIG_SETMASK, &all, nullptr);
+      ::raise(n);
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, WUNTRACED);
+    if (WIFSTOPPED(status)) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      continue;
+    }
+    if (WIFSIGNALED(status) && WTERMSIG(status) == n) ending.push_back(n);
+  }
+  return ending;
+}
+
+std::string SignalName(int n) {
+  if (n >= SIGRTMIN && n > SIGSYS) return "SIGRTMIN+" + std::to_string(n - SIGRTMIN);
+  const char* abbrev = ::sigabbrev_np(n);
+  return abbrev != nullptr ? std::string("SIG") + abbrev : std::to_string(n);
+}
+
+std::string Describe(int status) {
+  if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return "killed by " + SignalName(WTERMSIG(status));
+  return "status " + std::to_string(status);
+}
+
+bool Ended(int status, const Ending& ending) {
+  if (ending.ignored) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (ending.by_signal != 0) return WIFSIGNALED(status) && WTERMSIG(status) == ending.by_signal;
+  return WIFEXITED(status) && WEXITSTATUS(status) == ending.exit_code;
+}
+
+// The hidden temporary files in a folder.
+std::vector<std::string> TemporaryFilesIn(const fs::path& dir) {
+  std::vector<std::string> hidden;
+  for (const std::string& name : test::NamesIn(dir))
+    if (name.starts_with('.') && name != ".keep") hidden.push_back(name);
+  return hidden;
+}
+
+// Runs `args` in `cwd`, standard streams on /dev/null, and sends `signal`
+// as soon as a temporary file stands in `watched`. The wait status, or
+// nothing when the program ended before one was seen.
+std::optional<int> SignalledWhileWriting(const std::vector<std::string>& args, const fs::path& cwd,
+                                         const fs::path& watched, int signal) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    sigset_t all;
+    sigemptyset(&all);
+    ::sigprocmask(SIG_SETMASK, &all, nullptr);
+    const rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    const int null = ::open("/dev/null", O_RDWR);
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::dup2(null, fd);
+    if (::chdir(cwd.c_str()) != 0) ::_exit(121);
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(122);
+  }
+  int status = 0;
+  for (;;) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) return std::nullopt;
+    if (fs::exists(watched) && !TemporaryFilesIn(watched).empty()) break;
+  }
+  ::kill(pid, signal);
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+// Each ending signal sent while the program has files half-written: it ends
+// as promised, and none of them is left.
+void ExpectEveryEndingSignalCleansUp(const std::vector<std::string>& args, const fs::path& cwd, const fs::path& watched,
+                                     const std::function<Ending(int)>& promise) {
+  const std::vector<int> signals = SignalsThatEndAProcess();
+  // The classic ones, SIGPWR and SIGSTKFLT among them, and 30 real-time ones.
+  ASSERT_GE(signals.size(), 50u);
+  for (const int signal : signals) {
+    SCOPED_TRACE(SignalName(signal));
+    std::optional<int> status;
+    for (int attempt = 0; attempt < 20 && !status; ++attempt)
+      status = SignalledWhileWriting(args, cwd, watched, signal);
+    ASSERT_TRUE(status) << "never caught writing";
+    EXPECT_TRUE(Ended(*status, promise(signal))) << Describe(*status);
+    EXPECT_EQ(TemporaryFilesIn(watched), std::vector<std::string>{});
+    for (const std::string& name : TemporaryFilesIn(watched)) fs::remove(watched / name);
+  }
+}
+
+TEST(Signals, EveryEndingSignalDuringARunLeavesNoTemporaryFile) {
+  test::TempDir dir;
+  test::CopyDemoBoard(dir.path());
+  ExpectEveryEndingSignalCleansUp({test::TalovexBinary(), "/r"}, dir.path(), dir / "bbs/DISPLAY", [](int signal) {
+    if (signal == SIGINT) return Ending{.exit_code = kCtrlCExitCode};
+    if (signal == SIGTERM || signal == SIGHUP) return Ending{.exit_code = 128 + signal};
+    // A closed pipe is a failed write, not a signal: one from outside is nothing.
+    if (signal == SIGPIPE) return Ending{.ignored = true};
+    return Ending{.by_signal = signal};
+  });
+}
+
+TEST(Signals, EveryEndingSignalDuringPreviewOutputsLeavesNoTemporaryFile) {
+  test::TempDir dir;
+  test::CopyDemoBoard(dir.path());
+  ASSERT_EQ(test::RunBinary({test::TalovexBinary(), "/r"}, {.cwd = dir.path(), .stdout_path = "/dev/null"}).exit_code,
+            0);
+  ExpectEveryEndingSignalCleansUp({TALOVEX_PREVIEW_BINARY, "--png", "pages"}, dir.path(), dir / "pages",
+                                  [](int signal) {
+                                    if (signal == SIGINT || signal == SIGTERM || signal == SIGHUP)
+                                      return Ending{.exit_code = 128 + signal};
+                                    return Ending{.by_signal = signal};
+                                  });
+}
+
+// talovex /r | head -c 10: the reader goes, and the next write fails.
+TEST(Signals, AClosedPipeOnStandardOutputIsAFailedWrite) {
+  test::TempDir dir;
+  test::CopyDemoBoard(dir.path());
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const fs::path err = dir / "err.txt";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGPIPE, SIG_DFL);
+    const int null = ::open("/dev/null", O_RDONLY);
+    const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(null, STDIN_FILENO);
+    ::dup2(pipe_fds[1], STDOUT_FILENO);
+    ::dup2(err_fd, STDERR_FILENO);
+    ::close(pipe_fds[0]);
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(121);
+    ::execl(TALOVEX_BINARY, TALOVEX_BINARY, "/r", nullptr);
+    ::_exit(122);
+  }
+  ::close(pipe_fds[1]);
+  char head[10];
+  ASSERT_EQ(::read(pipe_fds[0], head, sizeof head), static_cast<ssize_t>(sizeof head));
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_EQ(Describe(status), "exit 32");
+  EXPECT_EQ(test::ReadFile(err), "talovex: cannot write standard output: Broken pipe (error 32)\n");
+  EXPECT_EQ(TemporaryFilesIn(dir / "bbs/DISPLAY"), std::vector<std::string>{});
+}
+
 // ---- The terminal ----
 
 struct EndingSignal {
@@ -128,8 +305,10 @@ struct EndingSignal {
 void PrintTo(const EndingSignal& s, std::ostream* os) { *os << s.name; }
 
 const EndingSignal kEndingSignals[] = {
-    {"SIGQUIT", SIGQUIT}, {"SIGUSR1", SIGUSR1}, {"SIGUSR2", SIGUSR2}, {"SIGALRM", SIGALRM}, {"SIGXCPU", SIGXCPU},
-    {"SIGXFSZ", SIGXFSZ}, {"SIGSEGV", SIGSEGV}, {"SIGBUS", SIGBUS},   {"SIGABRT", SIGABRT}, {"SIGFPE", SIGFPE},
+    {"SIGQUIT", SIGQUIT},   {"SIGUSR1", SIGUSR1},     {"SIGUSR2", SIGUSR2}, {"SIGALRM", SIGALRM}, {"SIGXCPU", SIGXCPU},
+    {"SIGXFSZ", SIGXFSZ},   {"SIGSEGV", SIGSEGV},     {"SIGBUS", SIGBUS},   {"SIGABRT", SIGABRT}, {"SIGFPE", SIGFPE},
+    {"SIGTRAP", SIGTRAP},   {"SIGSTKFLT", SIGSTKFLT}, {"SIGPROF", SIGPROF}, {"SIGIO", SIGIO},     {"SIGPWR", SIGPWR},
+    {"SIGRTMIN", SIGRTMIN}, {"SIGRTMAX", SIGRTMAX},
 };
 
 // The demo board, and the program waiting for a key on it in raw mode with
@@ -172,7 +351,7 @@ class EndingSignalOnTerminal : public SignalOnTerminal, public ::testing::WithPa
     ASSERT_FALSE(session->Cursor().visible) << "the cursor hidden before the signal";
     session->Signal(GetParam().number);
     ASSERT_TRUE(session->WaitForExit());
-    EXPECT_EQ(session->exit_code(), 128 + GetParam().number);
+    EXPECT_EQ(session->term_signal(), GetParam().number) << "exit code " << session->exit_code();
     EXPECT_TRUE(session->TerminalRestored());
   }
 };
@@ -200,6 +379,7 @@ void ExpectStopAndGoOn(test::PtySession& s, const char* shown) {
   ASSERT_FALSE(s.Shows(shown));
   s.Signal(SIGCONT);
   ASSERT_TRUE(s.WaitForText(shown));
+  EXPECT_TRUE(s.AlternateScreen());
   EXPECT_FALSE(s.Shows("Stopped")) << s.ScreenDump();
   EXPECT_FALSE(s.Modes().c_lflag & ICANON) << "raw again";
   EXPECT_FALSE(s.Cursor().visible) << "the cursor hidden again";

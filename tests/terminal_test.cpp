@@ -5,10 +5,14 @@
 
 #include <cerrno>
 #include <chrono>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/entry.hpp"
+#include "base/stop.hpp"
 #include "emu/cp437.hpp"
+#include "support/program_bench.hpp"
 #include "support/pty_session.hpp"
 #include "support/test_support.hpp"
 
@@ -76,13 +80,17 @@ TEST_F(Terminal, SmallTerminalIsReportedAndShowsWhatFits) {
   test::PtySession session({test::TalovexBinary(), "/?"}, {.cwd = dir.path(), .columns = 60, .rows = 20});
   ASSERT_TRUE(session.WaitForExit());
   EXPECT_EQ(session.exit_code(), 0);
-  EXPECT_NE(session.output().find("talovex: the terminal is 60x20, smaller than the 80x25 screen"), std::string::npos);
-  // Rows 1 to 20 of the screen, cut at column 60, nothing wrapped and
-  // nothing scrolled.
+  // Rows 1 to 20 of the screen, cut at column 60, nothing wrapped; at the
+  // exit the prompt's fresh line and the notice, once the terminal is
+  // given back, move them up three rows.
   const std::string line22 = "     This feature can be used in a Between Batch file or nightly maintence";
   const std::string line23 = "     Batch file to make your BBS look different everytime some one logs into";
-  EXPECT_EQ(session.Row(18), line22.substr(0, 60));
-  EXPECT_EQ(session.Row(19), line23.substr(0, 60));
+  EXPECT_EQ(session.Row(15), line22.substr(0, 60)) << session.ScreenDump();
+  EXPECT_EQ(session.Row(16), line23.substr(0, 60));
+  const std::string notice =
+      "talovex: the terminal is 60x20, smaller than the 80x25 screen; only its top left part was shown";
+  EXPECT_EQ(session.Row(18) + session.Row(19), notice);
+  EXPECT_TRUE(session.output().ends_with(notice + "\r\n")) << test::Visible(session.output());
   EXPECT_EQ(session.Cursor().row, 20);
   EXPECT_TRUE(session.TerminalRestored());
 }
@@ -124,10 +132,7 @@ TEST_F(Terminal, InteractiveChooserWithTheTerminalsKeys) {
   session.Send(test::keys::kEnter);
   ASSERT_TRUE(session.WaitForExit());
   EXPECT_EQ(session.exit_code(), 0);
-  // The picture stays whole; the prompt goes behind the last row's text.
-  EXPECT_EQ(session.Row(25), "Menu : Quit");
-  EXPECT_EQ(session.Cursor().row, 25);
-  EXPECT_EQ(session.Cursor().column, 12);
+  EXPECT_FALSE(session.Shows("Menu : Quit")) << session.ScreenDump();
   EXPECT_TRUE(session.TerminalRestored());
 }
 
@@ -189,6 +194,113 @@ INSTANTIATE_TEST_SUITE_P(Ways, TerminalWait,
                          ::testing::Values(WaitEnd{"Enter", "\r", 0, 0}, WaitEnd{"Ctrl-C", "\x03", 0, 255},
                                            WaitEnd{"SIGINT", "", SIGINT, 255}, WaitEnd{"SIGTERM", "", SIGTERM, 143},
                                            WaitEnd{"SIGHUP", "", SIGHUP, 129}));
+
+// ---- Interactive mode on a screen of its own ----
+
+// What the shell showed: its text, the command, the cursor on a fresh line.
+constexpr const char* kShellText = "\x1b[1;1H$ ls\r\nbbs  TALOVEX.CFG\r\n$ talovex\r\n";
+
+class WholeScreen : public ::testing::Test {
+ protected:
+  WholeScreen() { test::CopyDemoBoard(dir.path()); }
+  test::PtySession& Start(int columns = 80, int rows = 25) {
+    session = std::make_unique<test::PtySession>(
+        std::vector<std::string>{test::TalovexBinary()},
+        test::PtyOptions{.cwd = dir.path(), .columns = columns, .rows = rows, .shown_before = kShellText});
+    return *session;
+  }
+  // The shell's screen as it was, the prompt's line next.
+  void ExpectTheShellsScreenBack() {
+    EXPECT_FALSE(session->AlternateScreen());
+    EXPECT_EQ(session->Row(1), "$ ls") << session->ScreenDump();
+    EXPECT_EQ(session->Row(2), "bbs  TALOVEX.CFG");
+    EXPECT_EQ(session->Row(3), "$ talovex");
+    EXPECT_EQ(session->Cursor().column, 1);
+    EXPECT_TRUE(session->TerminalRestored());
+  }
+  test::TempDir dir;
+  std::unique_ptr<test::PtySession> session;
+};
+
+struct WayOut {
+  const char* name;
+  std::string keys;   // typed on the menu list, or
+  int signal_number;  // sent from outside
+};
+
+void PrintTo(const WayOut& w, std::ostream* os) { *os << w.name; }
+
+class WholeScreenWayOut : public WholeScreen, public ::testing::WithParamInterface<WayOut> {};
+
+TEST_P(WholeScreenWayOut, GivesTheShellsScreenBack) {
+  test::PtySession& s = Start();
+  ASSERT_TRUE(s.WaitForText("Press [ENTER] to Continue."));
+  EXPECT_TRUE(s.AlternateScreen());
+  EXPECT_FALSE(s.Shows("$ talovex"));
+  s.Send(test::keys::kEnter);
+  ASSERT_TRUE(s.WaitForText("Choose Menu to Create"));
+  if (GetParam().signal_number != 0) {
+    s.Signal(GetParam().signal_number);
+  } else {
+    s.Send(GetParam().keys);
+  }
+  ASSERT_TRUE(s.WaitForExit());
+  ExpectTheShellsScreenBack();
+  EXPECT_EQ(s.Cursor().row, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, WholeScreenWayOut,
+                         ::testing::Values(WayOut{"Quit", test::Repeat(std::string(test::keys::kDown), 10) + "\r", 0},
+                                           WayOut{"CtrlC", "\x03", 0}, WayOut{"SIGTERM", "", SIGTERM},
+                                           WayOut{"SIGQUIT", "", SIGQUIT}, WayOut{"SIGPWR", "", SIGPWR}),
+                         [](const auto& each) { return std::string(each.param.name); });
+
+TEST_F(WholeScreen, StartUpScreensStayOnTheShellsScreen) {
+  std::filesystem::remove(dir / "TALOVEX.CFG");
+  test::PtySession& s = Start();
+  ASSERT_TRUE(s.WaitForText("Press [ENTER] to Continue."));
+  EXPECT_FALSE(s.AlternateScreen());
+  s.Send(test::keys::kEnter);
+  ASSERT_TRUE(s.WaitForExit());
+  EXPECT_TRUE(s.Shows("can not locate the configuration file"));
+  EXPECT_TRUE(s.TerminalRestored());
+}
+
+TEST_F(WholeScreen, AResizedWindowIsPaintedAnew) {
+  test::PtySession& s = Start();
+  ASSERT_TRUE(s.WaitForText("Press [ENTER] to Continue."));
+  const std::string first_row = s.RowCp437(1);
+  s.Resize(60, 20);
+  ASSERT_TRUE(s.WaitUntil([&](const test::PtySession& t) { return t.RowCp437(1) == first_row.substr(0, 60); },
+                          "the top left part at 60x20"));
+  // Growing back: the terminal dropped what did not fit, the program
+  // paints it again without waiting for a key.
+  s.Resize(80, 25);
+  ASSERT_TRUE(s.WaitForText("Press [ENTER] to Continue.", std::chrono::milliseconds(3000)));
+  EXPECT_EQ(s.RowCp437(1), first_row);
+  s.Send(test::keys::kCtrlC);
+  ASSERT_TRUE(s.WaitForExit());
+  ExpectTheShellsScreenBack();
+  // The time it was small is told below the shell's text.
+  EXPECT_TRUE(s.Shows("talovex: the terminal is 60x20, smaller than the 80x25 screen"));
+}
+
+TEST_F(WholeScreen, ASmallTerminalIsToldOnItAndWaitsForEnter) {
+  test::PtySession& s = Start(60, 20);
+  ASSERT_TRUE(s.WaitForText("Press [ENTER] to go on."));
+  EXPECT_TRUE(s.AlternateScreen());
+  EXPECT_TRUE(s.Shows("The terminal is 60x20, smaller than the 80x25 screen:")) << s.ScreenDump();
+  EXPECT_FALSE(s.Shows("TriBBS Custom Menu Maker"));
+  s.Send(test::keys::kEnter);
+  ASSERT_TRUE(s.WaitForText("TriBBS Custom Menu Maker"));
+  EXPECT_FALSE(s.Shows("Press [ENTER] to go on.")) << s.ScreenDump();
+  s.Send(test::keys::kCtrlC);
+  ASSERT_TRUE(s.WaitForExit());
+  EXPECT_EQ(s.exit_code(), kCtrlCExitCode);
+  ExpectTheShellsScreenBack();
+  EXPECT_EQ(s.Row(4) + s.Row(5),
+            "talovex: the terminal is 60x20, smaller than the 80x25 screen; only its top left part was shown");
+}
 
 }  // namespace
 }  // namespace talovex

@@ -6,9 +6,6 @@
 namespace talovex {
 namespace {
 
-// Style 4 is left to the sysop's own choice; the random looks are 1 to 3.
-constexpr int kRandomStyles = 3;
-
 void ShowRandomMenusDone(Console& console) {
   console.SetColors(kLightGrey, kBlack);
   console.ClearScreen();
@@ -27,7 +24,8 @@ void RunAutomatic(Program& program) {
   program.random.SeedFromTimeOfDay();
   for (const MenuKind kind : kAllMenuKinds) {
     // Drawn right before its build, so each kind's look is its own.
-    const auto style = static_cast<LayoutStyle>(program.random.Draw(kRandomStyles) + 1);
+    const LayoutStyle style =
+        kRandomStyles[static_cast<std::size_t>(program.random.Draw(static_cast<int>(kRandomStyles.size())))];
     // Each menu's files go to the disk while the next menu is made.
     ComposeMenu(program, kind, style, MenuFiles::kOnTheirWay);
   }

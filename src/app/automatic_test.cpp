@@ -7,6 +7,7 @@
 
 #include "app/entry.hpp"
 #include "emu/ansi_driver.hpp"
+#include "menus/menu_kind.hpp"
 #include "menus/records.hpp"
 #include "support/program_bench.hpp"
 
@@ -16,7 +17,7 @@ namespace {
 using test::Cells;
 
 void WriteScreenFiles(const test::TempDir& dir) {
-  for (int style = 1; style <= 4; ++style)
+  for (const int style : kAllLayoutStyles)
     test::WriteFile(dir / ("MENU" + std::to_string(style) + ".ANS"), "\x1b[0m\x1b[2J");
 }
 
@@ -39,8 +40,8 @@ int StyleOfDisplayFile(const std::filesystem::path& file) {
     std::uint8_t attr;
   };
   constexpr TitleAt kTitles[4] = {{11, 3, 0x5E}, {11, 3, 0x4E}, {12, 3, 0x78}, {6, 2, 0x70}};
-  for (int style = 1; style <= 4; ++style) {
-    const TitleAt& t = kTitles[style - 1];
+  for (const int style : kAllLayoutStyles) {
+    const TitleAt& t = kTitles[StyleIndex(static_cast<LayoutStyle>(style))];
     // Each row header of a page is followed by its line end, so a terminal
     // shows captured row r on row r + 1.
     const Cell& cell = screen.At(t.column - 1, t.row);

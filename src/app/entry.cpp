@@ -4,6 +4,7 @@
 
 #include "app/automatic.hpp"
 #include "app/interactive.hpp"
+#include "base/printable.hpp"
 #include "base/stop.hpp"
 #include "emu/glyphs.hpp"
 
@@ -105,8 +106,15 @@ void OpenConfig(Program& program) {
   // A FIFO or a device there stops the run as a missing file does, and is
   // named, as the screen would call it missing.
   const std::string not_a_file = program.config.NotAFileLine();
-  if (not_a_file.empty()) StopProgram(0);
-  StopWithMessage(0, not_a_file + "; halting as without a configuration");
+  if (!not_a_file.empty()) StopWithMessage(0, not_a_file + "; halting as without a configuration");
+  // Where nobody sees the screen, the night's job says why it built nothing.
+  if (!program.tell_failures) StopProgram(0);
+  std::error_code error;
+  std::filesystem::path folder = std::filesystem::absolute(program.home, error).lexically_normal();
+  if (error) folder = program.home;
+  if (!folder.has_filename() && folder.has_relative_path()) folder = folder.parent_path();
+  StopWithMessage(0, program.config.OpenFailureLine() + "; nothing is built (write TALOVEX.CFG in " +
+                         Printable(folder.string()) + ", the folder talovex is started in: see talovex(5))");
 }
 
 void ShowHelp(Console& console) {
@@ -156,6 +164,7 @@ RunResult RunTalovex(Program& program) {
     program.random.SeedFromTimeOfDay();
     if (!TestAnsiCursor(console)) ShowAnsiMissing(console);
     OpenConfig(program);
+    program.LoadDrives();
     Dispatch(program);
     NormalExit(console);
     console.Present();

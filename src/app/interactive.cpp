@@ -7,6 +7,9 @@
 namespace talovex {
 
 void StartInteractive(Program& program) {
+  // The start-up checks' screens stay on the shell's screen; the menus are
+  // made on a screen of their own.
+  program.console.UseWholeScreen();
   ShowTitleScreen(program);
   ChooserStrings strings;
   strings.BlankLine.assign(255, ' ');

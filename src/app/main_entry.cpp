@@ -1,3 +1,4 @@
+#include <poll.h>
 #include <unistd.h>
 
 #include <memory>
@@ -9,6 +10,7 @@
 #include "host/signals.hpp"
 #include "host/stream_host.hpp"
 #include "host/terminal_host.hpp"
+#include "run/drives.hpp"
 
 namespace talovex {
 
@@ -27,6 +29,25 @@ std::unique_ptr<HostKeys> MakeKeys() {
   return std::make_unique<StreamKeys>(STDIN_FILENO);
 }
 
+// The input can never bring a key: /dev/null, or a pipe whose writer is gone
+// with nothing left in it (cron's standard input).
+bool NoKeyCanCome(int fd) {
+  if (IsNullDevice(fd)) return true;
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) != 0 && (p.revents & POLLIN) == 0;
+}
+
+// The wait for Enter after an error screen is there for someone to read the
+// screen and press Enter. Where no one can do either, its passes run without
+// their delays: it still ends by itself, after the same passes, and ten
+// missing sources no longer hold a nightly job for half a minute.
+Console::Delay DelayFor(bool screen_unseen) {
+  if (!screen_unseen || ::isatty(STDIN_FILENO)) return Console::RealDelay;
+  return [] {
+    if (!NoKeyCanCome(STDIN_FILENO)) Console::RealDelay();
+  };
+}
+
 void WriteLine(const std::string& text) {
   const std::string line = text + "\n";
   [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
@@ -37,9 +58,12 @@ RunResult RunOnRealStreams(int argc, const char* const* argv) {
   // and before the run's lines are written below the picture.
   const std::unique_ptr<HostDisplay> display = DisplayFor(STDOUT_FILENO, STDERR_FILENO);
   const std::unique_ptr<HostKeys> keys = MakeKeys();
-  Console console(*display, *keys);
+  const bool screen_unseen = !::isatty(STDOUT_FILENO);
+  Console console(*display, *keys, DelayFor(screen_unseen));
   TimeOfDayRandom random;
   Program program{console, random, SplitCommandTail(JoinArguments(argc, argv))};
+  program.tell_failures = screen_unseen;
+  program.environment = DriveVariables(environ);
   return RunTalovex(program);
 }
 

@@ -37,12 +37,14 @@ constexpr int kRandomLetters = 6;
 constexpr int kWaitSteps = 1000;
 constexpr long kWaitStepNanoseconds = 1'000'000;
 
-// Every signal that may end or stop the process from outside; the faults a
-// thread causes itself (SIGSEGV, ...) cannot wait and stay deliverable.
+// Every signal, the faults included: a SIGSEGV sent from outside is one more
+// ending signal, and were it let in on a thread inside a change, its handler
+// would wait for that very change. A real fault inside a change (a few
+// system calls on the registry's own memory) would end the process without
+// the clean-up, as a fault the signal's mask holds back does.
 sigset_t OutsideSignals() {
   sigset_t set;
   sigfillset(&set);
-  for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) sigdelset(&set, fault);
   return set;
 }
 

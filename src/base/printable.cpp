@@ -35,6 +35,24 @@ std::size_t Utf8Length(std::string_view text) {
 
 bool Control(std::uint8_t byte) { return byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte <= 0x9F); }
 
+std::uint32_t CodePoint(std::string_view character) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<std::uint8_t>(character[i])); };
+  switch (character.size()) {
+    case 2: return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
+    case 3: return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+    case 4: return (byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
+    default: return byte(0);
+  }
+}
+
+// The C1 controls, and the marks that turn the direction of the text after
+// them: a name holding U+202E shows its end reversed, so a message could be
+// made to read as another file.
+bool ControlCharacter(std::uint32_t code) {
+  return (code >= 0x80 && code <= 0x9F) || code == 0x061C || code == 0x200E || code == 0x200F ||
+         (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+}
+
 }  // namespace
 
 std::string Printable(std::string_view text) {
@@ -42,11 +60,9 @@ std::string Printable(std::string_view text) {
   shown.reserve(text.size());
   while (!text.empty()) {
     const auto byte = static_cast<std::uint8_t>(text[0]);
-    std::size_t length = byte >= 0x80 ? Utf8Length(text) : 0;
-    // U+0080..U+009F, the C1 controls, are C2 80..C2 9F.
-    const bool c1 = length == 2 && byte == 0xC2 && static_cast<std::uint8_t>(text[1]) <= 0x9F;
-    if (length == 0) length = 1;
-    if (c1 || (length == 1 && Control(byte))) {
+    const std::size_t utf8 = byte >= 0x80 ? Utf8Length(text) : 0;
+    const std::size_t length = utf8 == 0 ? 1 : utf8;
+    if (utf8 == 0 ? Control(byte) : ControlCharacter(CodePoint(text.substr(0, length)))) {
       for (std::size_t i = 0; i < length; ++i) AppendEscaped(shown, static_cast<std::uint8_t>(text[i]));
     } else {
       shown.append(text.substr(0, length));

@@ -1,5 +1,6 @@
 #include "capture/capture.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -10,9 +11,6 @@
 
 namespace talovex {
 namespace {
-
-// A page is at most 18,679 bytes: a colour change at every cell.
-constexpr std::size_t kLargestPage = 18'679;
 
 // A blinking cell is written with its colours alone. A blink parameter in
 // front would be cancelled by the "0" of the normal-intensity colours and,
@@ -39,8 +37,39 @@ constexpr std::array<Sequence, kColourBits + 1> kColourSequences = [] {
   return table;
 }();
 
+constexpr std::string_view kClearSequence = "\x1b[2J";
+constexpr std::string_view kRowEnd = ";1H";
+constexpr std::string_view kLineEnd = "\r\n";
+static_assert(kCapturedRows < 100 && kPageEndRow < 100, "a row's number is written in at most two digits");
+
+constexpr std::size_t RowStartSize(int row) { return kSequenceStart.size() + (row >= 10 ? 2 : 1) + kRowEnd.size(); }
+
+constexpr std::size_t kLongestColour = [] {
+  std::size_t longest = 0;
+  for (const Sequence& code : kColourSequences) longest = std::max<std::size_t>(longest, code.size);
+  return longest;
+}();
+
+// The longest page: its opening, every captured row with a colour change
+// at every cell, and its end.
+constexpr std::size_t LargestPage() {
+  std::size_t size = kResetSequence.size() + kClearSequence.size();
+  for (int row = 1; row <= kCapturedRows; ++row)
+    size += RowStartSize(row) + kLineEnd.size() + kColumns * (kLongestColour + 1);
+  return size + RowStartSize(kPageEndRow) + kResetSequence.size();
+}
+
+}  // namespace
+
+// The room the page's bytes are put together in, checked once here rather
+// than at every byte.
+static_assert(LargestPage() == kLargestCapturedPage, "kLargestCapturedPage is the longest page the capture writes");
+
+namespace {
+
 // One page's bytes, put together in place without a check of the room left
-// at every byte: no page is longer than kLargestPage.
+// at every byte: no page is longer than kLargestCapturedPage, and the last
+// sequence copied may bring its slack (Sequence::bytes) past the end.
 class PageText {
  public:
   void Append(std::string_view text) {
@@ -58,12 +87,12 @@ class PageText {
     Append(kSequenceStart);
     if (row >= 10) Put(static_cast<std::uint8_t>('0' + row / 10));
     Put(static_cast<std::uint8_t>('0' + row % 10));
-    Append(";1H");
+    Append(kRowEnd);
   }
   // Its line end moves the caller's screen on a row: kCallerRowShift.
   void AppendRowHeader(int row) {
     AppendRowStart(row);
-    Append("\r\n");
+    Append(kLineEnd);
   }
   // A row's cells, each behind its colours where they change. The end is
   // kept in a local meanwhile: a byte stored through it might, for all the
@@ -86,17 +115,21 @@ class PageText {
   std::string_view view() const { return {bytes_, static_cast<std::size_t>(end_ - bytes_)}; }
 
  private:
-  char bytes_[kLargestPage + sizeof(Sequence::bytes)];
+  char bytes_[kLargestCapturedPage + sizeof(Sequence::bytes)];
   char* end_ = bytes_;
 };
 
 }  // namespace
 
 void CaptureScreen(Console& console, DisplayFile& file) {
+  // The page's own text may have left a sequence open, an unclosed quote up
+  // to 255 bytes long: it would take the status line and the cursor moves of
+  // the reading as its own, and the cells would be read from wrong places.
+  console.EndOpenSequence();
   WriteCentered(console, {kLightGreen, kBlack}, 25, "\x1b[KSaving Screen, Please Wait");
   PageText page;
   page.Append(kResetSequence);
-  page.Append("\x1b[2J");
+  page.Append(kClearSequence);
   console.SetCursorShape(true);
   int row = 0;
   console.ReadCellsInTurn(kCapturedRows, [&](Console::CellRow cells) {

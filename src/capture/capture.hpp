@@ -16,6 +16,9 @@ inline constexpr int kCallerRowShift = 1;
 // caller's screen, where the BBS writes what comes next: painted row 20.
 inline constexpr int kPageEndRow = 21;
 
+// The most bytes a page can take: a colour change at every cell.
+inline constexpr std::size_t kLargestCapturedPage = 18'679;
+
 // Leaves rows 1-24 as they were, row 25 blank, the cursor hidden at column 1
 // of row 25 and the colours light green on black. The page ends without a
 // line end, so what the caller writes next continues its last line.

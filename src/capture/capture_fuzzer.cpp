@@ -17,6 +17,7 @@
 #include "capture/capture.hpp"
 #include "console/console.hpp"
 #include "dos/display_file.hpp"
+#include "support/fuzz_check.hpp"
 #include "support/fuzz_folder.hpp"
 #include "support/memory_host.hpp"
 
@@ -25,13 +26,10 @@ namespace {
 using talovex::Cell;
 using talovex::kColumns;
 
-constexpr std::size_t kLargestPage = 18'679;
 constexpr std::size_t kPaintedLimit = 4096;
 constexpr std::uint8_t kColourBits = 0x7F;
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
+using talovex::test::Check;
 
 const talovex::FuzzFolder& Folder() {
   static const talovex::FuzzFolder folder;
@@ -73,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.Commit();
   }
   const std::string page = ReadWhole(path);
-  Check(page.size() <= kLargestPage);
+  Check(page.size() <= talovex::kLargestCapturedPage);
 
   talovex::MemoryDisplay caller_display;
   talovex::ScriptedKeys caller_keys;

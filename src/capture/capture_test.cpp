@@ -4,16 +4,14 @@
 
 #include <functional>
 
+#include "support/console_bench.hpp"
 #include "support/memory_host.hpp"
 #include "support/test_support.hpp"
 
 namespace talovex {
 namespace {
 
-struct Bench {
-  MemoryDisplay display;
-  ScriptedKeys keys;
-  Console console{display, keys, [] {}};
+struct Bench : test::ConsoleBench {
   test::TempDir dir;
 
   // Captures one page into a fresh file and gives the file's bytes.
@@ -104,6 +102,27 @@ TEST(Capture, ReadsOnlyRowsOneToTwentyOneAndLeavesTheScreenAsItWas) {
   bench.console.MoveCursor(80, 1);
   bench.console.SetCursorShape(true);
   EXPECT_EQ(bench.Capture(), first);
+}
+
+TEST(Capture, ASequenceTheTextLeftOpenTakesNothingOfTheReading) {
+  // A text ending inside a key reassignment's quote, or inside a sequence's
+  // parameters: the page is read as if the text had ended there, and the
+  // console side is the same bytes.
+  for (const char* open : {"Bye\x1b[\"", "Bye\x1b[0;68;\"di", "Bye\x1b[1;", "Bye\x1b"}) {
+    SCOPED_TRACE(test::Visible(open));
+    Bench clean;
+    clean.console.MoveCursor(5, 15);
+    clean.console.Write("Bye");
+    const std::size_t clean_start = clean.display.bytes().size();
+    const std::string want = clean.Capture();
+    Bench bench;
+    bench.console.MoveCursor(5, 15);
+    bench.console.Write(open);
+    const std::size_t start = bench.display.bytes().size();
+    EXPECT_EQ(test::Visible(bench.Capture()), test::Visible(want));
+    EXPECT_EQ(bench.display.bytes().substr(start), clean.display.bytes().substr(clean_start));
+    EXPECT_EQ(bench.console.screen().RowText(24), std::string(80, ' '));
+  }
 }
 
 TEST(Capture, ConsoleSideShowsStatusVisitsEveryCellAndClearsRowTwentyFive) {

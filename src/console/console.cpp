@@ -150,6 +150,10 @@ void Console::WriteRepaint(std::string_view bytes, Repaint& repaint) {
   display_.Changed(screen_);
 }
 
+void Console::UseWholeScreen() {
+  if (!display_.UseWholeScreen(keys_)) StopProgram(kCtrlCExitCode);
+}
+
 void Console::InitConsole() {
   break_on_ctrl_c_ = true;
   last_background_ = 0;
@@ -165,25 +169,43 @@ void Console::InitConsole() {
 // The colour operations write their sequences in one piece and give the
 // screen their effect directly: the same bytes reach the host, without the
 // driver parsing what the console has just formatted.
+namespace {
+
+template <std::size_t N>
+constexpr std::size_t Longest(const std::array<Sequence, N>& table) {
+  std::size_t longest = 0;
+  for (const Sequence& sequence : table) longest = std::max<std::size_t>(longest, sequence.size);
+  return longest;
+}
+
+// SetColors writes the most: the reset, the last background again, the
+// blink, the foreground (its intensity and colour) and the new background.
+constexpr std::size_t kMostColourBytes = kResetSequence.size() + Longest(kBackgroundSequences) + kBlinkSequence.size() +
+                                         Longest(kForegroundSequences) + Longest(kBackgroundSequences);
+constexpr std::size_t kMostColourParameters = 1 + 1 + 1 + 2 + 1;
+
+}  // namespace
+
 class Console::ColourWrite {
  public:
+  // A sequence that would not fit is left out whole; none does, by the sizes
+  // above.
   void Add(std::string_view sequence, int first, int second = -1) {
-    sequence.copy(bytes_ + size_, sequence.size());
+    const std::size_t parameters = second >= 0 ? 2 : 1;
+    if (sequence.size() > bytes_.size() - size_ || parameters > params_.size() - count_) return;
+    sequence.copy(bytes_.data() + size_, sequence.size());
     size_ += sequence.size();
     params_[count_++] = first;
     if (second >= 0) params_[count_++] = second;
   }
-  std::string_view bytes() const { return {bytes_, size_}; }
-  void ApplyTo(AnsiDriver& driver) const {
-    driver.SelectRendition(std::span<const int>(params_, static_cast<std::size_t>(count_)));
-  }
+  std::string_view bytes() const { return {bytes_.data(), size_}; }
+  void ApplyTo(AnsiDriver& driver) const { driver.SelectRendition(std::span<const int>(params_.data(), count_)); }
 
  private:
-  // At most five sequences: reset, last background, blink, foreground, background.
-  char bytes_[40];
+  std::array<char, kMostColourBytes> bytes_{};
   std::size_t size_ = 0;
-  int params_[8];
-  int count_ = 0;
+  std::array<int, kMostColourParameters> params_{};
+  std::size_t count_ = 0;
 };
 
 void Console::AddForeground(ColourWrite& out, std::uint8_t colour) {

@@ -85,6 +85,11 @@ class Console : private DriverSink {
   Cell ReadScreenCell() const { return talovex::ReadScreenCell(screen_); }
   void ClearWindow(Rect window, std::uint8_t attr);  // zero-based, as the BIOS counts
 
+  // Ends a sequence that free text left open (a menu entry ending in ESC[ or
+  // inside a key reassignment's quote): the driver reads what comes next
+  // afresh, and the screen stays as it is.
+  void EndOpenSequence() { driver_.EndSequence(); }
+
   // One row's cells as the capture reads them back, column 1 first.
   using CellRow = std::span<const Cell, kColumns>;
 
@@ -111,6 +116,11 @@ class Console : private DriverSink {
       read(cells);
     }
   }
+
+  // The screen is the program's alone from here on (HostDisplay::
+  // UseWholeScreen); Ctrl-C at the notice of a small terminal stops the run
+  // as it would at any key wait.
+  void UseWholeScreen();
 
   // Shows everything written so far; the entry calls it before the program ends.
   void Present() { display_.Present(screen_); }

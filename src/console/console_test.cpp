@@ -4,19 +4,14 @@
 
 #include "base/stop.hpp"
 #include "console/screen_helpers.hpp"
+#include "support/console_bench.hpp"
 #include "support/memory_host.hpp"
 #include "support/test_support.hpp"
 
 namespace talovex {
 namespace {
 
-struct Bench {
-  explicit Bench(std::string_view script = {}, std::string_view typed = {}) : keys(script, typed) {}
-  MemoryDisplay display;
-  ScriptedKeys keys;
-  int delays = 0;
-  Console console{display, keys, [this] { ++delays; }};
-};
+using Bench = test::ConsoleBench;
 
 // (operation, exact console bytes)
 struct BytesCase {
@@ -229,11 +224,11 @@ TEST_P(WaitForEnterTable, Passes) {
 }
 
 const WaitCase kWaitCases[] = {
-    {"EnterWaitingEndsAfterOnePass", "\r", 2, 0},
-    {"NothingWaitingFourPasses", "", 8, 0},
-    {"OtherKeysOnePerPass", "abcdef", 8, 2},
-    {"EnterAfterTwoKeys", "ab\rzz", 6, 2},
-    {"ExtendedKeyTakesTwoPasses", std::string("\0H\r", 3), 6, 0},
+    {.name = "EnterWaitingEndsAfterOnePass", .typed = "\r", .delays = 2, .left = 0},
+    {.name = "NothingWaitingFourPasses", .typed = "", .delays = 8, .left = 0},
+    {.name = "OtherKeysOnePerPass", .typed = "abcdef", .delays = 8, .left = 2},
+    {.name = "EnterAfterTwoKeys", .typed = "ab\rzz", .delays = 6, .left = 2},
+    {.name = "ExtendedKeyTakesTwoPasses", .typed = std::string("\0H\r", 3), .delays = 6, .left = 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Console, WaitForEnterTable, ::testing::ValuesIn(kWaitCases),

@@ -7,17 +7,14 @@
 #include <string>
 
 #include "base/stop.hpp"
+#include "support/console_bench.hpp"
 #include "support/memory_host.hpp"
 #include "support/test_support.hpp"
 
 namespace talovex {
 namespace {
 
-struct Bench {
-  MemoryDisplay display;
-  ScriptedKeys keys;
-  Console console{display, keys, [] {}};
-};
+using Bench = test::ConsoleBench;
 
 void ExpectSameScreen(const Screen& kept, const Screen& anew, const std::string& when) {
   EXPECT_EQ(kept.column, anew.column) << when;

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -67,15 +68,43 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::filesystem::path FromDosPath(std::string_view dos_path) {
+bool DriveMap::Set(char letter, Drive drive) {
+  const char upper = FoldCase(letter);
+  if (upper < 'A' || upper > 'Z') return false;
+  drives_[static_cast<std::size_t>(upper - 'A')] = std::move(drive);
+  return true;
+}
+
+const DriveMap::Drive* DriveMap::Find(char letter) const {
+  const char upper = FoldCase(letter);
+  if (upper < 'A' || upper > 'Z') return nullptr;
+  const std::optional<Drive>& drive = drives_[static_cast<std::size_t>(upper - 'A')];
+  return drive ? &*drive : nullptr;
+}
+
+bool DriveMap::empty() const {
+  return std::ranges::none_of(drives_, [](const std::optional<Drive>& drive) { return drive.has_value(); });
+}
+
+char DriveLetterOf(std::string_view dos_path) {
+  if (dos_path.size() < 2 || dos_path[1] != ':') return 0;
+  const char upper = FoldCase(dos_path[0]);
+  return upper >= 'A' && upper <= 'Z' ? upper : 0;
+}
+
+std::filesystem::path FromDosPath(std::string_view dos_path, const DriveMap& drives) {
   std::string text(dos_path);
   for (char& ch : text)
     if (ch == '\\') ch = '/';
-  // A drive letter names the one file system there is: C:\BBS and C:BBS are /BBS.
-  const bool drive = text.size() >= 2 && text[1] == ':' && FoldCase(text[0]) >= 'A' && FoldCase(text[0]) <= 'Z';
-  if (!drive) return text;
-  const std::string_view rest = std::string_view(text).substr(2);
-  return rest.starts_with('/') ? fs::path(rest) : fs::path("/") / rest;
+  // Without a folder for it a drive letter names the one file system there
+  // is: C:\BBS and C:BBS are /BBS.
+  const char letter = DriveLetterOf(text);
+  if (letter == 0) return text;
+  std::string_view rest = std::string_view(text).substr(2);
+  while (rest.starts_with('/')) rest.remove_prefix(1);
+  const DriveMap::Drive* drive = drives.Find(letter);
+  const fs::path root = drive != nullptr ? drive->folder : fs::path("/");
+  return rest.empty() ? root : root / rest;
 }
 
 std::filesystem::path FindExisting(const std::filesystem::path& path) {

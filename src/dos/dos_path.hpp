@@ -3,8 +3,10 @@
 // exactly first, then without regard to letter case, as DOS ignores case.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -15,8 +17,31 @@ namespace talovex {
 std::string UpperName(std::string_view name);
 bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 
-// The path a DOS path names here; relative paths stay relative.
-std::filesystem::path FromDosPath(std::string_view dos_path);
+// Which folder a DOS drive letter stands for where the board lives under a
+// DOS emulator (drive C: in ~/.dosemu/drive_c, say). A letter without a
+// folder is the root of the one file system there is.
+class DriveMap {
+ public:
+  struct Drive {
+    std::filesystem::path folder;
+    std::string origin;  // where the sysop said so, for messages ("TALOVEX.DRV line 2")
+  };
+  // `letter` in either case; false for anything but A to Z.
+  bool Set(char letter, Drive drive);
+  const Drive* Find(char letter) const;
+  bool empty() const;
+
+ private:
+  std::array<std::optional<Drive>, 26> drives_;
+};
+
+// The drive letter a DOS path starts with (in upper case), or 0.
+char DriveLetterOf(std::string_view dos_path);
+
+// The path a DOS path names here; relative paths stay relative. A drive
+// letter is dropped and the rest taken from the root, or from the letter's
+// folder in `drives`.
+std::filesystem::path FromDosPath(std::string_view dos_path, const DriveMap& drives = {});
 // An existing file or directory: every component matched exactly first,
 // then without regard to case. Where nothing matches, the rest is kept as
 // given, so opening it fails with the system's own error.

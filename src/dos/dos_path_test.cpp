@@ -40,6 +40,28 @@ const PathCase kPathCases[] = {
 INSTANTIATE_TEST_SUITE_P(Names, FromDosPathTable, ::testing::ValuesIn(kPathCases),
                          [](const ::testing::TestParamInfo<PathCase>& row) { return std::string(row.param.name); });
 
+// A drive letter with a folder of its own is that folder; the others stay
+// the root.
+TEST(FromDosPath, DriveLettersThroughTheirFolders) {
+  DriveMap drives;
+  ASSERT_TRUE(drives.Set('c', {.folder = "/home/bbs/.dosemu/drive_c", .origin = "test"}));
+  EXPECT_FALSE(drives.Set('1', {.folder = "/x", .origin = "test"}));
+  const struct {
+    const char* dos;
+    const char* path;
+  } rows[] = {
+      {"C:\\TRIBBS\\", "/home/bbs/.dosemu/drive_c/TRIBBS/"},
+      {"c:TRIBBS\\NWORK", "/home/bbs/.dosemu/drive_c/TRIBBS/NWORK"},
+      {"C:", "/home/bbs/.dosemu/drive_c"},
+      {"C:\\", "/home/bbs/.dosemu/drive_c"},
+      {"D:\\TRIBBS", "/TRIBBS"},
+      {"TRIBBS\\NWORK", "TRIBBS/NWORK"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(FromDosPath(row.dos, drives).native(), row.path) << row.dos;
+  EXPECT_EQ(DriveLetterOf("c:\\x"), 'C');
+  EXPECT_EQ(DriveLetterOf("1:\\x"), 0);
+}
+
 // A BBS copied to Linux in lower case.
 class LowerCaseBbs : public ::testing::Test {
  protected:

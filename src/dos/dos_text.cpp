@@ -17,12 +17,13 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 
 bool DosTextFile::Open(const std::filesystem::path& path) {
   Close();
-  const int fd = OpenReadOnly(path);
+  const int fd = OpenReadOnly(path, kTextFileLimit);
   if (fd < 0) return false;
   fd_ = fd;
   path_ = path;
   if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
   pos_ = len_ = 0;
+  read_ = 0;
   eof_ = false;
   return true;
 }
@@ -41,6 +42,7 @@ void DosTextFile::Close() {
 void DosTextFile::Rewind() {
   if (fd_ < 0 || ::lseek(fd_, 0, SEEK_SET) < 0) IoErrorStop("rewind", path_.string(), fd_ < 0 ? EBADF : errno);
   pos_ = len_ = 0;
+  read_ = 0;
   eof_ = false;
 }
 
@@ -51,6 +53,10 @@ bool DosTextFile::Fill() {
     n = ::read(fd_, buffer_.get(), kBufferSize);
   } while (n < 0 && errno == EINTR);
   if (n < 0) IoErrorStop("read", path_.string(), errno);
+  // A file that grows while it is read (or tells no size) meets the bound
+  // of the open here.
+  read_ += static_cast<std::uint64_t>(n);
+  if (read_ > kTextFileLimit) IoErrorStop("read", path_.string(), kTooLarge, TooLargeDetail(read_));
   pos_ = 0;
   len_ = static_cast<std::size_t>(n);
   if (n == 0) eof_ = true;

@@ -23,7 +23,8 @@ class DosTextFile {
   DosTextFile& operator=(const DosTextFile&) = delete;
   ~DosTextFile() { Close(); }
 
-  // Opens read-only; false when the file cannot be opened (errno tells why).
+  // Opens read-only; false when the file cannot be opened (errno tells why),
+  // also when it is larger than kTextFileLimit (kTooLarge).
   bool Open(const std::filesystem::path& path);
   // Opens, or ends the program through the I/O error stop.
   void OpenOrStop(const std::filesystem::path& path);
@@ -73,6 +74,7 @@ class DosTextFile {
   std::unique_ptr<char[]> buffer_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
+  std::uint64_t read_ = 0;  // bytes read since the open or the rewind
   bool eof_ = false;
 };
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/stop.hpp"
+#include "dos/read_only_file.hpp"
 #include "support/test_support.hpp"
 
 namespace talovex {
@@ -223,6 +224,38 @@ TEST(DosTextFile, PiecesKeepEveryByteAndNameEachLineEnd) {
     EXPECT_EQ(Reassembled(file, largest), row.pieces);
     EXPECT_LE(largest, 64u * 1024);
     EXPECT_TRUE(file.AtEnd());
+  }
+}
+
+// A text file beyond anything a board holds is refused at the open, and the
+// stop names its size; one that grows past the bound while it is read stops
+// there.
+TEST(DosTextFile, LargerThanTheBoundIsRefused) {
+  test::TempDir dir;
+  test::WriteFile(dir / "MENU1.ANS", "");
+  std::filesystem::resize_file(dir / "MENU1.ANS", kTextFileLimit + 1);
+  DosTextFile file;
+  errno = 0;
+  EXPECT_FALSE(file.Open(dir / "MENU1.ANS"));
+  EXPECT_EQ(errno, kTooLarge);
+  try {
+    file.OpenOrStop(dir / "MENU1.ANS");
+    FAIL() << "no stop";
+  } catch (const ProgramStop& stop) {
+    EXPECT_EQ(stop.exit_code(), EFBIG);
+    EXPECT_EQ(stop.message(), "talovex: cannot open " + (dir / "MENU1.ANS").string() +
+                                  ": the file is too large (67108865 bytes; a text file is read up to 64 MiB, a "
+                                  "record file up to 65535 records) (error 27)");
+  }
+  std::filesystem::resize_file(dir / "MENU1.ANS", kTextFileLimit);
+  ASSERT_TRUE(file.Open(dir / "MENU1.ANS"));
+  std::filesystem::resize_file(dir / "MENU1.ANS", kTextFileLimit + 100);
+  try {
+    while (!file.ReadShown().empty()) {
+    }
+    FAIL() << "no stop";
+  } catch (const ProgramStop& stop) {
+    EXPECT_EQ(stop.exit_code(), EFBIG);
   }
 }
 

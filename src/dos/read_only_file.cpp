@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
 
 namespace talovex {
 namespace {
@@ -25,7 +26,7 @@ const char* KindOfFile(mode_t mode) {
 
 }  // namespace
 
-int OpenReadOnly(const std::filesystem::path& path) {
+int OpenReadOnly(const std::filesystem::path& path, std::uint64_t largest) {
   // Without O_NONBLOCK the open of a FIFO waits for a writer; O_NOCTTY keeps a
   // terminal named here from becoming the program's own.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -34,6 +35,7 @@ int OpenReadOnly(const std::filesystem::path& path) {
   if (::fstat(fd, &info) != 0) return Refuse(fd, errno);
   if (S_ISDIR(info.st_mode)) return Refuse(fd, EISDIR);
   if (!S_ISREG(info.st_mode)) return Refuse(fd, kNotRegularFile);
+  if (static_cast<std::uint64_t>(info.st_size) > largest) return Refuse(fd, kTooLarge);
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return Refuse(fd, errno);
   return fd;
@@ -44,7 +46,14 @@ std::string OpenFailure(const std::filesystem::path& path, int error) {
   if (error == kNotRegularFile && ::stat(path.c_str(), &info) == 0) {
     if (const char* kind = KindOfFile(info.st_mode)) return std::string(kind) + ", not a regular file";
   }
+  if (error == kTooLarge && ::stat(path.c_str(), &info) == 0) return TooLargeDetail(info.st_size);
   return std::strerror(error);
+}
+
+std::string TooLargeDetail(std::uint64_t size) {
+  return "the file is too large (" + std::to_string(size) + " bytes; a text file is read up to " +
+         std::to_string(kTextFileLimit >> 20) + " MiB, a record file up to " + std::to_string(kRecordLimit) +
+         " records)";
 }
 
 }  // namespace talovex

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 namespace talovex {
@@ -12,17 +14,35 @@ namespace talovex {
 // FIFO, a device, a socket) once links are followed.
 inline constexpr int kNotRegularFile = EINVAL;
 
+// The error of an open that found a file larger than the reader takes.
+inline constexpr int kTooLarge = EFBIG;
+
+// The most the readers take of a file, far beyond anything a BBS holds: a
+// text file (a menu source, a template, a screen file, the configuration) of
+// 64 MiB is a million lines of entries or a thousand screens of art, and no
+// DOS board numbers more than 65,535 conferences or file areas. A file
+// larger than that is damaged or not what its name says (a disk image, a
+// sparse file), and reading it would only spend the night.
+inline constexpr std::uint64_t kTextFileLimit = std::uint64_t{64} << 20;
+inline constexpr std::uint64_t kRecordLimit = 65'535;
+inline constexpr std::uint64_t kAnySize = std::numeric_limits<std::uint64_t>::max();
+
 // A descriptor open read-only, or -1 with errno set. Only a regular file is
 // read: a directory is no file to read (EISDIR), as under DOS, where opening
 // one fails, and anything else is kNotRegularFile, so a FIFO never blocks
 // the run and a device never feeds it without end. The open itself never
 // waits (a FIFO without a writer would hold it for ever). The callers then
 // take their "cannot be opened" path instead of failing at the first read.
-int OpenReadOnly(const std::filesystem::path& path);
+// A file of more than `largest` bytes is refused with kTooLarge, before a
+// byte of it is read.
+int OpenReadOnly(const std::filesystem::path& path, std::uint64_t largest = kAnySize);
 
 // Why opening `path` failed with `error`, in words for a message line: the
 // system's text, or for what is not a regular file what it is instead ("a
-// FIFO, not a regular file").
+// FIFO, not a regular file"), or for a file too large its size and the
+// bounds.
 std::string OpenFailure(const std::filesystem::path& path, int error);
+// What a file of `size` bytes, too large to be read, is told with.
+std::string TooLargeDetail(std::uint64_t size);
 
 }  // namespace talovex

@@ -21,13 +21,14 @@ RecordFile::~RecordFile() { Close(); }
 
 bool RecordFile::Open(const std::filesystem::path& path, std::size_t record_size) {
   Close();
-  const int fd = OpenReadOnly(path);
+  const int fd = OpenReadOnly(path, kRecordLimit * record_size);
   if (fd < 0) return false;
   fd_ = fd;
   path_ = path;
   record_size_ = record_size;
   buffer_.resize(std::max(kReadAhead, record_size));
   pos_ = len_ = 0;
+  read_ = 0;
   eof_ = false;
   return true;
 }
@@ -56,6 +57,8 @@ bool RecordFile::Fill() {
     n = ::read(fd_, buffer_.data() + len_, buffer_.size() - len_);
   } while (n < 0 && errno == EINTR);
   if (n < 0) IoErrorStop("read", path_.string(), errno);
+  read_ += static_cast<std::uint64_t>(n);
+  if (read_ > kRecordLimit * record_size_) IoErrorStop("read", path_.string(), kTooLarge, TooLargeDetail(read_));
   if (n == 0) eof_ = true;
   len_ += static_cast<std::size_t>(n);
   return n > 0;

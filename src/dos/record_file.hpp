@@ -17,7 +17,8 @@ class RecordFile {
   RecordFile& operator=(const RecordFile&) = delete;
   ~RecordFile();
 
-  // false when the file cannot be opened (errno tells why).
+  // false when the file cannot be opened (errno tells why), also when it
+  // holds more than kRecordLimit records (kTooLarge).
   bool Open(const std::filesystem::path& path, std::size_t record_size);
   bool AtEnd();
   // Reads the next record. A short last piece (the file's length is not a
@@ -40,6 +41,7 @@ class RecordFile {
   std::vector<std::uint8_t> buffer_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
+  std::uint64_t read_ = 0;  // bytes read since the open
   bool eof_ = false;
 };
 

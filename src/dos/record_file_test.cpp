@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/stop.hpp"
+#include "dos/read_only_file.hpp"
 #include "support/test_support.hpp"
 
 namespace talovex {
@@ -109,6 +110,31 @@ TEST(RecordFile, MissingFileOrDirectoryDoesNotOpen) {
     EXPECT_FALSE(file.Open(dir / row.name, 256));
     EXPECT_EQ(errno, row.error);
     EXPECT_FALSE(file.is_open());
+  }
+}
+
+// More records than any board numbers are refused at the open, before a
+// byte is read: a sparse file of 64 GiB costs nothing.
+TEST(RecordFile, MoreThanTheBoundIsRefusedAtTheOpen) {
+  test::TempDir dir;
+  const struct {
+    std::uintmax_t size;
+    bool opens;
+  } rows[] = {
+      {.size = kRecordLimit * 256, .opens = true},
+      {.size = kRecordLimit * 256 + 1, .opens = false},
+      {.size = std::uintmax_t{64} << 30, .opens = false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.size);
+    test::WriteFile(dir / "MCONF.DAT", "");
+    std::filesystem::resize_file(dir / "MCONF.DAT", row.size);
+    RecordFile file;
+    errno = 0;
+    EXPECT_EQ(file.Open(dir / "MCONF.DAT", 256), row.opens);
+    if (!row.opens) {
+      EXPECT_EQ(errno, kTooLarge);
+    }
   }
 }
 

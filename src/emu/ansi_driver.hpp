@@ -54,6 +54,12 @@ class AnsiDriver {
   // No sequence is half-read: bytes written now start afresh, so their
   // effect may be applied directly.
   bool at_ground() const { return state_ == State::kGround; }
+  // Drops the sequence being read, if any, as a byte that ends a sequence
+  // would: the bytes written next start afresh.
+  void EndSequence() {
+    state_ = State::kGround;
+    ResetSequence();
+  }
   static void MoveTo(Screen& screen, int col, int row);  // zero-based, clamped
   void ClearAll(Screen& screen) const;
 

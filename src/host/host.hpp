@@ -11,6 +11,8 @@
 
 namespace talovex {
 
+class HostKeys;
+
 class HostDisplay {
  public:
   virtual ~HostDisplay() = default;
@@ -26,6 +28,11 @@ class HostDisplay {
   virtual void Changed(const Screen&) {}
   // The program is about to wait for a key or to stop: show everything now.
   virtual void Present(const Screen&) = 0;
+  // From here on the screen is the program's alone (interactive mode, the
+  // pager): a terminal shows it apart from the shell's text, and one too
+  // small for it says so first and waits for Enter from `keys`. False when
+  // Ctrl-C or the input's end came instead.
+  virtual bool UseWholeScreen(HostKeys& /*keys*/) { return true; }
 };
 
 class HostKeys {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <exception>
 
@@ -15,12 +16,15 @@
 namespace talovex {
 namespace {
 
+// The signals that end the process with an exit code rather than by the
+// signal itself.
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int kFatalSignals[] = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGXCPU, SIGXFSZ,
-                                 SIGPIPE, SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,  SIGSYS};
+// Every signal whose default action does not end the process: it stops the
+// process, lets it go on or is ignored. SIGKILL cannot be caught.
+constexpr int kNotEndingSignals[] = {SIGKILL, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGCHLD, SIGURG, SIGWINCH};
 // The faults a thread causes itself; the kernel sends them with a positive
 // si_code.
-constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS};
+constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP};
 
 std::atomic<int> interrupt_code{128 + SIGINT};
 // What each fault did before: where a sanitizer reports it.
@@ -31,9 +35,10 @@ void CleanUp() noexcept {
   exit_guard::RestoreTerminal();
 }
 
-bool IsFault(int signal_number) {
-  for (const int fault : kFaults)
-    if (fault == signal_number) return true;
+template <std::size_t N>
+bool Among(const int (&signals)[N], int signal_number) {
+  for (const int each : signals)
+    if (each == signal_number) return true;
   return false;
 }
 
@@ -54,7 +59,7 @@ void EndAfterCleanUp(int signal_number, siginfo_t* info, void*) {
   CleanUp();
   // A real fault returns and faults again, now with the action it had
   // before; a signal sent from outside is raised again with the default one.
-  if (IsFault(signal_number) && info != nullptr && info->si_code > 0) {
+  if (Among(kFaults, signal_number) && info != nullptr && info->si_code > 0) {
     ::sigaction(signal_number, &previous_action[signal_number], nullptr);
     return;
   }
@@ -73,6 +78,12 @@ void EndAfterCleanUp(int signal_number, siginfo_t* info, void*) {
 void GoOn(int) {
   const int saved = errno;
   terminal_guard::Resume();
+  errno = saved;
+}
+
+void Resized(int) {
+  const int saved = errno;
+  terminal_guard::Resized();
   errno = saved;
 }
 
@@ -96,19 +107,27 @@ void StopBySignal(int) {
 
 void EndOnSignals(int interrupt_exit_code) {
   interrupt_code = interrupt_exit_code;
-  for (const int signal_number : kEndingSignals) Install(signal_number, EndBySignal);
-  for (const int signal_number : kFatalSignals) {
+  // Every signal the system has, the real-time ones included: those between
+  // the classic ones and SIGRTMIN are the C library's own, and sigaction
+  // refuses them.
+  for (int signal_number = 1; signal_number <= SIGRTMAX; ++signal_number) {
+    if (Among(kNotEndingSignals, signal_number)) continue;
+    if (Among(kEndingSignals, signal_number)) {
+      Install(signal_number, EndBySignal);
+      continue;
+    }
     struct sigaction action {};
     action.sa_sigaction = EndAfterCleanUp;
     sigfillset(&action.sa_mask);
     action.sa_flags = SA_SIGINFO | SA_RESTART;
     struct sigaction before {};
-    ::sigaction(signal_number, &action, &before);
     // Installed twice (the pager after the start), the first one stays.
+    if (::sigaction(signal_number, &action, &before) != 0) continue;
     if (before.sa_sigaction != EndAfterCleanUp) previous_action[signal_number] = before;
   }
   Install(SIGTSTP, StopBySignal);
   Install(SIGCONT, GoOn);
+  Install(SIGWINCH, Resized);
 }
 
 void InstallSignalHandlers() {

@@ -9,14 +9,16 @@ namespace talovex {
 // The handlers both programs share, installed once at the start:
 // - SIGINT, SIGTERM and SIGHUP end the process at once: SIGINT with
 //   `interrupt_exit_code`, the others with 128 + the signal.
-// - SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGXCPU, SIGXFSZ, SIGPIPE,
-//   SIGABRT and the faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS) clean up
-//   the same way and then take their own action: the default one (the process
-//   ends by the signal, with a core where the system writes one), or for a
+// - Every other signal whose default action ends the process, from SIGQUIT
+//   to SIGRTMAX (SIGPWR, SIGPIPE, the real-time ones, the faults SIGSEGV,
+//   SIGBUS, SIGFPE, SIGILL, SIGSYS and SIGTRAP ...), cleans up the same way
+//   and then takes its own action: the default one, unblocked, so the process
+//   ends by the signal (with a core where the system writes one), or for a
 //   real fault the handler there was before (a sanitizer's report).
 // - SIGTSTP gives the terminal back and stops; SIGCONT, once the process is
 //   in the terminal's foreground again, puts the terminal into raw mode again
 //   and has the screen repainted.
+// - SIGWINCH has the screen repainted for the terminal's new size.
 void EndOnSignals(int interrupt_exit_code);
 
 // talovex's own handling: the above with Ctrl-C's exit code; a closed pipe is

@@ -16,6 +16,7 @@ std::atomic<bool> display_touched{false};
 std::atomic<int> display_exit_row{0};
 std::atomic<int> display_exit_column{0};
 std::atomic<int> display_rows{kRows};
+std::atomic<bool> alternate_shown{false};
 
 std::atomic<int> keys_fd{-1};
 // Written before keys_fd is set, read after it is taken.
@@ -37,9 +38,15 @@ void WriteAll(int fd, const char* bytes, std::size_t length) noexcept {
 }
 
 void GiveScreenBack(int fd) noexcept {
-  if (fd < 0 || !display_touched) return;
+  if (fd < 0) return;
+  const bool leave_alternate = alternate_shown.exchange(false);
+  if (!display_touched && !leave_alternate) return;
   char bytes[kRestoreSequenceMax];
-  WriteAll(fd, bytes, RestoreSequence(bytes, display_exit_row, display_exit_column, display_rows));
+  WriteAll(fd, bytes,
+           RestoreSequence(bytes, {.exit_row = display_exit_row,
+                                   .exit_column = display_exit_column,
+                                   .terminal_rows = display_rows,
+                                   .leave_alternate_screen = leave_alternate}));
 }
 
 bool InForeground(int fd) noexcept { return fd >= 0 && ::tcgetpgrp(fd) == ::getpgrp(); }
@@ -58,6 +65,9 @@ void SetDisplayExit(int exit_row, int exit_column, int terminal_rows) {
   display_rows = terminal_rows;
   display_touched = true;
 }
+
+void ShowingAlternateScreen() noexcept { alternate_shown = true; }
+bool AlternateScreenShown() noexcept { return alternate_shown; }
 
 void RestoreDisplay() noexcept { GiveScreenBack(display_fd.exchange(-1)); }
 
@@ -92,6 +102,10 @@ void Resume() noexcept {
   if (!InForeground(keys >= 0 ? keys : display)) return;
   if (keys >= 0) ::tcsetattr(keys, TCSANOW, &keys_raw);
   if (display >= 0) repaint_asked = true;
+}
+
+void Resized() noexcept {
+  if (display_fd >= 0) repaint_asked = true;
 }
 
 void SetRepaint(RepaintFunction repaint, void* display) {

@@ -15,8 +15,12 @@ void WatchDisplay(int fd);
 // After a paint that reached the terminal: where the prompt belongs
 // (TerminalRenderer::exit_row and exit_column) on a terminal of this many rows.
 void SetDisplayExit(int exit_row, int exit_column, int terminal_rows);
-// Gives the screen back (colours, cursor, prompt below the picture) if
-// anything was ever painted.
+// The terminal's alternate screen is shown: giving the screen back leaves it,
+// so the shell's text is back with its cursor.
+void ShowingAlternateScreen() noexcept;
+bool AlternateScreenShown() noexcept;
+// Gives the screen back (colours, cursor, the prompt on a fresh line below
+// the picture, the alternate screen left) if anything was ever painted.
 void RestoreDisplay() noexcept;
 
 // The terminal the keys come from, its modes before raw mode and its raw
@@ -40,7 +44,10 @@ void Resume() noexcept;
 using RepaintFunction = void (*)(void* display);
 void SetRepaint(RepaintFunction repaint, void* display);
 void ClearRepaint(void* display);
-// Whether a resume asked for a repaint since the last call.
+// The terminal's size changed (SIGWINCH): a repaint asked for, as after a
+// resume.
+void Resized() noexcept;
+// Whether a resume or a resize asked for a repaint since the last call.
 bool TakeRepaint() noexcept;
 // Repaints if a resume asked for it: for a wait for keys, which a resume
 // interrupts.

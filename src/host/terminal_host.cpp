@@ -1,5 +1,6 @@
 #include "host/terminal_host.hpp"
 
+#include <errno.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -8,9 +9,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/stop.hpp"
 #include "base/write_all.hpp"
+#include "emu/keyboard.hpp"
 #include "host/terminal_guard.hpp"
 
 namespace talovex {
@@ -28,17 +34,37 @@ TerminalDisplay::Clock::time_point CoarseNow() {
       std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec)));
 }
 
+std::string SizeText(TerminalSize size) { return std::to_string(size.columns) + "x" + std::to_string(size.rows); }
+
+// Words in lines of at most `width` bytes; a longer word is cut.
+std::vector<std::string> WrapWords(std::string_view text, std::size_t width) {
+  std::vector<std::string> lines(1);
+  while (!text.empty()) {
+    const std::size_t space = text.find(' ');
+    std::string_view word = text.substr(0, space);
+    text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+    while (!word.empty()) {
+      std::string& line = lines.back();
+      const std::size_t room = width - line.size() - (line.empty() ? 0 : 1);
+      if (word.size() > room && !line.empty()) {
+        lines.emplace_back();
+        continue;
+      }
+      if (!line.empty()) line += ' ';
+      line.append(word.substr(0, room));
+      word.remove_prefix(std::min(room, word.size()));
+    }
+  }
+  return lines;
+}
+
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(int fd, int warning_fd) : fd_(fd) {
+TerminalDisplay::TerminalDisplay(int fd, int warning_fd) : fd_(fd), warning_fd_(warning_fd) {
   size_ = QuerySize();
+  NoteSize(size_);
   terminal_guard::WatchDisplay(fd_);
   terminal_guard::SetRepaint([](void* self) { static_cast<TerminalDisplay*>(self)->RepaintAfterResume(); }, this);
-  if (size_.columns >= kColumns && size_.rows >= kRows) return;
-  const std::string warning = "talovex: the terminal is " + std::to_string(size_.columns) + "x" +
-                              std::to_string(size_.rows) +
-                              ", smaller than the 80x25 screen; only its top left part is shown\n";
-  [[maybe_unused]] const ssize_t ignored = ::write(warning_fd, warning.data(), warning.size());
 }
 
 TerminalDisplay::~TerminalDisplay() {
@@ -48,12 +74,69 @@ TerminalDisplay::~TerminalDisplay() {
   }
   terminal_guard::ClearRepaint(this);
   terminal_guard::RestoreDisplay();
+  // Below the shell's prompt line, where it stays readable.
+  if (!small_) return;
+  const std::string warning = std::string(program_invocation_short_name) + ": the terminal is " + SizeText(*small_) +
+                              ", smaller than the " + SizeText({}) + " screen; only its top left part was shown\n";
+  [[maybe_unused]] const ssize_t ignored = ::write(warning_fd_, warning.data(), warning.size());
 }
 
 TerminalSize TerminalDisplay::QuerySize() const {
   winsize size{};
   if (::ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return {};
   return {size.ws_col, size.ws_row};
+}
+
+void TerminalDisplay::NoteSize(TerminalSize size) {
+  if (size.columns < kColumns || size.rows < kRows) small_ = size;
+}
+
+bool TerminalDisplay::UseWholeScreen(HostKeys& keys) {
+  whole_screen_ = true;
+  if (size_.columns >= kColumns && size_.rows >= kRows) return true;
+  // Keys from a file or a pipe are a script's, every one of them the
+  // program's: only a sysop at a terminal is asked for Enter.
+  if (dynamic_cast<TerminalKeys*>(&keys) == nullptr) return true;
+  notice_shown_ = true;
+  ShowSmallNotice();
+  std::optional<std::uint8_t> key;
+  do {
+    key = keys.Wait();
+  } while (key && *key != kEnter && *key != kCtrlC);
+  notice_shown_ = false;
+  // The picture starts on a clear screen.
+  out_ += "\x1b[0m\x1b[2J";
+  renderer_.ForgetAll();
+  Flush();
+  return key == kEnter;
+}
+
+// On the alternate screen, from its top left corner, in words that fit the
+// terminal's width; the prompt always on a row the terminal has.
+void TerminalDisplay::ShowSmallNotice() {
+  size_ = QuerySize();
+  NoteSize(size_);
+  if (!terminal_guard::AlternateScreenShown()) {
+    terminal_guard::ShowingAlternateScreen();
+    out_ += kEnterAlternateScreen;
+  }
+  const std::string text = "The terminal is " + SizeText(size_) + ", smaller than the " + SizeText({}) +
+                           " screen: only its top left part will show. Make the window larger to see it all.";
+  const auto width = static_cast<std::size_t>(std::max(size_.columns - 1, 1));
+  std::vector<std::string> lines = WrapWords(text, width);
+  lines.emplace_back();
+  for (std::string& line : WrapWords("Press [ENTER] to go on.", width)) lines.push_back(std::move(line));
+  const std::size_t room = static_cast<std::size_t>(std::max(size_.rows - 1, 1));
+  if (lines.size() > room) lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(room));
+  out_ += "\x1b[0m\x1b[2J\x1b[?25h";
+  int row = 1;
+  for (const std::string& line : lines) {
+    out_ += "\x1b[" + std::to_string(row++) + ";1H";
+    out_ += line;
+  }
+  Flush();
+  renderer_.ForgetAll();
+  terminal_guard::SetDisplayExit(row - 1, 0, size_.rows);
 }
 
 void TerminalDisplay::Changed(const Screen& screen) {
@@ -71,6 +154,10 @@ void TerminalDisplay::Present(const Screen& screen) {
 
 void TerminalDisplay::RepaintAfterResume() {
   if (!terminal_guard::TakeRepaint()) return;
+  if (notice_shown_) {
+    ShowSmallNotice();
+    return;
+  }
   // The shell may have written over the picture while the process was
   // stopped: everything is sent again.
   renderer_.ForgetAll();
@@ -80,9 +167,18 @@ void TerminalDisplay::RepaintAfterResume() {
 void TerminalDisplay::Paint(const Screen& screen) {
   const Clock::time_point start = Clock::now();
   if (const TerminalSize now = QuerySize(); now != size_) {
-    // A resized terminal may have moved or dropped what it showed.
+    // A resized terminal may have moved or dropped what it showed; the
+    // alternate screen is the picture's alone, so it is cleared first.
     size_ = now;
+    NoteSize(size_);
     renderer_.Forget();
+    if (terminal_guard::AlternateScreenShown()) out_ += "\x1b[0m\x1b[2J";
+  }
+  if (whole_screen_ && !terminal_guard::AlternateScreenShown()) {
+    // The first paint of the whole screen, or the first after a stop.
+    terminal_guard::ShowingAlternateScreen();
+    out_ += kEnterAlternateScreen;
+    renderer_.ForgetAll();
   }
   out_.append(bells_, '\a');
   bells_ = 0;

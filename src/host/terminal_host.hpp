@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "host/host.hpp"
@@ -24,8 +25,8 @@ class TerminalDisplay : public HostDisplay {
   // a screen file made of bells is not passed on whole.
   static constexpr unsigned kBellsPerPaint = 64;
 
-  // fd is the terminal; a terminal smaller than the screen is reported once
-  // on warning_fd.
+  // fd is the terminal; a terminal smaller than the screen is reported on
+  // warning_fd once the terminal is given back.
   TerminalDisplay(int fd, int warning_fd);
   ~TerminalDisplay() override;  // gives the terminal back
   TerminalDisplay(const TerminalDisplay&) = delete;
@@ -39,15 +40,25 @@ class TerminalDisplay : public HostDisplay {
   }
   void Changed(const Screen& screen) override;
   void Present(const Screen& screen) override;
+  // The alternate screen from the next paint on, and the notice of a small
+  // terminal.
+  bool UseWholeScreen(HostKeys& keys) override;
 
  private:
   void Paint(const Screen& screen);
   void RepaintAfterResume();
   void Flush();
   TerminalSize QuerySize() const;
+  void NoteSize(TerminalSize size);
+  void ShowSmallNotice();
 
   int fd_;
+  int warning_fd_;
   TerminalSize size_;
+  // The last size smaller than the screen, told after the exit.
+  std::optional<TerminalSize> small_;
+  bool whole_screen_ = false;
+  bool notice_shown_ = false;
   TerminalRenderer renderer_;
   // The last picture painted, for a repaint after a stop.
   Screen last_;

@@ -200,8 +200,7 @@ int TerminalRenderer::ExitColumn(const Screen& screen, int row) const {
   return 0;
 }
 
-std::size_t RestoreSequence(char (&buffer)[kRestoreSequenceMax], int exit_row, int exit_column,
-                            int terminal_rows) noexcept {
+std::size_t RestoreSequence(char (&buffer)[kRestoreSequenceMax], RestorePlace place) noexcept {
   std::size_t length = 0;
   const auto put = [&](const char* text) {
     while (*text != '\0' && length < kRestoreSequenceMax) buffer[length++] = *text++;
@@ -215,14 +214,17 @@ std::size_t RestoreSequence(char (&buffer)[kRestoreSequenceMax], int exit_row, i
     } while (n > 0 && count < 11);
     while (count > 0 && length < kRestoreSequenceMax) buffer[length++] = digits[--count];
   };
-  if (terminal_rows < 1) terminal_rows = 1;
-  exit_row = std::clamp(exit_row, 0, kRows);
+  const int terminal_rows = std::max(place.terminal_rows, 1);
+  const int exit_row = std::clamp(place.exit_row, 0, kRows);
+  const bool below = exit_row >= terminal_rows;
   // CAN ends a sequence a signal may have cut in two.
   put("\x18\x1b[0m\x1b[0 q\x1b[?25h\x1b[");
   put_number(std::min(exit_row, terminal_rows - 1) + 1);
   put(";");
-  put_number(exit_row >= terminal_rows ? std::clamp(exit_column, 0, kColumns - 1) + 1 : 1);
+  put_number(below ? std::clamp(place.exit_column, 0, kColumns - 1) + 1 : 1);
   put("H");
+  if (below) put("\r\n");
+  if (place.leave_alternate_screen) put(kLeaveAlternateScreen);
   return length;
 }
 

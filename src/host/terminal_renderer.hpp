@@ -77,14 +77,28 @@ class TerminalRenderer {
   int exit_column_ = 0;
 };
 
+// Where the screen is given back.
+struct RestorePlace {
+  int exit_row = 0;     // TerminalRenderer::exit_row
+  int exit_column = 0;  // TerminalRenderer::exit_column
+  int terminal_rows = kRows;
+  bool leave_alternate_screen = false;
+};
+
+// The terminal's alternate screen, where the terminal has one (a terminal
+// without one ignores the mode): entered clear, with the cursor saved, and
+// left with the shell's text and cursor back.
+inline constexpr const char* kEnterAlternateScreen = "\x1b[?1049h";
+inline constexpr const char* kLeaveAlternateScreen = "\x1b[?1049l";
+
 // The bytes that give the terminal back: any sequence cut short by a signal
 // cancelled, colours reset, the cursor visible in the terminal's own shape,
 // and the cursor on the exit row at column 1, or, when the exit row is below
-// the terminal, on its last row at the exit column: the last row keeps what
-// the program left there (the DOS screen is never scrolled by the exit).
-// Writes into buffer and returns the length; safe in a signal handler.
+// the terminal, a line end behind the last row's text, so the prompt starts
+// a fresh line; then the alternate screen left when it was shown (the same
+// bytes do for a terminal that has none). Writes into buffer and returns the
+// length; safe in a signal handler.
 inline constexpr std::size_t kRestoreSequenceMax = 64;
-std::size_t RestoreSequence(char (&buffer)[kRestoreSequenceMax], int exit_row, int exit_column,
-                            int terminal_rows) noexcept;
+std::size_t RestoreSequence(char (&buffer)[kRestoreSequenceMax], RestorePlace place) noexcept;
 
 }  // namespace talovex

@@ -177,16 +177,26 @@ TEST(TerminalRenderer, ExitRowIsBelowThePictureAndTheCursor) {
 
 TEST(TerminalRenderer, RestoreSequence) {
   struct Case {
-    int exit_row;
-    int exit_column;
-    int rows;
+    RestorePlace place;
     std::string move;
   };
-  for (const Case& c : {Case{7, 3, 25, "\x1b[8;1H"}, Case{25, 16, 25, "\x1b[25;17H"}, Case{25, 0, 40, "\x1b[26;1H"},
-                        Case{24, 79, 20, "\x1b[20;80H"}, Case{0, 0, 25, "\x1b[1;1H"}}) {
+  const Case cases[] = {
+      {{.exit_row = 7, .exit_column = 3, .terminal_rows = 25}, "\x1b[8;1H"},
+      // Below the terminal: a line end behind the last row's text, so the
+      // prompt starts a fresh line.
+      {{.exit_row = 25, .exit_column = 16, .terminal_rows = 25}, "\x1b[25;17H\r\n"},
+      {{.exit_row = 25, .exit_column = 0, .terminal_rows = 40}, "\x1b[26;1H"},
+      {{.exit_row = 24, .exit_column = 79, .terminal_rows = 20}, "\x1b[20;80H\r\n"},
+      {{.exit_row = 0, .exit_column = 0, .terminal_rows = 25}, "\x1b[1;1H"},
+      // The alternate screen is left last: the shell's cursor comes back.
+      {{.exit_row = 25, .exit_column = 11, .terminal_rows = 25, .leave_alternate_screen = true},
+       "\x1b[25;12H\r\n\x1b[?1049l"},
+  };
+  for (const Case& c : cases) {
     char buffer[kRestoreSequenceMax];
-    const std::size_t n = RestoreSequence(buffer, c.exit_row, c.exit_column, c.rows);
-    EXPECT_BYTES(std::string(buffer, n), "\x18\x1b[0m\x1b[0 q\x1b[?25h" + c.move) << c.exit_row << " " << c.rows;
+    const std::size_t n = RestoreSequence(buffer, c.place);
+    EXPECT_BYTES(std::string(buffer, n), "\x18\x1b[0m\x1b[0 q\x1b[?25h" + c.move)
+        << c.place.exit_row << " " << c.place.terminal_rows;
   }
 }
 

@@ -2,18 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/console_bench.hpp"
 #include "support/memory_host.hpp"
 #include "support/test_support.hpp"
 
 namespace talovex {
 namespace {
 
-struct Bench {
-  explicit Bench(std::string_view script = {}) : keys(script) {}
-  MemoryDisplay display;
-  ScriptedKeys keys;
-  Console console{display, keys, [] {}};
-};
+using Bench = test::ConsoleBench;
 
 TEST(AllDone, BoxAndEnterOnly) {
   Bench bench("xy\r");

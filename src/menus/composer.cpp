@@ -16,6 +16,7 @@
 #include "menus/kind_profile.hpp"
 #include "menus/menu_line.hpp"
 #include "menus/style_layout.hpp"
+#include "run/drives.hpp"
 
 namespace talovex {
 namespace {
@@ -43,7 +44,7 @@ class MenuComposer {
     program_.config.RewindConfig();
     const std::filesystem::path source = names_.FindExisting(BbsPath(profile_.SourcePath));
     if (!source_.OpenItemSource(profile_, source)) {
-      NoteSourceThatIsNoFile(source);
+      TellWhyNotBuilt(source);
       MissingSourceScreen();
       return;
     }
@@ -60,6 +61,7 @@ class MenuComposer {
   // One configuration line; false when it ends the whole run.
   bool LevelPass() {
     source_.SkipSourceHeader();
+    if (source_.header_holds_lf()) TellLfAlone();
     level_text_ = program_.config.ReadLine();
     security_level_ = ParseLevelNumber(level_text_);
     PaintPageHeading(profile_.FirstTitle, profile_.FirstStatus);
@@ -74,13 +76,7 @@ class MenuComposer {
     return true;
   }
 
-  // A relative BBS home is taken from where the program's own files are,
-  // which is the current directory when the program runs by itself.
-  std::filesystem::path BbsPath(std::string_view relative) const {
-    std::string dos = program_.config.BbsRoot();
-    dos.append(relative);
-    return program_.home / FromDosPath(dos);
-  }
+  std::filesystem::path BbsPath(std::string_view relative) const { return program_.BbsPath(relative); }
 
   void PaintPageHeading(std::string_view title, std::string_view status) {
     template_.Show(console_);
@@ -124,7 +120,9 @@ class MenuComposer {
       program_.config.RewindConfig();
       return false;
     }
-    display_.Create(BbsPath(name), &names_);
+    const std::filesystem::path path = BbsPath(name);
+    StopUnlessFolderIsThere(path);
+    display_.Create(path, &names_);
     display_.Write(kMoreOn);
     return true;
   }
@@ -212,12 +210,79 @@ class MenuComposer {
     }
   }
 
-  // A FIFO or a device in the source's place is taken as a missing source,
-  // and said so: the screen alone would call it missing.
-  void NoteSourceThatIsNoFile(const std::filesystem::path& source) {
-    if (source_.open_error() != kNotRegularFile) return;
-    program_.Notice(IoErrorLine("open", source.string(), OpenFailure(source, kNotRegularFile)) +
-                    "; the menu is not built, as for a missing file");
+  // A FIFO, a device or a file too large in the source's place is taken as a
+  // missing source, and said so wherever the run is seen: the screen alone
+  // would call it missing. Any other failed open is told where no screen is
+  // seen, by its first cause: a configuration that DOS reads as one line, a
+  // BBS home or a folder that is not there, or the file itself.
+  void TellWhyNotBuilt(const std::filesystem::path& source) {
+    const int error = source_.open_error();
+    if (error == kNotRegularFile || error == kTooLarge) {
+      program_.Notice(IoErrorLine("open", source.string(), OpenFailure(source, error)) +
+                      "; the menu is not built, as for a missing file");
+      return;
+    }
+    if (!program_.tell_failures) return;
+    const ConfigFile& config = program_.config;
+    if (config.first_line_holds_lf()) {
+      program_.Tell(LfAloneLine(config.path()) + "; nothing is built");
+      return;
+    }
+    const std::filesystem::path home = names_.FindExisting(BbsPath(""));
+    if (!IsFolder(home)) {
+      std::string_view dos_home = config.BbsRoot();
+      if (dos_home.size() > 1) dos_home.remove_suffix(1);  // the backslash the reading added
+      program_.Tell(MissingHomeLine(dos_home, home, program_.drives, program_.drive_file, "nothing is built"));
+      return;
+    }
+    const std::filesystem::path folder = source.parent_path();
+    if (!IsFolder(folder)) {
+      program_.Tell("talovex: the folder " + Printable(folder.string()) +
+                    " is not there; the menus read from it are not built (make it, and copy the BBS's " +
+                    Printable(folder.filename().string()) + " files into it)");
+      return;
+    }
+    program_.Tell(IoErrorLine("open", source.string(), OpenFailure(source, error)) + "; the " +
+                  std::string(ListNameOf(profile_.Kind)) + " is not built (" + MendFor(error, folder) + ")");
+  }
+
+  static std::string MendFor(int error, const std::filesystem::path& folder) {
+    switch (error) {
+      case ENOENT: return "write it, or copy it into " + Printable(folder.string());
+      case EISDIR: return "a folder stands at its name: put the file there instead";
+      case EACCES:
+      case EPERM: return "let the user talovex runs as read it";
+      default: return "put a readable file there";
+    }
+  }
+
+  // DOS ends a line only at a CR: a source from a Linux editor is one line,
+  // its header, and the menu has no entries.
+  void TellLfAlone() {
+    program_.Tell(LfAloneLine(source_.path()) +
+                  (source_.AtSourceEnd() ? "; the menu is built without entries" : "; its lines run together"));
+  }
+
+  static std::string LfAloneLine(const std::filesystem::path& file) {
+    const std::string name = Printable(file.string());
+    return "talovex: " + name + ": its lines end in LF alone; DOS text needs CR LF (unix2dos " + name + ")";
+  }
+
+  static bool IsFolder(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
+  }
+
+  // A display file's folder that is not there stops the run as the create
+  // would, and says what to make. Anything else at its name is left to the
+  // create to refuse.
+  void StopUnlessFolderIsThere(const std::filesystem::path& display_path) {
+    const std::filesystem::path folder = names_.FindExisting(display_path.parent_path());
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(folder, error))) return;
+    IoErrorStop(
+        "create", display_path.string(), ENOENT,
+        "the folder " + Printable(folder.string()) + " is not there (make it: the BBS shows its menus from it)");
   }
 
   void MissingSourceScreen() {

@@ -19,6 +19,7 @@
 #include "menus/kind_profile.hpp"
 #include "run/program.hpp"
 #include "run/random.hpp"
+#include "support/fuzz_check.hpp"
 #include "support/fuzz_folder.hpp"
 #include "support/memory_host.hpp"
 
@@ -30,9 +31,7 @@ constexpr std::size_t kPieceLimit = 4096;
 constexpr std::size_t kLevelLimit = 8;
 constexpr std::string_view kSeparator = "\n--\n";
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
+using talovex::test::Check;
 
 std::vector<std::string_view> Pieces(std::string_view input) {
   std::vector<std::string_view> pieces;
@@ -80,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const talovex::FuzzFolder bbs;
   if (size < 2) return 0;
   const talovex::MenuKind kind = talovex::kAllMenuKinds[data[0] % talovex::kAllMenuKinds.size()];
-  const auto style = static_cast<talovex::LayoutStyle>(data[1] % 4 + 1);
+  const talovex::LayoutStyle style = talovex::kAllLayoutStyles[data[1] % talovex::kStyleCount];
   const std::vector<std::string_view> pieces = Pieces({reinterpret_cast<const char*>(data + 2), size - 2});
   const talovex::KindProfile& profile = talovex::ProfileOf(kind);
 

@@ -99,7 +99,7 @@ class Bbs {
       : keys_(keys),
         program(console, random_, automatic ? std::vector<std::string>{"/r"} : std::vector<std::string>{},
                 dir_ / "home") {
-    for (int style = 1; style <= 4; ++style)
+    for (const int style : kAllLayoutStyles)
       test::WriteFile(Home("MENU" + std::to_string(style) + ".ANS"),
                       "\x1b[0m\x1b[2J\x1b[1;1HMENU" + std::to_string(style));
     fs::create_directories(Root("DISPLAY"));
@@ -230,10 +230,34 @@ TEST_P(Paging, StyleOneHoldsTwentySixEntriesReadAPage) {
 }
 
 const PagingCase kPagingCases[] = {
-    {"TwentySixFitOnOnePage", 26, 0, 0, 1, 1, 26},
-    {"TwentySeventhOpensPageTwo", 27, 0, 0, 2, 1, 26},
-    {"SkippedEntriesUseUpThePage", 27, 10, 0, 2, 11, 16},
-    {"SkippedEntriesNeverStartAPage", 40, 0, 27, 1, 1, 26},
+    {.name = "TwentySixFitOnOnePage",
+     .entries = 26,
+     .skipped_first = 0,
+     .skipped_last = 0,
+     .pages = 1,
+     .first_item = 1,
+     .items_on_first_page = 26},
+    {.name = "TwentySeventhOpensPageTwo",
+     .entries = 27,
+     .skipped_first = 0,
+     .skipped_last = 0,
+     .pages = 2,
+     .first_item = 1,
+     .items_on_first_page = 26},
+    {.name = "SkippedEntriesUseUpThePage",
+     .entries = 27,
+     .skipped_first = 10,
+     .skipped_last = 0,
+     .pages = 2,
+     .first_item = 11,
+     .items_on_first_page = 16},
+    {.name = "SkippedEntriesNeverStartAPage",
+     .entries = 40,
+     .skipped_first = 0,
+     .skipped_last = 27,
+     .pages = 1,
+     .first_item = 1,
+     .items_on_first_page = 26},
 };
 
 INSTANTIATE_TEST_SUITE_P(Composer, Paging, ::testing::ValuesIn(kPagingCases),

@@ -17,7 +17,7 @@ bool ItemSource::OpenItemSource(const KindProfile& profile, const std::filesyste
 }
 
 void ItemSource::SkipSourceHeader() {
-  if (!is_records()) text_.ReadLine();
+  if (!is_records()) header_holds_lf_ = text_.ReadLine().find('\n') != std::string::npos;
 }
 
 bool ItemSource::AtSourceEnd() { return is_records() ? records_.AtEnd() : text_.AtEnd(); }

@@ -22,6 +22,9 @@ class ItemSource {
   int open_error() const { return open_error_; }
   // A menu source file's first line is not an entry; a record file has no header.
   void SkipSourceHeader();
+  // The header just skipped holds an LF: the file's lines end in LF alone.
+  bool header_holds_lf() const { return header_holds_lf_; }
+  const std::filesystem::path& path() const { return path_; }
   bool AtSourceEnd();
   MenuItem ReadItem();
   // Back to the first line or record; a failure is the I/O error stop.
@@ -37,6 +40,7 @@ class ItemSource {
   RecordFile records_;
   std::vector<std::uint8_t> record_;
   int open_error_ = 0;
+  bool header_holds_lf_ = false;
 };
 
 }  // namespace talovex

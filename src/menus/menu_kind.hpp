@@ -58,7 +58,28 @@ inline constexpr std::array<MenuListEntry, 10> kMenuListNames = {{
 static_assert(RowsInKindOrder(kMenuListNames));
 constexpr std::string_view ListNameOf(MenuKind kind) { return kMenuListNames[static_cast<std::size_t>(kind)].Name; }
 
-// 1 to 4: the template MENUn.ANS and a set of positions and colours.
+// A layout style: the template MENUn.ANS and a set of positions and colours,
+// numbered 1 to kStyleCount as the style chooser's places are.
 using LayoutStyle = std::uint8_t;
+
+// How many styles there are. Every table by style is sized by it and checked
+// to have a row for each (see style_layout.cpp, the chooser's places, the art
+// tool), so a new style is one more here and the build names each table that
+// must answer for it.
+inline constexpr std::size_t kStyleCount = 4;
+inline constexpr LayoutStyle kFirstStyle = 1;
+inline constexpr LayoutStyle kLastStyle = static_cast<LayoutStyle>(kStyleCount);
+
+// Every style in order, for loops over them.
+inline constexpr std::array<LayoutStyle, kStyleCount> kAllLayoutStyles = [] {
+  std::array<LayoutStyle, kStyleCount> styles{};
+  for (std::size_t i = 0; i < kStyleCount; ++i) styles[i] = static_cast<LayoutStyle>(kFirstStyle + i);
+  return styles;
+}();
+constexpr std::size_t StyleIndex(LayoutStyle style) { return static_cast<std::size_t>(style - kFirstStyle); }
+
+// The styles automatic mode draws from: the first three; the last is only
+// ever chosen by hand.
+inline constexpr std::array<LayoutStyle, 3> kRandomStyles = {1, 2, 3};
 
 }  // namespace talovex

@@ -7,15 +7,14 @@
 
 #include "dos/dos_text.hpp"
 #include "menus/menu_line.hpp"
+#include "support/fuzz_check.hpp"
 #include "support/memory_file.hpp"
 
 namespace {
 
 using talovex::LineLayout;
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
+using talovex::test::Check;
 
 bool AllDigits(const std::string& text) {
   if (text.empty()) return false;

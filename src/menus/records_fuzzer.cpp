@@ -9,13 +9,12 @@
 #include "base/stop.hpp"
 #include "dos/record_file.hpp"
 #include "menus/records.hpp"
+#include "support/fuzz_check.hpp"
 #include "support/memory_file.hpp"
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
+using talovex::test::Check;
 
 void CheckItems(const talovex::RecordLayout& layout, const std::filesystem::path& path, std::size_t file_size) {
   talovex::RecordFile file;

@@ -9,7 +9,7 @@ namespace talovex {
 namespace {
 
 // Nine kinds share these; the other kinds have no marked-area colours.
-constexpr std::array<StyleLayout, 4> kCommonLayouts = {{
+constexpr std::array<StyleLayout, kStyleCount> kCommonLayouts = {{
     // Style 1
     {.TitleColumn = 11,
      .TitleRow = 3,
@@ -93,15 +93,15 @@ struct FileAreaChange {
   std::uint8_t AltTextBg;
 };
 
-constexpr std::array<FileAreaChange, 4> kFileAreaChanges = {{
+constexpr std::array<FileAreaChange, kStyleCount> kFileAreaChanges = {{
     {.FirstRow = 6, .RowLimit = 19, .AltTextFg = kLightMagenta, .AltTextBg = kBlack},  // style 1
     {.FirstRow = 7, .RowLimit = 19, .AltTextFg = kLightGreen, .AltTextBg = kBlack},    // style 2
     {.FirstRow = 7, .RowLimit = 19, .AltTextFg = kMagenta, .AltTextBg = kBlack},       // style 3
     {.FirstRow = 6, .RowLimit = 17, .AltTextFg = kYellow, .AltTextBg = kBlack},        // style 4
 }};
 
-constexpr std::array<StyleLayout, 4> WithChanges(std::array<StyleLayout, 4> layouts,
-                                                 const std::array<FileAreaChange, 4>& changes) {
+constexpr std::array<StyleLayout, kStyleCount> WithChanges(std::array<StyleLayout, kStyleCount> layouts,
+                                                           const std::array<FileAreaChange, kStyleCount>& changes) {
   for (std::size_t i = 0; i < layouts.size(); ++i) {
     layouts[i].FirstRow = changes[i].FirstRow;
     layouts[i].RowLimit = changes[i].RowLimit;
@@ -111,12 +111,24 @@ constexpr std::array<StyleLayout, 4> WithChanges(std::array<StyleLayout, 4> layo
   return layouts;
 }
 
-constexpr std::array<StyleLayout, 4> kFileAreaLayouts = WithChanges(kCommonLayouts, kFileAreaChanges);
+constexpr std::array<StyleLayout, kStyleCount> kFileAreaLayouts = WithChanges(kCommonLayouts, kFileAreaChanges);
+
+// A table sized by kStyleCount but written with fewer rows gets rows of
+// zeros, which place entries on no row at all: these checks name the table
+// that lacks a style's row.
+template <class Row, std::size_t N>
+constexpr bool EveryStyleHasItsRow(const std::array<Row, N>& rows) {
+  for (const Row& row : rows)
+    if (row.FirstRow == 0 || row.RowLimit <= row.FirstRow) return false;
+  return N == kStyleCount;
+}
+static_assert(EveryStyleHasItsRow(kCommonLayouts), "every style needs its row in kCommonLayouts");
+static_assert(EveryStyleHasItsRow(kFileAreaChanges), "every style needs its row in kFileAreaChanges");
 
 // Which table each kind paints with.
 struct KindLayouts {
   MenuKind Kind;
-  const std::array<StyleLayout, 4>* Layouts;
+  const std::array<StyleLayout, kStyleCount>* Layouts;
 };
 
 constexpr std::array<KindLayouts, kAllMenuKinds.size()> kLayoutsOfKind = {{
@@ -136,7 +148,7 @@ static_assert(RowsInKindOrder(kLayoutsOfKind));
 }  // namespace
 
 StyleLayout LookupStyleLayout(MenuKind kind, LayoutStyle style) {
-  const std::size_t index = std::clamp<std::size_t>(style, 1, 4) - 1;
+  const std::size_t index = StyleIndex(std::clamp(style, kFirstStyle, kLastStyle));
   return (*kLayoutsOfKind[static_cast<std::size_t>(kind)].Layouts)[index];
 }
 

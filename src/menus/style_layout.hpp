@@ -1,8 +1,11 @@
 // Where a menu page's pieces stand and in which colours, per kind and style.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "menus/menu_kind.hpp"
 
@@ -35,10 +38,27 @@ struct StyleLayout {
   int PageCapacity() const { return 2 * (RowLimit - FirstRow); }
 };
 
-// The style is 1..4; a value outside is taken as the nearest style.
+// The style is 1..kStyleCount; a value outside is taken as the nearest style.
 StyleLayout LookupStyleLayout(MenuKind kind, LayoutStyle style);
 
 // The template a style paints its pages on: MENU1.ANS to MENU4.ANS.
 inline std::string TemplateName(LayoutStyle style) { return "MENU" + std::to_string(style) + ".ANS"; }
+
+// The same names made when the program is built, for the lists of the
+// program's files: one digit a style.
+static_assert(kLastStyle <= 9, "a template's name holds its style as one digit");
+inline constexpr std::size_t kTemplateNameSize = sizeof("MENU1.ANS") - 1;
+inline constexpr auto kTemplateNameChars = [] {
+  std::array<std::array<char, kTemplateNameSize>, kStyleCount> names{};
+  for (const LayoutStyle style : kAllLayoutStyles) {
+    const std::string_view name = "MENU?.ANS";
+    for (std::size_t i = 0; i < kTemplateNameSize; ++i) names[StyleIndex(style)][i] = name[i];
+    names[StyleIndex(style)][4] = static_cast<char>('0' + style);
+  }
+  return names;
+}();
+constexpr std::string_view TemplateNameOf(LayoutStyle style) {
+  return {kTemplateNameChars[StyleIndex(style)].data(), kTemplateNameSize};
+}
 
 }  // namespace talovex

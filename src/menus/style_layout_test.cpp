@@ -29,7 +29,7 @@ const StyleLayout kFileArea[4] = {
 
 TEST(StyleLayout, EveryKindAndStyle) {
   for (MenuKind kind : kAllMenuKinds) {
-    for (LayoutStyle style = 1; style <= 4; ++style) {
+    for (const LayoutStyle style : kAllLayoutStyles) {
       const StyleLayout& expected = kind == MenuKind::FileAreaList ? kFileArea[style - 1] : kCommon[style - 1];
       EXPECT_EQ(Fields(LookupStyleLayout(kind, style)), Fields(expected))
           << "kind " << static_cast<int>(kind) << " style " << int{style};
@@ -40,7 +40,7 @@ TEST(StyleLayout, EveryKindAndStyle) {
 TEST(StyleLayout, EntriesPerPage) {
   const int common[4] = {26, 24, 22, 22};
   const int file_area[4] = {26, 24, 24, 22};
-  for (LayoutStyle style = 1; style <= 4; ++style) {
+  for (const LayoutStyle style : kAllLayoutStyles) {
     EXPECT_EQ(LookupStyleLayout(MenuKind::ConferenceList, style).PageCapacity(), common[style - 1]);
     EXPECT_EQ(LookupStyleLayout(MenuKind::FileAreaList, style).PageCapacity(), file_area[style - 1]);
   }

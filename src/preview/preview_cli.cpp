@@ -1,8 +1,10 @@
 #include "preview/preview_cli.hpp"
 
+#include <getopt.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -10,19 +12,23 @@
 
 #include "base/printable.hpp"
 #include "base/stop.hpp"
+#include "check/source_check.hpp"
+#include "check/template_layout.hpp"
 #include "dos/dos_path.hpp"
 #include "host/signals.hpp"
 #include "menus/style_layout.hpp"
-#include "preview/gallery.hpp"
-#include "preview/names.hpp"
-#include "preview/ordered_work.hpp"
-#include "preview/output_files.hpp"
-#include "preview/page_areas.hpp"
-#include "preview/page_files.hpp"
-#include "preview/pager.hpp"
-#include "preview/source_check.hpp"
-#include "preview/template_layout.hpp"
+#include "pages/messages.hpp"
+#include "pages/names.hpp"
+#include "pages/page_areas.hpp"
+#include "pages/page_files.hpp"
+#include "pages/pager.hpp"
+#include "publish/gallery.hpp"
+#include "publish/ordered_work.hpp"
+#include "publish/output_files.hpp"
+#include "publish/page_outputs.hpp"
+#include "publish/sheet.hpp"
 #include "run/config.hpp"
+#include "run/drives.hpp"
 
 namespace talovex {
 namespace {
@@ -93,18 +99,6 @@ int UsageError(std::string_view message) {
   return kPreviewUsage;
 }
 
-bool TakesValue(std::string_view option) {
-  return option == "--png" || option == "--html" || option == "--sheet" || option == "--utf8";
-}
-
-std::optional<std::filesystem::path>* ValueSlot(PreviewRequest& request, std::string_view option) {
-  if (option == "--png") return &request.png_dir;
-  if (option == "--html") return &request.html_file;
-  if (option == "--sheet") return &request.sheet_file;
-  if (option == "--utf8") return &request.utf8_dir;
-  return nullptr;
-}
-
 // The BBS that ./TALOVEX.CFG names: its DISPLAY directory and its last
 // level line.
 struct ConfiguredBoard {
@@ -117,7 +111,10 @@ std::optional<ConfiguredBoard> ReadConfiguredBoard() {
   // Found in any letter case, as talovex finds its own files.
   if (!config.Open(FindExisting("TALOVEX.CFG"))) return std::nullopt;
   config.RewindConfig();
-  ConfiguredBoard board{.display = FindExisting(FromDosPath(config.BbsRoot() + "DISPLAY")), .last_level = {}};
+  // The drives as talovex takes them, so its DISPLAY is the one found.
+  const DriveSettings drives = LoadDriveSettings(FindExisting(kDriveFileName), DriveVariables(environ), ".");
+  ConfiguredBoard board{.display = FindExisting(FromDosPath(config.BbsRoot() + "DISPLAY", drives.drives)),
+                        .last_level = {}};
   while (!config.AtEnd()) board.last_level = config.ReadLine();
   return board;
 }
@@ -130,37 +127,16 @@ bool FilesOfBoard(const std::optional<ConfiguredBoard>& board, const std::vector
   return std::filesystem::equivalent(dir, board->display, error);
 }
 
-// -j N, -jN, --jobs N, --jobs=N.
-bool IsJobsOption(std::string_view arg) {
-  return arg.starts_with("-j") || arg == "--jobs" || arg.starts_with("--jobs=");
-}
-
-bool ParseJobs(const std::vector<std::string>& args, std::size_t& i, PreviewRequest& request, std::string& error) {
+// 1 to kMostJobs threads.
+std::optional<int> JobsOf(std::string_view value) {
   constexpr int kMostJobs = 1024;
-  const std::string_view arg = args[i];
-  std::string_view value;
-  if (arg.starts_with("--jobs=")) {
-    value = arg.substr(7);
-  } else if (arg.starts_with("-j") && arg.size() > 2) {
-    value = arg.substr(2);
-  } else if (i + 1 < args.size()) {
-    value = args[++i];
-  } else {
-    error = "option '" + std::string(arg) + "' requires an argument";
-    return false;
-  }
   int jobs = 0;
   for (const char ch : value) {
-    if (ch < '0' || ch > '9' || jobs > kMostJobs) break;
+    if (ch < '0' || ch > '9' || jobs > kMostJobs) return std::nullopt;
     jobs = jobs * 10 + (ch - '0');
   }
-  if (value.empty() || value.find_first_not_of("0123456789") != std::string_view::npos || jobs < 1 ||
-      jobs > kMostJobs) {
-    error = "invalid number of jobs '" + std::string(value) + "' (1 to " + std::to_string(kMostJobs) + ")";
-    return false;
-  }
-  request.jobs = jobs;
-  return true;
+  if (jobs < 1 || jobs > kMostJobs) return std::nullopt;
+  return jobs;
 }
 
 bool WantsFiles(const PreviewRequest& request) {
@@ -189,7 +165,7 @@ int RunOutputs(const PreviewRequest& request, const std::vector<DisplayFileInfo>
 int RunLayouts(const PreviewRequest& request) {
   std::vector<std::filesystem::path> templates = request.operands;
   if (templates.empty())
-    for (LayoutStyle style = 1; style <= 4; ++style) templates.push_back(FindExisting(TemplateName(style)));
+    for (const LayoutStyle style : kAllLayoutStyles) templates.push_back(FindExisting(TemplateName(style)));
   for (const std::filesystem::path& path : templates)
     if (!TemplateStyle(path))
       return UsageError("--layout takes templates named MENU1.ANS to MENU4.ANS, not '" + Printable(path.string()) +
@@ -238,7 +214,9 @@ int Run(const PreviewRequest& request) {
     Print(STDOUT_FILENO, std::string(kProgram) + " " + TALOVEX_VERSION + "\n");
     return kPreviewOk;
   }
-  if (request.check_dir) return CheckSources(*request.check_dir, STDOUT_FILENO) ? kPreviewOk : kPreviewProblems;
+  if (request.check_dir) {
+    return CheckSources(*request.check_dir, STDOUT_FILENO, DriveVariables(environ)) ? kPreviewOk : kPreviewProblems;
+  }
   if (request.layout) return RunLayouts(request);
 
   std::vector<std::filesystem::path> operands = request.operands;
@@ -265,69 +243,118 @@ int Run(const PreviewRequest& request) {
 
 }  // namespace
 
+namespace {
+
+// The long options' own codes, past every character a short option can be.
+enum OptionCode : int {
+  kJobsOption = 'j',
+  kHelpOption = 256,
+  kVersionOption,
+  kLayoutOption,
+  kCheckOption,
+  kPngOption,
+  kHtmlOption,
+  kSheetOption,
+  kUtf8Option,
+};
+
+constexpr std::array<option, 10> kLongOptions{{
+    {"help", no_argument, nullptr, kHelpOption},
+    {"version", no_argument, nullptr, kVersionOption},
+    {"layout", no_argument, nullptr, kLayoutOption},
+    {"check", optional_argument, nullptr, kCheckOption},
+    {"png", required_argument, nullptr, kPngOption},
+    {"html", required_argument, nullptr, kHtmlOption},
+    {"sheet", required_argument, nullptr, kSheetOption},
+    {"utf8", required_argument, nullptr, kUtf8Option},
+    {"jobs", required_argument, nullptr, kJobsOption},
+    {nullptr, 0, nullptr, 0},
+}};
+
+// The option as the command line wrote it, for a message: "--png" or "-j".
+std::string OptionName(int code, std::string_view written) {
+  if (written.starts_with("--"))
+    for (const option& long_option : kLongOptions)
+      if (long_option.name != nullptr && long_option.val == code) return "--" + std::string(long_option.name);
+  return "-" + std::string(1, static_cast<char>(code));
+}
+
+std::optional<std::filesystem::path>* PathSlot(PreviewRequest& request, int code) {
+  switch (code) {
+    case kPngOption: return &request.png_dir;
+    case kHtmlOption: return &request.html_file;
+    case kSheetOption: return &request.sheet_file;
+    case kUtf8Option: return &request.utf8_dir;
+    default: return nullptr;
+  }
+}
+
+// What getopt_long refused, in its own words but as one message of ours.
+std::string RefusedOption(int result, const char* written) {
+  const std::string_view arg = written != nullptr ? written : "";
+  if (result == ':') return "option '" + OptionName(optopt, arg) + "' requires an argument";
+  if (optopt != 0 && arg.starts_with("--")) return "option '" + OptionName(optopt, arg) + "' doesn't allow an argument";
+  if (optopt != 0) return "unrecognized option '-" + std::string(1, static_cast<char>(optopt)) + "'";
+  return "unrecognized option '" + std::string(arg) + "'";
+}
+
+}  // namespace
+
 ParsedRequest ParsePreviewArguments(const std::vector<std::string>& args) {
   ParsedRequest parsed;
   PreviewRequest& request = parsed.request;
-  bool options_end = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (options_end || arg == "-" || !arg.starts_with("-")) {
-      request.operands.emplace_back(arg);
-      continue;
+  // getopt_long permutes its argv: it gets copies, with the program's name first.
+  std::vector<std::string> words{std::string(kProgram)};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(words.size());
+  opterr = 0;  // the messages are ours
+  optind = 0;  // a fresh scan, for every call
+  for (;;) {
+    const int result = getopt_long(argc, argv.data(), ":j:", kLongOptions.data(), nullptr);
+    if (result == -1) break;
+    const std::string_view value = optarg != nullptr ? optarg : "";
+    switch (result) {
+      case kHelpOption: request.help = true; break;
+      case kVersionOption: request.version = true; break;
+      case kLayoutOption: request.layout = true; break;
+      case kCheckOption:
+        if (optarg != nullptr && value.empty()) {
+          parsed.error = "option '--check' requires a non-empty argument";
+          return parsed;
+        }
+        // The folder is optional: --check=DIR, or the next word unless it is an option.
+        if (optarg != nullptr) {
+          request.check_dir = std::filesystem::path(value);
+        } else if (optind < argc && argv[optind][0] != '-') {
+          request.check_dir = std::filesystem::path(argv[optind++]);
+        } else {
+          request.check_dir = std::filesystem::path(".");
+        }
+        break;
+      case kJobsOption:
+        request.jobs = JobsOf(value);
+        if (!request.jobs) {
+          parsed.error = "invalid number of jobs '" + std::string(value) + "' (1 to 1024)";
+          return parsed;
+        }
+        break;
+      case kPngOption:
+      case kHtmlOption:
+      case kSheetOption:
+      case kUtf8Option:
+        if (value.empty()) {
+          parsed.error = "option '" + OptionName(result, argv[optind - 1]) + "' requires a non-empty argument";
+          return parsed;
+        }
+        *PathSlot(request, result) = std::filesystem::path(value);
+        break;
+      default: parsed.error = RefusedOption(result, argv[optind - 1]); return parsed;
     }
-    if (arg == "--") {
-      options_end = true;
-      continue;
-    }
-    if (IsJobsOption(arg)) {
-      if (!ParseJobs(args, i, request, parsed.error)) return parsed;
-      continue;
-    }
-    const std::size_t equals = arg.find('=');
-    const std::string_view name = arg.substr(0, equals);
-    if (name == "--help" || name == "--version" || name == "--layout" ||
-        (name == "--check" && equals == std::string_view::npos)) {
-      if (equals != std::string_view::npos) {
-        parsed.error = "option '" + std::string(name) + "' doesn't allow an argument";
-        return parsed;
-      }
-      if (name == "--help") request.help = true;
-      if (name == "--version") request.version = true;
-      if (name == "--layout") request.layout = true;
-      if (name == "--check") {
-        // The folder is optional: the next word, unless it is an option.
-        const bool has_dir = i + 1 < args.size() && !args[i + 1].starts_with("-");
-        request.check_dir = has_dir ? std::filesystem::path(args[++i]) : std::filesystem::path(".");
-      }
-      continue;
-    }
-    if (name == "--check") {
-      if (equals + 1 == arg.size()) {
-        parsed.error = "option '--check' requires a non-empty argument";
-        return parsed;
-      }
-      request.check_dir = std::filesystem::path(arg.substr(equals + 1));
-      continue;
-    }
-    if (!TakesValue(name)) {
-      parsed.error = "unrecognized option '" + std::string(arg) + "'";
-      return parsed;
-    }
-    std::string value;
-    if (equals != std::string_view::npos) {
-      value = arg.substr(equals + 1);
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    } else {
-      parsed.error = "option '" + std::string(name) + "' requires an argument";
-      return parsed;
-    }
-    if (value.empty()) {
-      parsed.error = "option '" + std::string(name) + "' requires a non-empty argument";
-      return parsed;
-    }
-    *ValueSlot(request, name) = std::filesystem::path(value);
   }
+  for (int i = optind; i < argc; ++i) request.operands.emplace_back(argv[i]);
   if (request.check_dir && (WantsFiles(request) || !request.operands.empty() || request.layout))
     parsed.error = "--check takes only its folder; it does not combine with files or other options";
   if (request.layout && (request.html_file || request.sheet_file || request.utf8_dir))

@@ -21,7 +21,11 @@ bool ConfigFile::Open(const std::filesystem::path& path) {
 }
 
 std::string ConfigFile::NotAFileLine() const {
-  if (open_error_ != kNotRegularFile) return {};
+  if (open_error_ != kNotRegularFile && open_error_ != kTooLarge) return {};
+  return OpenFailureLine();
+}
+
+std::string ConfigFile::OpenFailureLine() const {
   return IoErrorLine("open", tried_.string(), OpenFailure(tried_, open_error_));
 }
 

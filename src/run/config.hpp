@@ -14,9 +14,12 @@ class ConfigFile {
   // Opens the file for reading; false when it cannot be opened.
   bool Open(const std::filesystem::path& path);
   // After a failed Open: a line for standard error when something other than
-  // a regular file (a FIFO, a device) stands at the name, which is then taken
-  // as missing; empty for a file that is not there or cannot be read.
+  // a regular file (a FIFO, a device) or a file too large stands at the name,
+  // which is then taken as missing; empty for a file that is not there or
+  // cannot be read.
   std::string NotAFileLine() const;
+  // After a failed Open, whatever the cause: "talovex: cannot open NAME: WHY".
+  std::string OpenFailureLine() const;
   bool is_open() const { return file_.is_open(); }
   const std::filesystem::path& path() const { return path_; }
 
@@ -26,6 +29,9 @@ class ConfigFile {
   // Always ends in a backslash after RewindConfig: the prefix of every BBS path.
   const std::string& BbsRoot() const { return bbs_root_; }
   const std::string& BbsName() const { return bbs_name_; }
+  // The first line read holds an LF: the file's lines end in LF alone, so
+  // DOS reads it as one line and the BBS home is that whole line.
+  bool first_line_holds_lf() const { return bbs_root_.find('\n') != std::string::npos; }
 
   bool AtEnd() { return file_.AtEnd(); }
   // The next security-level line, exactly as read (cut to 255 characters).

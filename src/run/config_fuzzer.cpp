@@ -11,14 +11,13 @@
 #include "base/stop.hpp"
 #include "dos/dos_path.hpp"
 #include "run/config.hpp"
+#include "support/fuzz_check.hpp"
 #include "support/fuzz_folder.hpp"
 #include "support/memory_file.hpp"
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
+using talovex::test::Check;
 
 const talovex::FuzzFolder& Bbs() {
   static const talovex::FuzzFolder folder;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dos/dos_path.hpp"
+#include "run/drives.hpp"
 
 namespace talovex {
 
@@ -10,6 +11,23 @@ std::filesystem::path Program::OwnFile(std::string_view name) const { return Fin
 
 void Program::Notice(std::string line) {
   if (std::ranges::find(notices, line) == notices.end()) notices.push_back(std::move(line));
+}
+
+void Program::Tell(std::string line) {
+  if (tell_failures) Notice(std::move(line));
+}
+
+void Program::LoadDrives() {
+  drive_file = OwnFile(kDriveFileName);
+  DriveSettings settings = LoadDriveSettings(drive_file, environment, home);
+  drives = std::move(settings.drives);
+  for (const DriveProblem& problem : settings.problems) Notice(problem.Line());
+}
+
+std::filesystem::path Program::BbsPath(std::string_view relative) const {
+  std::string dos = config.BbsRoot();
+  dos.append(relative);
+  return home / FromDosPath(dos, drives);
 }
 
 std::vector<std::string> SplitCommandTail(std::string_view tail) {

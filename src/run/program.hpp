@@ -7,6 +7,7 @@
 
 #include "console/console.hpp"
 #include "dos/display_file.hpp"
+#include "dos/dos_path.hpp"
 #include "run/config.hpp"
 #include "run/random.hpp"
 
@@ -31,6 +32,24 @@ struct Program {
   // regular file. Each line once, however often it happens.
   std::vector<std::string> notices;
   void Notice(std::string line);
+  // Standard output is no terminal (a nightly job): nobody sees the error
+  // screens, so what the run skips or builds without is told on standard
+  // error instead. In a terminal the screens say it.
+  bool tell_failures = false;
+  // A notice only where no screen is seen.
+  void Tell(std::string line);
+
+  // The environment's entries the run reads ("TALOVEX_DRIVE_C=..."), and
+  // which folder each drive letter stands for once they and TALOVEX.DRV
+  // are read.
+  std::vector<std::string> environment;
+  DriveMap drives;
+  std::filesystem::path drive_file;
+  // Reads the drive settings; their problems become notices.
+  void LoadDrives();
+  // A BBS path: the BBS home of TALOVEX.CFG followed by `relative`, through
+  // the drive settings; a relative home is taken from `home`.
+  std::filesystem::path BbsPath(std::string_view relative) const;
 
   bool started_with_parameters() const { return !params.empty(); }
   // One of the program's own files in `home`, found in whatever letter case

@@ -169,21 +169,22 @@ TEST_P(ChooserKeys, ChoosesAndBeeps) {
 }
 
 const KeyCase kKeyCases[] = {
-    {"EnterAtOnce", "", 1, 0},
-    {"UpOnFirstBeeps", kUp, 1, 1},
-    {"DownThenUp", kDown + kUp, 1, 0},
-    {"DownToFileAreaList", Repeat(kDown, 9), 10, 0},
-    {"DownOverTheRuleToQuit", Repeat(kDown, 10), 12, 0},
-    {"DownOnQuitBeeps", Repeat(kDown, 11), 12, 1},
-    {"UpFromQuitOverTheRule", Repeat(kDown, 10) + kUp, 10, 0},
-    {"BeepsAtBothEnds", kUp + kUp + Repeat(kDown, 13), 12, 5},
-    {"OtherKeysIgnored",
-     test::kLeft + test::kRight + test::kF1 +
-         "\x1b"
-         "a 5",
-     1, 0},
+    {.name = "EnterAtOnce", .keys = "", .chosen = 1, .bells = 0},
+    {.name = "UpOnFirstBeeps", .keys = kUp, .chosen = 1, .bells = 1},
+    {.name = "DownThenUp", .keys = kDown + kUp, .chosen = 1, .bells = 0},
+    {.name = "DownToFileAreaList", .keys = Repeat(kDown, 9), .chosen = 10, .bells = 0},
+    {.name = "DownOverTheRuleToQuit", .keys = Repeat(kDown, 10), .chosen = 12, .bells = 0},
+    {.name = "DownOnQuitBeeps", .keys = Repeat(kDown, 11), .chosen = 12, .bells = 1},
+    {.name = "UpFromQuitOverTheRule", .keys = Repeat(kDown, 10) + kUp, .chosen = 10, .bells = 0},
+    {.name = "BeepsAtBothEnds", .keys = kUp + kUp + Repeat(kDown, 13), .chosen = 12, .bells = 5},
+    {.name = "OtherKeysIgnored",
+     .keys = test::kLeft + test::kRight + test::kF1 +
+             "\x1b"
+             "a 5",
+     .chosen = 1,
+     .bells = 0},
     // The wait ends on a CR as the last code read, even as a scan code.
-    {"CrAsScanCodeEnds", kDown + std::string("\0", 1), 2, 0},
+    {.name = "CrAsScanCodeEnds", .keys = kDown + std::string("\0", 1), .chosen = 2, .bells = 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(MenuChooser, ChooserKeys, ::testing::ValuesIn(kKeyCases),

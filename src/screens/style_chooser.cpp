@@ -9,50 +9,34 @@
 namespace talovex {
 namespace {
 
-// One edge of the frame moving by `step`; leaving first..last it wraps to the
-// other end. Each edge is tested by itself, so a left edge moves by 33 and a
-// right edge by 32 and both still land on the grid.
-struct EdgeMove {
-  int Rect::*edge;
-  int step;
-  int first;
-  int last;
-};
-
+// An arrow moves the frame one place along its axis of the grid, and from
+// either end round to the other.
 struct ArrowMove {
   std::uint8_t scan_code;
-  std::array<EdgeMove, 2> edges;
+  int across;  // places to the right
+  int down;    // places down
 };
 
-// An edge steps from the first place of the grid to the one across (right of
-// it, or below it) and wraps round from either end.
-constexpr EdgeMove Across(int Rect::*edge, const Rect& first, const Rect& across, int direction) {
-  return {edge, direction * (across.*edge - first.*edge), first.*edge, across.*edge};
-}
-
-constexpr std::array<ArrowMove, 4> kArrowMoves = [] {
-  const Rect& first = kStylePositions[0];
-  const Rect& right = kStylePositions[1];
-  const Rect& below = kStylePositions[2];
-  return std::array<ArrowMove, 4>{{
-      {scan::kLeft, {{Across(&Rect::left, first, right, -1), Across(&Rect::right, first, right, -1)}}},
-      {scan::kRight, {{Across(&Rect::left, first, right, 1), Across(&Rect::right, first, right, 1)}}},
-      {scan::kDown, {{Across(&Rect::top, first, below, 1), Across(&Rect::bottom, first, below, 1)}}},
-      {scan::kUp, {{Across(&Rect::top, first, below, -1), Across(&Rect::bottom, first, below, -1)}}},
-  }};
-}();
-
-void MoveEdge(Rect& at, const EdgeMove& move) {
-  int& edge = at.*move.edge;
-  edge += move.step;
-  if (move.step < 0 && edge < move.first) edge = move.last;
-  if (move.step > 0 && edge > move.last) edge = move.first;
-}
+constexpr std::array<ArrowMove, 4> kArrowMoves = {{
+    {.scan_code = scan::kLeft, .across = -1, .down = 0},
+    {.scan_code = scan::kRight, .across = 1, .down = 0},
+    {.scan_code = scan::kDown, .across = 0, .down = 1},
+    {.scan_code = scan::kUp, .across = 0, .down = -1},
+}};
 
 std::optional<ArrowMove> ArrowFor(std::uint8_t scan_code) {
   for (const ArrowMove& move : kArrowMoves)
     if (move.scan_code == scan_code) return move;
   return std::nullopt;
+}
+
+// The place an arrow leads to from place `at` (from 0).
+std::size_t Moved(std::size_t at, const ArrowMove& move) {
+  const int col = static_cast<int>(at) % kStyleGridColumns;
+  const int row = static_cast<int>(at) / kStyleGridColumns;
+  const int new_col = (col + move.across + kStyleGridColumns) % kStyleGridColumns;
+  const int new_row = (row + move.down + kStyleGridRows) % kStyleGridRows;
+  return static_cast<std::size_t>(new_row * kStyleGridColumns + new_col);
 }
 
 void Put(Console& console, int col, int row, char ch, int count = 1) {
@@ -62,12 +46,6 @@ void Put(Console& console, int col, int row, char ch, int count = 1) {
 
 void DrawFrameAt(Console& console, const Rect& at, bool draw) {
   DrawFrame(console, at, draw ? kFrameDrawn : kFrameErased, draw);
-}
-
-LayoutStyle StyleAt(const Rect& at) {
-  for (std::size_t i = 0; i < kStylePositions.size(); ++i)
-    if (kStylePositions[i] == at) return static_cast<LayoutStyle>(i + 1);
-  return 1;  // every move lands on the grid
 }
 
 }  // namespace
@@ -94,19 +72,19 @@ void DrawFrame(Console& console, const Rect& frame, ColourPair colours, bool dra
 LayoutStyle ChooseStyle(Program& program) {
   Console& console = program.console;
   ShowAnsFile(console, program.OwnFile("MENUS.ANS"));
-  Rect at = kStylePositions[0];
-  DrawFrameAt(console, at, true);
+  std::size_t at = 0;
+  DrawFrameAt(console, kStylePositions[at], true);
   for (;;) {
     const std::uint8_t code = console.ReadKeyRaw();
     if (code == kEnter) break;
     if (code != 0) continue;
     const std::optional<ArrowMove> move = ArrowFor(console.ReadKeyRaw());
     if (!move) continue;
-    DrawFrameAt(console, at, false);
-    for (const EdgeMove& edge : move->edges) MoveEdge(at, edge);
-    DrawFrameAt(console, at, true);
+    DrawFrameAt(console, kStylePositions[at], false);
+    at = Moved(at, *move);
+    DrawFrameAt(console, kStylePositions[at], true);
   }
-  return StyleAt(at);
+  return kAllLayoutStyles[at];
 }
 
 }  // namespace talovex

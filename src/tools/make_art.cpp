@@ -540,15 +540,34 @@ void OceanPreview(Canvas& canvas, const Rect& inside) {
   Label(canvas, inside, 4, "Ocean", Attribute(kLightCyan, kBlue));
 }
 
+// Each style's art: its template, and its preview in the style picture.
+struct StyleArt {
+  LayoutStyle style;
+  Canvas (*paint)();
+  void (*preview)(Canvas&, const Rect&);
+  std::string_view title;  // the template's name in its SAUCE record
+};
+
+constexpr std::array<StyleArt, kStyleCount> kStyleArt = {{
+    {.style = 1, .paint = NeonTemplate, .preview = NeonPreview, .title = "TaloVex menu template 1: Neon"},
+    {.style = 2, .paint = InfernoTemplate, .preview = InfernoPreview, .title = "TaloVex menu template 2: Inferno"},
+    {.style = 3, .paint = SteelTemplate, .preview = SteelPreview, .title = "TaloVex menu template 3: Steel"},
+    {.style = 4, .paint = OceanTemplate, .preview = OceanPreview, .title = "TaloVex menu template 4: Ocean"},
+}};
+
+constexpr bool EveryStyleHasItsArt() {
+  for (const LayoutStyle style : kAllLayoutStyles)
+    if (kStyleArt[StyleIndex(style)].style != style || kStyleArt[StyleIndex(style)].paint == nullptr) return false;
+  return true;
+}
+static_assert(EveryStyleHasItsArt(), "every style needs its template and preview in kStyleArt");
+
 Canvas StylePicture() {
   Canvas canvas;
   canvas.Fill({1, 1, 80, 24}, glyph::kLightShade, kShadeOnBrown);
   canvas.Fill({1, 1, 80, 1}, ' ', Attribute(kWhite, kRed));
   canvas.Centre(1, 80, 1, "Choose a Layout Style", Attribute(kWhite, kRed));
-  NeonPreview(canvas, InsideOf(kStylePositions[0]));
-  InfernoPreview(canvas, InsideOf(kStylePositions[1]));
-  SteelPreview(canvas, InsideOf(kStylePositions[2]));
-  OceanPreview(canvas, InsideOf(kStylePositions[3]));
+  for (const StyleArt& art : kStyleArt) art.preview(canvas, InsideOf(kStylePositions[StyleIndex(art.style)]));
   canvas.Fill({1, 24, 80, 24}, ' ', Attribute(kWhite, kBlue));
   canvas.Centre(1, 80, 24, "[ARROWS]  move the frame     [ENTER]  build in that style", Attribute(kWhite, kBlue));
   return canvas;
@@ -567,10 +586,6 @@ const Picture kPictures[] = {
     // Row 25 keeps the list screen's "Menu : " line, so the sysop still sees
     // which menu the style is for.
     {"MENUS.ANS", StylePicture, {.clear = false, .last_row = 24, .title = "TaloVex layout styles"}},
-    {"MENU1.ANS", NeonTemplate, {.title = "TaloVex menu template 1: Neon"}},
-    {"MENU2.ANS", InfernoTemplate, {.title = "TaloVex menu template 2: Inferno"}},
-    {"MENU3.ANS", SteelTemplate, {.title = "TaloVex menu template 3: Steel"}},
-    {"MENU4.ANS", OceanTemplate, {.title = "TaloVex menu template 4: Ocean"}},
 };
 
 // A page as the builder paints it on a template, for judging the art: the
@@ -584,7 +599,7 @@ Canvas SamplePage(LayoutStyle style) {
       {"L", "Last Callers"},      {"V", "Vote on a Topic"}, {"!", "Sysop Utilities"},
       {"G", "Goodbye (Log Off)"},
   };
-  Canvas canvas = kPictures[style + 1].paint();
+  Canvas canvas = kStyleArt[StyleIndex(style)].paint();
   const StyleLayout layout = LookupStyleLayout(MenuKind::Main, style);
   canvas.Text(layout.TitleColumn, layout.TitleRow, "MAIN MENU : ", Attribute(layout.TitleFg, layout.TitleBg));
   canvas.Text(layout.TitleColumn + 12, layout.TitleRow, "The Rusty Modem BBS",
@@ -615,10 +630,12 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
 void WriteAll(const std::filesystem::path& directory) {
   for (const Picture& picture : kPictures)
     WriteFile(directory / picture.name, EncodeScreenFile(picture.paint(), picture.encoding));
+  for (const StyleArt& art : kStyleArt)
+    WriteFile(directory / TemplateName(art.style), EncodeScreenFile(art.paint(), {.title = art.title}));
 }
 
 void WriteSamples(const std::filesystem::path& directory) {
-  for (LayoutStyle style = 1; style <= 4; ++style)
+  for (const LayoutStyle style : kAllLayoutStyles)
     WriteFile(directory / ("SAMPLE" + std::to_string(style) + ".ANS"),
               EncodeScreenFile(SamplePage(style), {.title = "TaloVex sample page"}));
 }

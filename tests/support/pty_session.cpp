@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,6 +51,7 @@ struct PtyCallbacks {
     auto* session = static_cast<PtySession*>(user);
     if (prop == VTERM_PROP_CURSORVISIBLE) session->cursor_visible_ = value->boolean != 0;
     if (prop == VTERM_PROP_CURSORSHAPE) session->cursor_block_ = value->number == VTERM_PROP_CURSORSHAPE_BLOCK;
+    if (prop == VTERM_PROP_ALTSCREEN) session->alternate_screen_ = value->boolean != 0;
     return 1;
   }
   static int Bell(void* user) {
@@ -93,6 +95,9 @@ PtySession::PtySession(const std::vector<std::string>& args, PtyOptions options)
   vterm_output_set_callback(vt_, PtyCallbacks::Reply, this);
   screen_ = vterm_obtain_screen(vt_);
   vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
+  // As xterm: ESC[?1049h shows a screen of its own, and ESC[?1049l the
+  // text that was there before.
+  vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
   if (!options.shown_before.empty()) {
     vterm_input_write(vt_, options.shown_before.data(), options.shown_before.size());
@@ -150,6 +155,13 @@ void PtySession::RunAsJob(const std::vector<char*>& argv, int job_pipe) {
   int status = 0;
   while (::waitpid(job, &status, 0) < 0 && errno == EINTR) {
   }
+  if (WIFSIGNALED(status)) {
+    // Dies as the program did, so the test sees the signal itself.
+    const rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    ::signal(WTERMSIG(status), SIG_DFL);
+    ::raise(WTERMSIG(status));
+  }
   ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
 }
 
@@ -174,6 +186,17 @@ void PtySession::Send(std::string_view bytes) {
 
 void PtySession::Signal(int signal_number) {
   if (pid_ > 0) ::kill(program_pid_, signal_number);
+}
+
+void PtySession::Resize(int columns, int rows) {
+  columns_ = columns;
+  rows_ = rows;
+  vterm_set_size(vt_, rows_, columns_);
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns_);
+  size.ws_row = static_cast<unsigned short>(rows_);
+  // The kernel sends SIGWINCH to the terminal's foreground.
+  ::ioctl(master_, TIOCSWINSZ, &size);
 }
 
 void PtySession::Scribble(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
@@ -205,6 +228,7 @@ void PtySession::Reap(bool wait) {
   const pid_t done = ::waitpid(pid_, &status, wait ? 0 : WNOHANG);
   if (done != pid_) return;
   exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  term_signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   pid_ = -1;
 }
 
@@ -341,6 +365,7 @@ testing::AssertionResult PtySession::ModesRestored() const {
 testing::AssertionResult PtySession::TerminalRestored() const {
   if (auto modes = ModesRestored(); !modes) return modes;
   if (!cursor_visible_) return testing::AssertionFailure() << "the cursor is hidden\n" << ScreenDump();
+  if (alternate_screen_) return testing::AssertionFailure() << "still on the alternate screen\n" << ScreenDump();
   VTermValue fg{}, bg{}, blink{};
   VTermState* state = vterm_obtain_state(vt_);
   vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &fg);

@@ -81,6 +81,8 @@ class PtySession {
   void Send(std::string_view bytes);
   // Sent to the program itself.
   void Signal(int signal_number);
+  // The window resized: the terminal's new size, told to the program.
+  void Resize(int columns, int rows);
   // Bytes on the terminal from someone else (the shell, while the program is
   // stopped): the terminal shows them, the program never sees them.
   void Scribble(std::string_view bytes);
@@ -102,6 +104,8 @@ class PtySession {
   bool running() const { return pid_ > 0; }
   // The exit code once ended (128 + signal when killed by one); -1 before.
   int exit_code() const { return exit_code_; }
+  // The signal that ended the program, 0 when it exited.
+  int term_signal() const { return term_signal_; }
 
   // A row as UTF-8, trailing blanks removed.
   std::string Row(int row) const;
@@ -125,7 +129,10 @@ class PtySession {
   // the program started.
   termios Modes() const;
   testing::AssertionResult ModesRestored() const;
-  // The modes restored, the cursor visible and the colours reset.
+  // Whether the terminal shows its alternate screen (ESC[?1049h).
+  bool AlternateScreen() const { return alternate_screen_; }
+  // The modes restored, the cursor visible, the colours reset and the
+  // shell's screen shown.
   testing::AssertionResult TerminalRestored() const;
 
  private:
@@ -145,6 +152,7 @@ class PtySession {
   pid_t pid_ = -1;          // the process waited for: the program, or the shell running it
   pid_t program_pid_ = -1;  // the program itself
   int exit_code_ = -1;
+  int term_signal_ = 0;
   bool drained_ = false;
   int columns_;
   int rows_;
@@ -156,6 +164,7 @@ class PtySession {
   int bells_ = 0;
   bool cursor_visible_ = true;
   bool cursor_block_ = true;
+  bool alternate_screen_ = false;
 };
 
 }  // namespace talovex::test

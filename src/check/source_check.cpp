@@ -1,0 +1,646 @@
+#include "check/source_check.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <span>
+
+#include "base/printable.hpp"
+#include "check/template_check.hpp"
+#include "dos/dos_path.hpp"
+#include "dos/dos_text.hpp"
+#include "dos/read_only_file.hpp"
+#include "dos/record_file.hpp"
+#include "emu/screen.hpp"
+#include "menus/kind_profile.hpp"
+#include "menus/menu_line.hpp"
+#include "menus/records.hpp"
+#include "menus/style_layout.hpp"
+#include "pages/display_names.hpp"
+#include "pages/messages.hpp"
+#include "pages/names.hpp"
+#include "pages/screen_art.hpp"
+#include "run/config.hpp"
+#include "run/drives.hpp"
+
+namespace talovex {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kLineLimit = DosTextFile::kLineLimit;
+constexpr std::size_t kDosNameLength = 8;
+constexpr int kFirstLevelLine = 3;
+constexpr std::string_view kEveryone = "it reads as 0 and the entry shows to every caller";
+
+struct Level {
+  std::string text;
+  std::int16_t value;
+  int line;
+};
+
+struct LevelMark {
+  std::int16_t value;
+  int line;
+};
+
+// Levels in the order of their lines, kept only as far as the question
+// "which is the first one at least this high" needs them: each one higher
+// than all before it. However long the configuration, that is at most one
+// per level number.
+class LevelIndex {
+ public:
+  void Add(LevelMark level) {
+    if (rising_.empty() || level.value > rising_.back().value) rising_.push_back(level);
+  }
+  std::optional<LevelMark> FirstAtLeast(std::int16_t value) const {
+    const auto it = std::ranges::lower_bound(rising_, value, {}, &LevelMark::value);
+    if (it == rising_.end()) return std::nullopt;
+    return *it;
+  }
+  std::optional<std::int16_t> Highest() const {
+    if (rising_.empty()) return std::nullopt;
+    return rising_.back().value;
+  }
+
+ private:
+  std::vector<LevelMark> rising_;
+};
+
+// The first entry with a key that a built level sees, by the key's letter.
+struct KeyUse {
+  std::string where;
+  std::int16_t level;
+};
+
+// What the checks across entries keep of a kind's entries as they are read.
+struct KindEntries {
+  EntryFacts facts;
+  std::optional<std::int16_t> lowest_level;  // of the entries with a description
+  std::array<std::optional<KeyUse>, 256> first_use;
+};
+
+// A line as the program reads it (its first 255 characters) and its whole
+// length, read in pieces however long it is.
+struct SourceLine {
+  std::string text;
+  std::size_t length = 0;
+};
+
+SourceLine ReadSourceLine(DosTextFile& file) {
+  SourceLine line;
+  line.text = file.ReadLine(kLineLimit, &line.length);
+  return line;
+}
+
+// In quotes, control characters written as \xNN so the report stays readable.
+std::string Quoted(std::string_view text) { return "\"" + Printable(text) + "\""; }
+
+std::string_view SkipSpaces(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return text;
+}
+
+std::string_view SkipSign(std::string_view text) {
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  return text;
+}
+
+bool AllDecimal(std::string_view text) {
+  return !text.empty() && std::ranges::all_of(text, [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
+// A text that reads as 0 because it is 0, not because it is no number.
+bool SpellsZero(std::string_view text) {
+  text = SkipSign(SkipSpaces(text));
+  if (!text.empty() && text.front() == '$') text.remove_prefix(1);
+  return !text.empty() && std::ranges::all_of(text, [](char ch) { return ch == '0'; });
+}
+
+// Why a level text does not give the number it seems to say; nothing when it
+// does.
+std::optional<std::string> LevelTextProblem(std::string_view text) {
+  const std::int16_t value = ParseLevelNumber(text);
+  const std::string_view digits = SkipSign(SkipSpaces(text));
+  if (value == 0 && !SpellsZero(text)) {
+    if (SkipSpaces(text).empty()) return "the level is empty, so " + std::string(kEveryone);
+    if (text.back() == ' ')
+      return "the level " + Quoted(text) + " ends in a space, so it is no number: " + std::string(kEveryone);
+    if (AllDecimal(digits)) return "the level " + Quoted(text) + " is too large: " + std::string(kEveryone);
+    return "the level " + Quoted(text) + " is not a number, so " + std::string(kEveryone);
+  }
+  if (AllDecimal(digits) && digits.size() <= 10) {
+    long long exact = std::stoll(std::string(digits));
+    if (SkipSpaces(text).front() == '-') exact = -exact;
+    if (exact != value)
+      return "the level " + Quoted(text) + " is outside -32768 to 32767 and reads as " + std::to_string(value);
+  }
+  return std::nullopt;
+}
+
+char UpperKey(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
+
+// The characters DOS refuses in a file name.
+bool DosNameCharacter(unsigned char ch) {
+  return ch > ' ' && std::string_view("\"*+,./:;<=>?[\\]|").find(static_cast<char>(ch)) == std::string_view::npos;
+}
+
+// Where talovex itself refuses a level line as part of a file name it stops,
+// so that is the problem to name first. Its own rule decides.
+std::optional<std::string> StopsTalovex(std::string_view level_text) {
+  if (const std::optional<char> refused = ByteRefusedInName(level_text))
+    return "the character " + Quoted(std::string(1, *refused)) + ", which stops talovex";
+  return std::nullopt;
+}
+
+// The stem holds the level line, which StopsTalovex has passed already.
+std::optional<std::string> DosNameProblem(std::string_view stem) {
+  for (char ch : stem) {
+    if (DosNameCharacter(static_cast<unsigned char>(ch))) continue;
+    return ch == ' ' ? std::string("a blank") : "the character " + Quoted(std::string(1, ch));
+  }
+  if (stem.size() > kDosNameLength) return "more than 8 characters before the dot";
+  return std::nullopt;
+}
+
+// The display file a level's menu of this kind goes to.
+std::string DisplayNameFor(const KindProfile& profile, const Level& level) {
+  // The questionnaire's empty line writes nothing; it is named by its ALL name.
+  const std::optional<DisplayName> name = DisplayNameOf(profile, level.text, level.value);
+  const std::string_view path = name ? std::string_view(name->path) : profile.AllName;
+  // Every name stands in the DISPLAY directory; what follows it is the file's
+  // name, the level line whole, a separator in it included.
+  const std::size_t directory = profile.AllName.size() - DosBaseName(profile.AllName).size();
+  return std::string(path.substr(directory));
+}
+
+std::string StyleList(const std::vector<std::pair<int, int>>& styles) {
+  std::string text;
+  for (std::size_t i = 0; i < styles.size(); ++i) {
+    if (i > 0) text += i + 1 == styles.size() ? " and " : ", ";
+    text += "style " + std::to_string(styles[i].first) + " has room for " + std::to_string(styles[i].second);
+  }
+  return text;
+}
+
+class SourceChecker {
+ public:
+  SourceChecker(fs::path dir, const FindingSink& report, std::span<const std::string> environment,
+                const std::function<void(std::string)>& note)
+      : dir_(std::move(dir)), report_(report), environment_(environment), note_(note) {}
+
+  void Run() {
+    if (std::error_code error; !fs::is_directory(dir_, error)) {
+      Report(dir_, "", "is not a folder");
+      return;
+    }
+    const bool config_read = CheckConfig();
+    CheckScreenFiles();
+    if (config_read) {
+      CheckDisplayFolder();
+      for (MenuKind kind : kAllMenuKinds) CheckKind(kind);
+      ReportEmptyLevels();
+    }
+    CheckScreenArt(config_read);
+  }
+
+ private:
+  std::string Shown(const fs::path& path) const {
+    const fs::path relative = path.lexically_relative(dir_);
+    // The folder itself is named as it was given, not as ".".
+    if (!relative.empty() && relative != "." && *relative.begin() != "..") return relative.generic_string();
+    return path.generic_string();
+  }
+
+  void Report(const fs::path& file, std::string where, std::string message) {
+    report_({Shown(file), std::move(where), std::move(message)});
+  }
+
+  // A path of the BBS, in DOS form relative to its home.
+  fs::path BbsPath(std::string_view dos_relative) const { return FindExisting(root_ / FromDosPath(dos_relative)); }
+
+  bool CheckConfig() {
+    config_path_ = FindExisting(dir_ / "TALOVEX.CFG");
+    ConfigFile config;
+    if (!config.Open(config_path_)) {
+      Report(config_path_, "",
+             "cannot be read (" + OpenFailure(config_path_, errno) +
+                 "): talovex stops at start-up without its configuration");
+      return false;
+    }
+    config.RewindConfig();
+    page_texts_.bbs_name = config.BbsName();
+    CheckLineLengths(config_path_, 1);
+    for (int line = kFirstLevelLine; !config.AtEnd(); ++line) {
+      std::string text = config.ReadLine();
+      const std::int16_t value = ParseLevelNumber(text);
+      NoteLevel({std::move(text), value, line});
+    }
+    if (!last_level_) Report(config_path_, "", "has no security level lines (line 3 on): no menu is built");
+    CheckQuestionnaireEnd();
+
+    const fs::path drive_file = FindExisting(dir_ / kDriveFileName);
+    const DriveSettings drives = LoadDriveSettings(drive_file, environment_, dir_);
+    for (const DriveProblem& problem : drives.problems)
+      Report(problem.source == drive_file.string() ? drive_file : fs::path(problem.source), problem.where,
+             problem.message);
+    const fs::path home = FromDosPath(config.BbsRoot(), drives.drives);
+    root_ = FindExisting(home.is_absolute() ? home : dir_ / home);
+    std::string_view dos_home = config.BbsRoot();
+    if (dos_home.size() > 1) dos_home.remove_suffix(1);  // the backslash the reading added
+    if (const std::string drive = DriveOfHome(dos_home, drives.drives); !drive.empty())
+      note_(Printable(Shown(config_path_)) + ":1: " + drive + ", so the BBS home " + Printable(dos_home) + " is " +
+            Printable(Shown(root_.has_filename() ? root_ : root_.parent_path())));
+    if (std::error_code error; fs::is_directory(root_, error)) return true;
+    Report(config_path_, "1",
+           "the BBS home " + Quoted(config.BbsRoot()) + " is no folder here (" + Shown(root_) +
+               "): no menu source can be read (" + HomeMend(dos_home, drives.drives, Shown(drive_file)) + ")");
+    return false;
+  }
+
+  // What the checks after the configuration need of a level line, kept
+  // without keeping the lines themselves.
+  void NoteLevel(Level level) {
+    CheckLevelLine(level);
+    const LevelMark mark{level.value, level.line};
+    all_levels_.Add(mark);
+    if (level.text.empty() && !first_empty_line_) first_empty_line_ = level.line;
+    if (!first_empty_line_) levels_before_empty_.Add(mark);
+    if (first_empty_line_ && level.line > *first_empty_line_) lines_after_empty_ = true;
+    last_level_only_ = LevelIndex();
+    last_level_only_.Add(mark);
+    last_level_ = std::move(level);
+  }
+
+  void CheckLineLengths(const fs::path& path, int first_line) {
+    DosTextFile file;
+    if (!file.Open(path)) return;
+    for (int line = 1; !file.AtEnd(); ++line) {
+      const SourceLine read = ReadSourceLine(file);
+      if (line >= first_line && read.length > kLineLimit)
+        Report(path, std::to_string(line), LongLineMessage(read.length));
+    }
+  }
+
+  static std::string LongLineMessage(std::size_t length) {
+    return "the line is " + std::to_string(length) + " characters long: only its first 255 are read";
+  }
+
+  void CheckLevelLine(const Level& level) {
+    const std::string where = std::to_string(level.line);
+    if (level.text.empty()) return;
+    if (LevelTextProblem(level.text)) Report(config_path_, where, LevelLineMessage(level));
+    std::vector<std::string> bad_names;
+    std::optional<std::string> reason;
+    const std::optional<std::string> stops = StopsTalovex(level.text);
+    for (MenuKind kind : kAllMenuKinds) {
+      const KindProfile& profile = ProfileOf(kind);
+      const std::string name = DisplayNameFor(profile, level);
+      if (profile.NameRule == DisplayNameRule::Single || name == DosBaseName(profile.AllName)) continue;
+      // Every name of a level line holds the line: where talovex stops, it
+      // stops for each of them.
+      std::optional<std::string> problem = stops ? stops : DosNameProblem(name.substr(0, name.size() - 4));
+      if (problem) {
+        if (!reason) reason = std::move(problem);
+        bad_names.push_back(name);
+      }
+    }
+    if (bad_names.empty()) return;
+    std::string names;
+    for (const std::string& name : bad_names) names += (names.empty() ? "" : ", ") + name;
+    Report(config_path_, where,
+           "the level line " + Quoted(level.text) + " gives no valid DOS file name (" + *reason + "): " + names);
+  }
+
+  static std::string LevelLineMessage(const Level& level) {
+    std::string message = "the level line " + Quoted(level.text) +
+                          " is not a plain number: the menus are built for level " + std::to_string(level.value);
+    if (!level.text.empty() && level.text.back() == ' ') message += " (it ends in a space)";
+    return message;
+  }
+
+  // An empty level line ends the questionnaire's run: the levels after it
+  // get no questionnaire menu.
+  void CheckQuestionnaireEnd() {
+    if (!first_empty_line_ || !lines_after_empty_) return;
+    Report(config_path_, std::to_string(*first_empty_line_),
+           "the empty level line ends the " + KindTitle(MenuKind::Questionnaire) +
+               " run: the levels on the lines after it get no questionnaire menu");
+  }
+
+  void CheckScreenFiles() {
+    for (std::string_view name : kProgramScreenFiles) {
+      const fs::path path = FindExisting(dir_ / name);
+      // A loop of links or a folder that may not be looked into is told as
+      // such, never thrown.
+      std::error_code error;
+      const fs::file_status status = fs::status(path, error);
+      if (fs::is_regular_file(status)) continue;
+      std::string effect;
+      if (name == "TALOVEX.ANS") {
+        effect = "talovex stops with an I/O error at its title screen";
+      } else if (name == "MENUS.ANS") {
+        effect = "talovex stops with an I/O error when it shows the style chooser";
+      } else {
+        effect = "building a menu in style " + std::string(1, name[4]) + " stops talovex with an I/O error";
+      }
+      std::string problem = "missing";
+      if (status.type() != fs::file_type::not_found)
+        problem = "cannot be read (" + (error ? error.message() : OpenFailure(path, kNotRegularFile)) + ")";
+      Report(path, "", problem + ": " + effect);
+    }
+  }
+
+  // What another viewer would show differently in every screen file, and on
+  // the templates where the pages' text meets the art.
+  void CheckScreenArt(bool config_read) {
+    const auto report = [this](Finding finding) { report_(std::move(finding)); };
+    for (std::string_view name : kProgramScreenFiles) {
+      const fs::path path = FindExisting(dir_ / name);
+      if (std::error_code error; !fs::is_regular_file(path, error)) continue;
+      ArtScan scan;
+      if (!ScanScreenFile(path, scan)) {
+        Report(path, "", "cannot be read (" + OpenFailure(path, errno) + ")");
+        continue;
+      }
+      const std::string shown = Shown(path);
+      ReportArtProblems(scan, shown, report);
+      const std::optional<LayoutStyle> style = TemplateStyle(name);
+      if (style && config_read) ReportTemplateAreas(scan, *style, page_texts_, shown, report);
+    }
+  }
+
+  void CheckDisplayFolder() {
+    const fs::path display = BbsPath("DISPLAY");
+    if (std::error_code error; !fs::is_directory(display, error))
+      Report(display, "", "missing: talovex stops with an I/O error when it writes the first display file");
+  }
+
+  // The levels whose display files stay: a single file keeps the last
+  // level's menu, and the questionnaire stops at an empty level line.
+  const LevelIndex& LevelsKept(const KindProfile& profile) const {
+    if (profile.NameRule == DisplayNameRule::PerLevel) return all_levels_;
+    if (profile.NameRule == DisplayNameRule::PerLevelBelow1000) return levels_before_empty_;
+    return last_level_only_;
+  }
+
+  bool IsKept(const KindProfile& profile, int line) const {
+    if (profile.NameRule == DisplayNameRule::PerLevel) return true;
+    if (profile.NameRule == DisplayNameRule::PerLevelBelow1000) return !first_empty_line_ || line < *first_empty_line_;
+    return last_level_ && line == last_level_->line;
+  }
+
+  void CheckKind(MenuKind kind) {
+    const KindProfile& profile = ProfileOf(kind);
+    const fs::path path = BbsPath(profile.SourcePath);
+    KindEntries entries;
+    const bool read = profile.Records == nullptr ? ReadTextSource(kind, profile, path, entries)
+                                                 : ReadRecordSource(kind, profile, path, entries);
+    if (!read) return;
+    kind_entries_[static_cast<std::size_t>(kind)] = entries.lowest_level;
+    page_texts_.entries[static_cast<std::size_t>(kind)] = entries.facts;
+    kinds_read_[static_cast<std::size_t>(kind)] = true;
+  }
+
+  void ReportUnreadable(MenuKind kind, const fs::path& path) {
+    const int error = errno;
+    const std::string effect = "the " + KindTitle(kind) + " is not built (talovex shows its error screen and goes on)";
+    Report(path, "",
+           (error == ENOENT ? std::string("missing") : "cannot be read (" + OpenFailure(path, error) + ")") + ": " +
+               effect);
+  }
+
+  bool ReadTextSource(MenuKind kind, const KindProfile& profile, const fs::path& path, KindEntries& entries) {
+    DosTextFile file;
+    if (!file.Open(path)) {
+      ReportUnreadable(kind, path);
+      return false;
+    }
+    // The first line is the source's header, never an entry.
+    if (!file.AtEnd()) file.ReadLine();
+    for (int number = 2; !file.AtEnd(); ++number) {
+      const SourceLine line = ReadSourceLine(file);
+      const std::string where = std::to_string(number);
+      if (line.length > kLineLimit) Report(path, where, LongLineMessage(line.length));
+      const MenuItem item = SplitMenuLine(line.text, profile.Layout);
+      CheckLine(profile, path, where, line.text, item);
+      CheckWidth(kind, profile, path, where, item.Description.size());
+      NoteEntry(profile, path, where, item, entries);
+    }
+    return true;
+  }
+
+  void CheckLine(const KindProfile& profile, const fs::path& path, const std::string& where, std::string_view line,
+                 const MenuItem& item) {
+    if (line.empty()) return;
+    if (item.Description.empty()) {
+      std::string message = "the line gives no description, so the entry is never shown";
+      if (profile.Layout == LineLayout::Door) message += " (a door line loses its first two characters)";
+      Report(path, where, message);
+      return;
+    }
+    const MenuLineFields fields = SplitMenuLineFields(line, profile.Layout);
+    if (fields.key.size() > 1)
+      Report(path, where,
+             "the key " + Quoted(fields.key) + " is longer than one character: only " + Quoted(item.Key) +
+                 " is shown and used");
+    if (profile.Layout == LineLayout::Whole) return;
+    if (!fields.level) {
+      Report(path, where, "the line has no level field, so " + std::string(kEveryone));
+    } else if (std::optional<std::string> problem = LevelTextProblem(*fields.level)) {
+      Report(path, where, *problem);
+    }
+  }
+
+  // A description is written whole, over whatever stands to its right.
+  void CheckWidth(MenuKind kind, const KindProfile& profile, const fs::path& path, const std::string& where,
+                  std::size_t length) {
+    if (length == 0) return;
+    std::vector<std::pair<int, int>> into_right;
+    std::vector<std::pair<int, int>> past_edge;
+    for (const LayoutStyle style : kAllLayoutStyles) {
+      const StyleLayout layout = LookupStyleLayout(kind, style);
+      const int left_room = DescriptionRoom(layout, profile, false);
+      const int right_room = DescriptionRoom(layout, profile, true);
+      if (static_cast<int>(length) > left_room) into_right.emplace_back(style, left_room);
+      if (static_cast<int>(length) > right_room) past_edge.emplace_back(style, right_room);
+    }
+    const std::string size = "the description has " + std::to_string(length) + " characters: ";
+    if (!into_right.empty())
+      Report(path, where, size + "in the left column it runs into the right column (" + StyleList(into_right) + ")");
+    if (!past_edge.empty())
+      Report(path, where, size + "in the right column it runs past column 80 (" + StyleList(past_edge) + ")");
+  }
+
+  bool ReadRecordSource(MenuKind kind, const KindProfile& profile, const fs::path& path, KindEntries& entries) {
+    RecordFile file;
+    if (!file.Open(path, profile.Records->size)) {
+      ReportUnreadable(kind, path);
+      return false;
+    }
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (error) {
+      Report(path, "", "cannot be read (" + error.message() + ")");
+      return false;
+    }
+    if (const std::uintmax_t rest = size % profile.Records->size; rest != 0)
+      Report(path, "",
+             "is " + std::to_string(size) + " bytes long, not a whole number of " +
+                 std::to_string(profile.Records->size) + "-byte records: talovex stops with an I/O error at its last " +
+                 std::to_string(rest) + " bytes");
+    std::vector<std::uint8_t> record(profile.Records->size);
+    for (std::uintmax_t i = 0; i < size / profile.Records->size; ++i) {
+      file.Read(record);
+      const MenuItem item = DecodeRecord(*profile.Records, record);
+      const std::string where = "record " + std::to_string(i + 1);
+      CheckWidth(kind, profile, path, where, item.Description.size());
+      NoteEntry(profile, path, where, item, entries);
+    }
+    return true;
+  }
+
+  // One entry into what the checks across entries keep.
+  void NoteEntry(const KindProfile& profile, const fs::path& path, const std::string& where, const MenuItem& item,
+                 KindEntries& entries) {
+    if (item.Description.empty()) return;
+    ++entries.facts.shown;
+    entries.facts.longest = std::max(entries.facts.longest, item.Description.size());
+    if (!entries.lowest_level || item.RequiredLevel < *entries.lowest_level) entries.lowest_level = item.RequiredLevel;
+    if (profile.Marker == MarkerKind::Key && !item.Key.empty()) CheckDuplicateKey(profile, path, where, item, entries);
+  }
+
+  // Two entries with one key are a conflict only for callers who see both:
+  // callers of a kept level at least as high as both entries' levels.
+  // Whether an earlier entry conflicts with a later one depends only on its
+  // own level, so the first entry of each key that a kept level sees is the
+  // one to name.
+  void CheckDuplicateKey(const KindProfile& profile, const fs::path& path, const std::string& where,
+                         const MenuItem& item, KindEntries& entries) {
+    const LevelIndex& kept = LevelsKept(profile);
+    const std::optional<std::int16_t> highest = kept.Highest();
+    if (!highest || item.RequiredLevel > *highest) return;
+    std::optional<KeyUse>& first = entries.first_use[static_cast<unsigned char>(UpperKey(item.Key[0]))];
+    if (!first) {
+      first = KeyUse{where, item.RequiredLevel};
+      return;
+    }
+    const std::optional<LevelMark> seer = kept.FirstAtLeast(std::max(first->level, item.RequiredLevel));
+    Report(path, where,
+           "the key " + Quoted(item.Key) + " is already used on line " + first->where + ": callers of level " +
+               std::to_string(seer->value) + " see both entries");
+  }
+
+  // One finding per level line, naming every menu that stays empty for it.
+  // The configuration is read a second time, so no line of it is kept.
+  void ReportEmptyLevels() {
+    ConfigFile config;
+    if (!config.Open(config_path_)) return;
+    config.RewindConfig();
+    for (int line = kFirstLevelLine; !config.AtEnd(); ++line) {
+      const std::string text = config.ReadLine();
+      const Level level{text, ParseLevelNumber(text), line};
+      std::vector<std::string> menus;
+      for (MenuKind kind : kAllMenuKinds) {
+        const std::size_t k = static_cast<std::size_t>(kind);
+        const KindProfile& profile = ProfileOf(kind);
+        if (!kinds_read_[k] || !IsKept(profile, line)) continue;
+        if (kind_entries_[k] && *kind_entries_[k] <= level.value) continue;
+        menus.push_back("the " + KindTitle(kind) + " (" + DisplayNameFor(profile, level) + ")");
+      }
+      if (!menus.empty()) ReportEmptyLevel(level, menus);
+    }
+  }
+
+  void ReportEmptyLevel(const Level& level, const std::vector<std::string>& menus) {
+    std::string list;
+    for (std::size_t i = 0; i < menus.size(); ++i)
+      list += (i == 0 ? "" : i + 1 == menus.size() ? " and " : ", ") + menus[i];
+    Report(
+        config_path_, std::to_string(level.line),
+        "level " + std::to_string(level.value) + " sees no entry of " + list +
+            (menus.size() == 1 ? ": its display file shows an empty menu" : ": their display files show empty menus"));
+  }
+
+  fs::path dir_;
+  const FindingSink& report_;
+  std::span<const std::string> environment_;
+  const std::function<void(std::string)>& note_;
+  fs::path config_path_;
+  fs::path root_;
+  LevelIndex all_levels_;
+  LevelIndex levels_before_empty_;
+  LevelIndex last_level_only_;
+  std::optional<Level> last_level_;
+  std::optional<int> first_empty_line_;
+  bool lines_after_empty_ = false;
+  // By kind: whether its source was read, and the lowest level of its shown
+  // entries.
+  std::array<bool, kAllMenuKinds.size()> kinds_read_{};
+  std::array<std::optional<std::int16_t>, kAllMenuKinds.size()> kind_entries_{};
+  PageTexts page_texts_;
+};
+
+// The findings written as they are found, in pieces of bounded size.
+class FindingPrinter {
+ public:
+  explicit FindingPrinter(int fd) : fd_(fd) {}
+  void Print(const Finding& finding) {
+    out_ += FormatFinding(finding);
+    out_ += '\n';
+    ++count_;
+    if (out_.size() >= kFlushSize) Flush();
+  }
+  // A line that is no finding.
+  void Note(std::string_view line) {
+    out_ += line;
+    out_ += '\n';
+  }
+  // The closing line after the findings.
+  void Close(std::string_view line) {
+    out_ += line;
+    Flush();
+  }
+  std::size_t count() const { return count_; }
+
+ private:
+  void Flush() {
+    WriteAll(fd_, out_, "standard output");
+    out_.clear();
+  }
+
+  static constexpr std::size_t kFlushSize = 64 * 1024;
+  int fd_;
+  std::string out_;
+  std::size_t count_ = 0;
+};
+
+}  // namespace
+
+std::vector<Finding> FindSourceProblems(const std::filesystem::path& dir, std::span<const std::string> environment) {
+  std::vector<Finding> findings;
+  const FindingSink collect = [&findings](Finding finding) { findings.push_back(std::move(finding)); };
+  const std::function<void(std::string)> no_notes = [](std::string) {};
+  SourceChecker(dir, collect, environment, no_notes).Run();
+  return findings;
+}
+
+bool CheckSources(const std::filesystem::path& dir, int fd, std::span<const std::string> environment) {
+  FindingPrinter printer(fd);
+  const FindingSink print = [&printer](Finding finding) { printer.Print(finding); };
+  const std::function<void(std::string)> note = [&printer](std::string line) { printer.Note(line); };
+  SourceChecker(dir, print, environment, note).Run();
+  const std::size_t count = printer.count();
+  const std::string where = Printable(dir.string());
+  printer.Close(count == 0 ? "talovex-preview: no problems found in " + where + "\n"
+                           : "talovex-preview: " + std::to_string(count) + (count == 1 ? " problem" : " problems") +
+                                 " found in " + where + "\n");
+  return count == 0;
+}
+
+}  // namespace talovex

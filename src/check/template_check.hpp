@@ -1,0 +1,39 @@
+// The checks of the program's screen files: what an ANSI viewer, editor or
+// terminal would show differently from the program, and on a template where
+// a page's text meets the art.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "check/finding.hpp"
+#include "menus/menu_kind.hpp"
+#include "pages/page_areas.hpp"
+#include "pages/screen_art.hpp"
+
+namespace talovex {
+
+// Bytes below 0x20 and rows broken by a line end, each at its row and
+// column; `file` is the name the findings show.
+void ReportArtProblems(const ArtScan& scan, const std::string& file, const FindingSink& report);
+
+// What the pages of a BBS write over a template.
+struct PageTexts {
+  std::string bbs_name;
+  // By kind; none for a kind whose source could not be read, which is not
+  // built.
+  std::array<std::optional<EntryFacts>, kAllMenuKinds.size()> entries;
+};
+
+// On the template of `style`, the cells under the entries whose background
+// is not the style's text background (the entries would stand in boxes),
+// and the art that the page's text overwrites only in part: cells written by
+// the title and BBS name, or by an entry's brackets, key or description,
+// that hold a glyph other than a blank, or (under the title) a background
+// other than the title's, so that the text cuts through the drawing and the
+// rest of it shows around the text, as around a title longer than its bar.
+void ReportTemplateAreas(const ArtScan& scan, LayoutStyle style, const PageTexts& texts, const std::string& file,
+                         const FindingSink& report);
+
+}  // namespace talovex

@@ -1,0 +1,18 @@
+#include "pages/messages.hpp"
+
+#include <unistd.h>
+
+#include "base/printable.hpp"
+#include "base/write_all.hpp"
+
+namespace talovex {
+
+void WriteAll(int fd, std::string_view bytes, std::string_view what) {
+  WriteAllOrStop(fd, bytes.data(), bytes.size(), what);
+}
+
+void Complain(std::string_view text) {
+  WriteAll(STDERR_FILENO, "talovex-preview: " + Printable(text) + "\n", "standard error");
+}
+
+}  // namespace talovex

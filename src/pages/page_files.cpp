@@ -1,0 +1,167 @@
+#include "pages/page_files.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "base/printable.hpp"
+#include "emu/colour.hpp"
+#include "emu/cp437.hpp"
+#include "host/terminal_renderer.hpp"
+#include "pages/display_pages.hpp"
+#include "pages/messages.hpp"
+#include "pages/names.hpp"
+
+namespace talovex {
+namespace {
+
+void AppendSgr(std::string& out, std::uint8_t attr) {
+  out += kSequenceStart;
+  out += std::to_string(kSgrReset) + ";";
+  if (attr & kBlinkBit) out += std::to_string(kSgrBlink) + ";";
+  out += std::to_string(ForegroundSgr(ForegroundOf(attr)));
+  out += ";";
+  out += std::to_string(BackgroundSgr(BackgroundOf(attr)));
+  out += "m";
+}
+
+void AppendRowText(std::string& out, const Screen& screen, int row) {
+  // Blanks at the row's end in the plain colours are left to the terminal.
+  int end = kColumns;
+  while (end > 0) {
+    const Cell& cell = screen.At(end - 1, row);
+    if ((cell.ch != ' ' && cell.ch != 0) || cell.attr != kDefaultAttribute) break;
+    --end;
+  }
+  int attr = -1;
+  for (int col = 0; col < end; ++col) {
+    const Cell& cell = screen.At(col, row);
+    if (cell.attr != attr) AppendSgr(out, cell.attr);
+    attr = cell.attr;
+    AppendUtf8(out, Cp437ToUnicode(cell.ch));
+  }
+  out += "\x1b[0m\n";
+}
+
+}  // namespace
+
+void ReportUnreadable(const std::filesystem::path& path, int error) {
+  Complain("cannot read " + path.string() + ": " + std::strerror(error));
+}
+
+std::vector<DisplayFileInfo> SurveyDisplayFiles(const std::vector<std::filesystem::path>& paths, int& failures) {
+  std::vector<DisplayFileInfo> files;
+  for (const std::filesystem::path& path : paths) {
+    PageReader reader;
+    if (!reader.Open(path, false)) {
+      ReportUnreadable(path, errno);
+      ++failures;
+      continue;
+    }
+    DisplayFileInfo file{.path = path, .pages = 0, .size = reader.size()};
+    while (reader.Next()) ++file.pages;
+    if (reader.error() != 0) {
+      ReportUnreadable(path, reader.error());
+      ++failures;
+      continue;
+    }
+    files.push_back(std::move(file));
+  }
+  return files;
+}
+
+std::size_t PageTotal(const std::vector<DisplayFileInfo>& files) {
+  std::size_t pages = 0;
+  for (const DisplayFileInfo& file : files) pages += file.pages;
+  return pages;
+}
+
+bool ForEachPage(const DisplayFileInfo& file, const std::function<void(std::size_t page, const Screen&)>& on_page) {
+  PageReader reader;
+  if (!reader.Open(file.path)) {
+    ReportUnreadable(file.path, errno);
+    return false;
+  }
+  // The pages the first reading counted: every output agrees with it, even
+  // if the file grew since.
+  while (reader.page_count() < file.pages && reader.Next()) on_page(reader.page(), reader.screen());
+  if (reader.error() == 0) return true;
+  ReportUnreadable(file.path, reader.error());
+  return false;
+}
+
+std::string PageAsText(const Screen& screen) {
+  std::string out;
+  for (int row = 0; row < kRows; ++row) AppendRowText(out, screen, row);
+  return out;
+}
+
+namespace {
+
+void PrintPage(const DisplayFileInfo& file, std::size_t page, const Screen& screen, int fd) {
+  const std::string text = "==> " + Printable(file.path.string()) + " page " + std::to_string(page + 1) + " of " +
+                           std::to_string(file.pages) + " <==\n" + PageAsText(screen);
+  WriteAll(fd, text, "standard output");
+}
+
+}  // namespace
+
+void PrintPages(const std::vector<DisplayFileInfo>& files, int fd, OutputRun& run) {
+  for (const DisplayFileInfo& file : files) {
+    const bool whole =
+        ForEachPage(file, [&](std::size_t page, const Screen& screen) { PrintPage(file, page, screen, fd); });
+    if (!whole) ++run.failures;
+  }
+}
+
+void PrintPaintedPages(const std::vector<PaintedFile>& files, int fd) {
+  for (const PaintedFile& file : files)
+    for (std::size_t page = 0; page < file.screens.size(); ++page) PrintPage(file.info, page, file.screens[page], fd);
+}
+
+namespace {
+
+std::vector<std::filesystem::path> AnsFilesIn(const std::filesystem::path& dir, std::error_code& error) {
+  std::vector<std::filesystem::path> files;
+  for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+    if (it->is_regular_file(error) && EndsWithIgnoringCase(it->path().filename().string(), ".ANS"))
+      files.push_back(it->path());
+  }
+  std::ranges::sort(files);
+  return files;
+}
+
+void ReportOperand(const std::filesystem::path& operand, int error) {
+  Complain(operand.string() + ": " + std::strerror(error));
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> CollectDisplayFiles(const std::vector<std::filesystem::path>& operands,
+                                                       int& failures) {
+  std::vector<std::filesystem::path> files;
+  for (const std::filesystem::path& operand : operands) {
+    std::error_code error;
+    const auto status = std::filesystem::status(operand, error);
+    if (error) {
+      ReportOperand(operand, error.value());
+      ++failures;
+      continue;
+    }
+    if (!std::filesystem::is_directory(status)) {
+      files.push_back(operand);
+      continue;
+    }
+    std::vector<std::filesystem::path> found = AnsFilesIn(operand, error);
+    if (error) {
+      ReportOperand(operand, error.value());
+      ++failures;
+    }
+    files.insert(files.end(), found.begin(), found.end());
+  }
+  return files;
+}
+
+}  // namespace talovex

@@ -1,0 +1,187 @@
+#include "pages/screen_art.hpp"
+
+#include <optional>
+#include <string_view>
+
+#include "dos/dos_text.hpp"
+#include "emu/ansi_driver.hpp"
+
+namespace talovex {
+namespace {
+
+constexpr char kEsc = '\x1b';
+constexpr char kBell = '\a';
+
+// Bytes below the blank that viewers take as controls; ESC starts the
+// sequences every viewer knows, CR and LF end lines.
+bool IsControlByte(char ch) {
+  const auto byte = static_cast<unsigned char>(ch);
+  return byte < 0x20 && ch != kEsc && ch != '\r' && ch != '\n';
+}
+
+// The final bytes of the sequences that put the cursor where a viewer puts
+// it too, whatever went before: a placement, the screen's clearing (which
+// homes the cursor) and the return to a saved place.
+bool PlacesTheCursor(char final_byte) { return std::string_view("HfJu").find(final_byte) != std::string_view::npos; }
+// Those whose effect depends on where the cursor stands: moves by a count
+// and the erasing of a row's rest.
+bool ActsWhereTheCursorIs(char final_byte) {
+  return std::string_view("ABCDK").find(final_byte) != std::string_view::npos;
+}
+
+class ArtScanner {
+ public:
+  explicit ArtScanner(ArtScan& scan) : scan_(scan) {}
+
+  void Bytes(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+      if (pending_) {
+        Step(bytes[i++]);
+        continue;
+      }
+      std::size_t j = i;
+      while (j < bytes.size() && !Notable(bytes[j])) {
+        if (IsControlByte(bytes[j])) ++scan_.control_byte_count;  // past the kept ones: only counted
+        ++j;
+      }
+      Feed(bytes.substr(i, j - i));
+      if (j == bytes.size()) return;
+      if (bytes[j] == '\n') {
+        LoneLineFeed();
+      } else {
+        Control(bytes[j]);
+      }
+      i = j + 1;
+    }
+  }
+
+  // A CR or a CR LF, which the program drops.
+  void LineEnd(bool lone_cr) {
+    const ScreenPlace at = Cursor();
+    const std::size_t line = line_++;
+    if (!driver_.at_ground()) {
+      Note({at, line, LineBreak::kInSequence});
+      return;
+    }
+    // A viewer's CR alone goes to column 1, where the program is already.
+    if (lone_cr && at.column == 1) return;
+    if (!pending_) pending_ = ArtLineEnd{at, line, LineBreak::kLineEnd};
+  }
+
+  // Nothing more is drawn: a line end waiting for what follows broke nothing.
+  void End() { pending_.reset(); }
+
+ private:
+  ScreenPlace Cursor() const { return {scan_.screen.row + 1, scan_.screen.column + 1}; }
+
+  void Feed(std::string_view bytes) {
+    if (!bytes.empty()) driver_.Feed(scan_.screen, bytes, sink_);
+  }
+
+  // A byte that needs a look of its own: an LF, and a control byte while its
+  // place is still kept.
+  bool Notable(char ch) const {
+    return ch == '\n' || (IsControlByte(ch) && scan_.control_bytes.size() < kArtProblemsKept);
+  }
+
+  void Control(char ch) {
+    ++scan_.control_byte_count;
+    if (scan_.control_bytes.size() < kArtProblemsKept)
+      scan_.control_bytes.push_back({static_cast<std::uint8_t>(ch), Cursor(), line_});
+    Feed(std::string_view(&ch, 1));
+  }
+
+  // An LF without a CR: the program moves down a row in the same column, a
+  // viewer to the start of the next row.
+  void LoneLineFeed() {
+    const ScreenPlace at = Cursor();
+    Feed("\n");
+    if (at.column != 1 && !pending_) pending_ = ArtLineEnd{at, line_, LineBreak::kLineFeed};
+  }
+
+  void Note(const ArtLineEnd& end) {
+    ++scan_.broken_row_count;
+    if (scan_.broken_rows.size() < kArtProblemsKept) scan_.broken_rows.push_back(end);
+  }
+
+  // What follows the waiting line end is drawn, or acts, where the cursor is.
+  void Broken() {
+    Note(*pending_);
+    pending_.reset();
+  }
+
+  // A byte after a line end, before anything is drawn: the sequences are
+  // followed by the driver's own state, and what ends one decides.
+  void Step(char ch) {
+    if (IsControlByte(ch) || ch == '\n') {
+      // A control ends a sequence in the driver, and is handled as output.
+      after_escape_ = in_quote_ = false;
+    }
+    if (IsControlByte(ch)) {
+      Control(ch);
+      // A bell draws nothing and moves nothing; every other control acts
+      // where the cursor is, or is drawn there.
+      if (ch != kBell) Broken();
+      return;
+    }
+    if (ch == '\n') {
+      Feed("\n");
+      return;
+    }
+    const bool in_sequence = !driver_.at_ground();
+    const bool after_escape = after_escape_;
+    after_escape_ = ch == kEsc;
+    if (ch == '"' && in_sequence) in_quote_ = !in_quote_;
+    Feed(std::string_view(&ch, 1));
+    if (ch == kEsc) return;
+    if (after_escape) {
+      // An ESC not followed by '[' is dropped, and this byte is drawn.
+      if (ch != '[') Broken();
+      return;
+    }
+    if (!in_sequence) {
+      Broken();  // a glyph
+      return;
+    }
+    if (!driver_.at_ground()) return;
+    // The sequence ended with this byte.
+    const bool quote_ran_out = in_quote_;
+    in_quote_ = false;
+    if (quote_ran_out) return;
+    if (static_cast<unsigned char>(ch) >= 0x7F || ActsWhereTheCursorIs(ch)) {
+      Broken();
+    } else if (PlacesTheCursor(ch)) {
+      pending_.reset();
+    }
+  }
+
+  ArtScan& scan_;
+  AnsiDriver driver_;
+  SilentSink sink_;
+  std::size_t line_ = 1;
+  std::optional<ArtLineEnd> pending_;
+  bool after_escape_ = false;
+  bool in_quote_ = false;
+};
+
+}  // namespace
+
+bool ScanScreenFile(const std::filesystem::path& path, ArtScan& scan) {
+  scan = ArtScan{};
+  DosTextFile file;
+  if (!file.Open(path)) return false;
+  ArtScanner scanner(scan);
+  for (;;) {
+    const DosTextFile::Piece piece = file.ReadPiece();
+    scanner.Bytes(piece.bytes);
+    switch (piece.end) {
+      case DosTextFile::PieceEnd::kNone: break;
+      case DosTextFile::PieceEnd::kCr: scanner.LineEnd(true); break;
+      case DosTextFile::PieceEnd::kCrLf: scanner.LineEnd(false); break;
+      case DosTextFile::PieceEnd::kEnd: scanner.End(); return true;
+    }
+  }
+}
+
+}  // namespace talovex

@@ -1,0 +1,510 @@
+#include "publish/gallery.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <tuple>
+#include <utility>
+
+#include "base/printable.hpp"
+#include "check/template_layout.hpp"
+#include "emu/colour.hpp"
+#include "emu/cp437.hpp"
+#include "emu/glyphs.hpp"
+#include "menus/kind_profile.hpp"
+#include "menus/menu_line.hpp"
+#include "pages/display_names.hpp"
+#include "pages/messages.hpp"
+#include "pages/names.hpp"
+#include "pages/page_areas.hpp"
+#include "pages/page_picture.hpp"
+#include "publish/gallery_assets.hpp"
+#include "publish/ordered_work.hpp"
+#include "publish/output_files.hpp"
+#include "publish/page_outputs.hpp"
+#include "publish/progress.hpp"
+
+namespace talovex {
+namespace {
+
+constexpr std::string_view kFolderSuffix = "_files";
+
+// 12,345 bytes: easier to read than 12345.
+std::string WithThousands(std::uintmax_t value) {
+  const std::string digits = std::to_string(value);
+  std::string grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped.push_back(',');
+    grouped.push_back(digits[i]);
+  }
+  return grouped;
+}
+
+std::string Plural(std::size_t count, std::string_view one, std::string_view many) {
+  return WithThousands(count) + " " + std::string(count == 1 ? one : many);
+}
+
+// What a caller sees: the files of one level line in the BBS's order.
+struct View {
+  std::string title;
+  std::string stem;  // its documents are STEM.html, STEM-2.html, ...
+  std::vector<const Entry*> entries;
+  std::size_t pages = 0;
+  std::size_t Parts() const { return std::max<std::size_t>(1, (pages + kPagesPerViewPart - 1) / kPagesPerViewPart); }
+  std::string PartName(std::size_t part) const {
+    return stem + (part == 0 ? "" : "-" + std::to_string(part + 1)) + ".html";
+  }
+};
+
+const Entry* FindEntry(const std::vector<Entry>& entries, MenuKind kind, bool shared, std::string_view level_text) {
+  for (const Entry& entry : entries)
+    if (entry.role.kind == kind && entry.role.shared == shared && (shared || entry.role.level_text == level_text))
+      return &entry;
+  return nullptr;
+}
+
+// The file a caller of the level line sees for each kind: the level's own,
+// or the kind's one file; none for the level line "" of the questionnaire.
+std::vector<const Entry*> FilesOfLevel(const std::vector<Entry>& entries, const std::string& level_text) {
+  std::vector<const Entry*> seen;
+  for (MenuKind kind : kAllMenuKinds) {
+    const Entry* entry = nullptr;
+    switch (ProfileOf(kind).NameRule) {
+      case DisplayNameRule::PerLevel: entry = FindEntry(entries, kind, level_text.empty(), level_text); break;
+      case DisplayNameRule::Single: entry = FindEntry(entries, kind, true, {}); break;
+      case DisplayNameRule::PerLevelBelow1000:
+        if (!level_text.empty()) entry = FindEntry(entries, kind, ParseLevelNumber(level_text) >= 1000, level_text);
+        break;
+    }
+    if (entry) seen.push_back(entry);
+  }
+  return seen;
+}
+
+std::vector<View> MakeViews(const std::vector<Entry>& entries) {
+  std::vector<const Entry*> levels;
+  bool empty_line = false;
+  for (const Entry& entry : entries) {
+    if (!entry.role.kind || ProfileOf(*entry.role.kind).NameRule == DisplayNameRule::Single) continue;
+    if (!entry.role.shared) levels.push_back(&entry);
+    if (entry.role.shared && ProfileOf(*entry.role.kind).NameRule == DisplayNameRule::PerLevel) empty_line = true;
+  }
+  std::ranges::sort(levels, [](const Entry* a, const Entry* b) { return ShownBefore(*a, *b); });
+  std::vector<View> views;
+  std::set<std::string> done;
+  for (const Entry* level : levels) {
+    const std::string& text = level->role.level_text;
+    if (!done.insert(text).second) continue;
+    views.push_back({"What a level-" + HtmlText(text) + " caller sees", "level-" + std::to_string(views.size() + 1),
+                     FilesOfLevel(entries, text)});
+  }
+  if (empty_line)
+    views.push_back({"What a caller of the empty level line (level 0) sees", "level-0", FilesOfLevel(entries, "")});
+  std::set<const Entry*> shown;
+  for (const View& view : views) shown.insert(view.entries.begin(), view.entries.end());
+  View other{"Other files", "other", {}};
+  for (const Entry& entry : entries)
+    if (!shown.contains(&entry)) other.entries.push_back(&entry);
+  if (!other.entries.empty()) views.push_back(std::move(other));
+  for (View& view : views)
+    for (const Entry* entry : view.entries) view.pages += entry->file->pages;
+  return views;
+}
+
+std::string Relative(const std::filesystem::path& target, const std::filesystem::path& from_dir) {
+  std::error_code error;
+  std::filesystem::path relative = std::filesystem::relative(std::filesystem::absolute(target, error),
+                                                             std::filesystem::absolute(from_dir, error), error);
+  if (error || relative.empty()) relative = std::filesystem::absolute(target, error);
+  return UrlPath(relative.generic_string());
+}
+
+std::string DocumentStart(std::string_view title) {
+  std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
+  html += title;
+  html += "</title>\n";
+  html += "<style>\n";
+  html += kGalleryCss;
+  html += "</style>\n<script>\n";
+  html += kGalleryJs;
+  html += "</script>\n";
+  html += "</head>\n<body>\n";
+  return html;
+}
+
+constexpr std::string_view kDocumentEnd = "</body>\n</html>\n";
+
+// The links under a file's heading: the display file and its UTF-8 copy.
+std::string FileLinks(const Entry& entry, const GalleryOptions& options, const std::filesystem::path& from_dir) {
+  std::string links = " &middot; <a href=\"" + Relative(entry.file->path, from_dir) + "\">display file</a>";
+  if (options.utf8_dir) {
+    const std::filesystem::path copy = *options.utf8_dir / Utf8CopyName(entry.file->path);
+    std::error_code error;
+    if (std::filesystem::exists(copy, error))
+      links += " &middot; <a href=\"" + Relative(copy, from_dir) + "\">UTF-8 copy</a>";
+  }
+  return links;
+}
+
+// Its level, pages and size.
+std::string FileDetails(const Entry& entry, const GalleryOptions& options) {
+  std::string details;
+  if (const std::string level = LevelLabel(entry, options); !level.empty()) details += HtmlText(level) + " &middot; ";
+  return details + Plural(entry.file->pages, "page", "pages") + " &middot; " +
+         Plural(entry.file->size, "byte", "bytes");
+}
+
+// The start of the text laid over a picture. A parser drops the line end
+// that follows "<pre>" at once, so one is put there for it: otherwise a blank
+// first row would go and the text would stand a row higher than the picture.
+constexpr std::string_view kTextLayer = "<pre>\n";
+
+// A row of code page 437 glyphs as a line of text, each in its Unicode form.
+std::string TextLine(std::string_view glyphs) { return HtmlText(Cp437ToUtf8(glyphs)) + "\n"; }
+
+// The page's 25 rows as text (blanks at a row's end left out: find needs
+// none of them).
+std::string PageTextRows(const Screen& screen) {
+  std::string text;
+  for (int row = 0; row < kRows; ++row) {
+    int end = kColumns;
+    while (end > 0 && (screen.At(end - 1, row).ch == ' ' || screen.At(end - 1, row).ch == 0)) --end;
+    std::string glyphs;
+    for (int col = 0; col < end; ++col) glyphs.push_back(static_cast<char>(screen.At(col, row).ch));
+    text += TextLine(glyphs);
+  }
+  return text;
+}
+
+// A page the same as the page before it shows that page's picture, so a file
+// of a thousand blank pages has one.
+class SharedPictures {
+ public:
+  // The page whose picture shows this one.
+  std::size_t PictureOf(std::size_t page, const Screen& screen) {
+    if (page == 0 || screen.cells != last_) {
+      last_ = screen.cells;
+      first_ = page;
+    }
+    return first_;
+  }
+
+ private:
+  std::array<Cell, kCells> last_{};
+  std::size_t first_ = 0;
+};
+
+std::string PictureName(const Entry& entry, std::size_t picture) {
+  return entry.picture_stem + "-" + std::to_string(picture + 1) + ".png";
+}
+
+std::string PageFigure(const Entry& entry, std::size_t page, std::size_t picture, const Screen& screen) {
+  const std::string caption = "page " + std::to_string(page + 1) + " of " + std::to_string(entry.file->pages);
+  return "<figure class=\"page\"><div class=\"screen\"><img loading=\"lazy\" decoding=\"async\" width=\"640\" "
+         "height=\"400\" alt=\"" +
+         HtmlText(FileName(entry)) + " " + caption + "\" src=\"" + UrlPath(PictureName(entry, picture)) + "\">" +
+         std::string(kTextLayer) + PageTextRows(screen) + "</pre></div><figcaption>" + caption +
+         "</figcaption></figure>\n";
+}
+
+// One view written part by part, each part whole before the next begins.
+class ViewWriter {
+ public:
+  ViewWriter(const View& view, const std::filesystem::path& folder, std::string front_page)
+      : view_(view), folder_(folder), front_page_(std::move(front_page)) {}
+
+  void StartFile(const Entry& entry, const GalleryOptions& options) {
+    if (pages_in_part_ == kPagesPerViewPart) EndPart();
+    if (html_.empty()) StartPart();
+    OpenArticle(entry, options, false);
+    pictures_ = SharedPictures();
+  }
+
+  void Page(const Entry& entry, std::size_t page, const Screen& screen, const GalleryOptions& options) {
+    if (pages_in_part_ == kPagesPerViewPart) {
+      EndPart();
+      StartPart();
+      OpenArticle(entry, options, true);
+    }
+    html_ += PageFigure(entry, page, pictures_.PictureOf(page, screen), screen);
+    ++pages_in_part_;
+  }
+
+  void EndFile() { CloseArticle(); }
+
+  void Finish() {
+    if (html_.empty()) StartPart();
+    EndPart();
+  }
+
+ private:
+  void StartPart() {
+    html_ = DocumentStart(view_.title);
+    html_ += "<nav class=\"bar\"><a href=\"" + front_page_ +
+             "\">Contents</a> &middot; zoom <button data-zoom=\"1\">1x</button> <button data-zoom=\"2\">2x</button>" +
+             PartLinks() + "</nav>\n";
+    html_ +=
+        "<h1>" + view_.title + "</h1>\n<p id=\"status\" data-expected=\"" + std::to_string(PagesInPart()) + "\"></p>\n";
+    pages_in_part_ = 0;
+  }
+
+  void CloseArticle() {
+    if (article_open_) html_ += "</div>\n</article>\n";
+    article_open_ = false;
+  }
+
+  std::string PartLinks() const {
+    const std::size_t parts = view_.Parts();
+    if (parts == 1) return "";
+    std::string links = " &middot; part " + std::to_string(part_ + 1) + " of " + std::to_string(parts);
+    if (part_ > 0) links += " <a href=\"" + view_.PartName(part_ - 1) + "\" rel=\"prev\">previous</a>";
+    if (part_ + 1 < parts) links += " <a href=\"" + view_.PartName(part_ + 1) + "\" rel=\"next\">next</a>";
+    return links;
+  }
+
+  std::size_t PagesInPart() const {
+    return std::min(kPagesPerViewPart, view_.pages - std::min(view_.pages, part_ * kPagesPerViewPart));
+  }
+
+  void OpenArticle(const Entry& entry, const GalleryOptions& options, bool continued) {
+    html_ += "<article class=\"display-file\" id=\"file-" + std::to_string(entry.number) + "\" data-file=\"" +
+             HtmlText(FileName(entry)) + "\" data-pages=\"" + std::to_string(entry.file->pages) + "\">\n";
+    html_ += "<h2>" + HtmlText(MenuName(entry)) + (continued ? " (continued)" : "") + "</h2>\n";
+    html_ += "<p class=\"facts\">" + HtmlText(FileName(entry)) + " &middot; " + FileDetails(entry, options) +
+             entry.view_links + "</p>\n";
+    article_open_ = true;
+    html_ += "<div class=\"pages\">\n";
+  }
+
+  void EndPart() {
+    CloseArticle();
+    html_ += kDocumentEnd;
+    WriteWholeFile(folder_ / view_.PartName(part_), html_);
+    html_.clear();
+    ++part_;
+  }
+
+  const View& view_;
+  const std::filesystem::path& folder_;
+  std::string front_page_;
+  std::string html_;
+  std::size_t part_ = 0;
+  std::size_t pages_in_part_ = 0;
+  bool article_open_ = false;
+  SharedPictures pictures_;
+};
+
+void WriteView(const View& view, const std::filesystem::path& folder, const std::string& front_page,
+               const GalleryOptions& options, OutputRun& run) {
+  ViewWriter writer(view, folder, front_page);
+  for (const Entry* entry : view.entries) {
+    writer.StartFile(*entry, options);
+    const bool whole = ForEachPage(
+        *entry->file, [&](std::size_t page, const Screen& screen) { writer.Page(*entry, page, screen, options); });
+    writer.EndFile();
+    if (!whole) ++run.failures;
+  }
+  writer.Finish();
+}
+
+// Where the front page links each file to: its first page in the first view
+// that shows it.
+void SetAnchors(std::vector<Entry>& entries, const std::vector<View>& views, const std::string& folder_link) {
+  for (const View& view : views) {
+    std::size_t offset = 0;
+    for (const Entry* entry : view.entries) {
+      Entry& target = entries[entry->number - 1];
+      if (target.anchor.empty())
+        target.anchor =
+            folder_link + "/" + view.PartName(offset / kPagesPerViewPart) + "#file-" + std::to_string(entry->number);
+      offset += entry->file->pages;
+    }
+  }
+}
+
+// A template's layout as the front page shows it; its picture is in the folder.
+struct TemplateFigure {
+  std::filesystem::path path;
+  LayoutStyle style = 1;
+  std::string picture;
+  int height = 0;    // of the picture, in pixels
+  std::string text;  // the picture's rows, the legend's among them, as text
+};
+
+// The layout pictures, one drawn and written at a time; a template that
+// cannot be read is reported and left out.
+std::vector<TemplateFigure> WriteTemplatePictures(const std::vector<std::filesystem::path>& templates,
+                                                  const std::filesystem::path& folder, OutputRun& run) {
+  std::vector<TemplateFigure> figures;
+  for (const std::filesystem::path& path : templates) {
+    const std::optional<LayoutStyle> style = TemplateStyle(path);
+    if (!style) continue;
+    TemplateLayout layout;
+    if (!LoadTemplateLayout(path, *style, layout)) {
+      Complain("cannot read " + path.string() + ": " + std::strerror(errno));
+      ++run.failures;
+      continue;
+    }
+    TemplateFigure figure{.path = path,
+                          .style = *style,
+                          .picture = TemplateLayoutPictureName(layout),
+                          .height = TemplateLayoutRows(layout) * kCellHeight,
+                          .text = PageTextRows(layout.areas) + "\n"};
+    for (const std::string& line : layout.legend) figure.text += TextLine(line);
+    WriteWholeFile(folder / figure.picture, TemplateLayoutPng(layout));
+    figures.push_back(std::move(figure));
+  }
+  return figures;
+}
+
+std::string TemplatesSection(const std::vector<TemplateFigure>& figures, const std::string& folder_link,
+                             const std::filesystem::path& front_dir) {
+  std::string html =
+      "<section id=\"templates\">\n<h2>Templates</h2>\n<p class=\"facts\">Where the pages of each style write on "
+      "its template, drawn over it &middot; zoom <button data-zoom=\"1\">1x</button> <button "
+      "data-zoom=\"2\">2x</button></p>\n";
+  for (const TemplateFigure& figure : figures) {
+    const std::string name = HtmlText(figure.path.filename().string());
+    html += "<article class=\"template\" id=\"template-" + std::to_string(figure.style) + "\" data-file=\"" + name +
+            "\">\n<h3>" + name + ", style " + std::to_string(figure.style) +
+            "</h3>\n<p class=\"facts\"><a class=\"template-file\" href=\"" + Relative(figure.path, front_dir) +
+            "\">template file</a></p>\n<div class=\"screen layout\"><img loading=\"lazy\" decoding=\"async\" "
+            "width=\"640\" height=\"" +
+            std::to_string(figure.height) + "\" alt=\"the layout of " + name + "\" src=\"" + folder_link + "/" +
+            UrlPath(figure.picture) + "\">" + std::string(kTextLayer) + figure.text + "</pre></div>\n</article>\n";
+  }
+  return html + "</section>\n";
+}
+
+std::string FrontPage(const std::vector<Entry>& entries, const std::vector<View>& views,
+                      const std::vector<TemplateFigure>& templates, std::string_view title,
+                      const std::string& folder_link, const std::filesystem::path& front_dir,
+                      const GalleryOptions& options) {
+  std::size_t pages = 0;
+  for (const Entry& entry : entries) pages += entry.file->pages;
+  const std::vector<Group> groups = GroupsByKind(entries);
+  std::string html = DocumentStart(HtmlText(title));
+  html += "<h1>" + HtmlText(title) + "</h1>\n<p>" + Plural(entries.size(), "display file", "display files") + ", " +
+          Plural(pages, "page", "pages") + "</p>\n<p id=\"status\" data-expected=\"0\"></p>\n";
+  html +=
+      "<nav id=\"contents\">\n<h2>Contents</h2>\n<ul>\n<li><a href=\"#levels\">What a caller of each level "
+      "sees</a></li>\n";
+  for (std::size_t g = 0; g < groups.size(); ++g)
+    html += "<li><a href=\"#kind-" + std::to_string(g + 1) + "\">" + HtmlText(groups[g].heading) + "</a> (" +
+            Plural(groups[g].entries.size(), "file", "files") + ")</li>\n";
+  if (!templates.empty())
+    html += "<li><a href=\"#templates\">Templates</a> (" + Plural(templates.size(), "file", "files") + ")</li>\n";
+  html += "</ul>\n</nav>\n<section id=\"levels\">\n<h2>What a caller of each level sees</h2>\n<ul>\n";
+  for (const View& view : views)
+    html += "<li><a class=\"view\" href=\"" + folder_link + "/" + view.PartName(0) + "\">" + view.title + "</a> (" +
+            Plural(view.entries.size(), "file", "files") + ", " + Plural(view.pages, "page", "pages") + ")</li>\n";
+  html += "</ul>\n</section>\n";
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    html += "<section class=\"kind\" id=\"kind-" + std::to_string(g + 1) + "\">\n<h2>" + HtmlText(groups[g].heading) +
+            "</h2>\n<table>\n";
+    for (const Entry* entry : groups[g].entries) {
+      html += "<tr class=\"display-file\" data-file=\"" + HtmlText(FileName(*entry)) + "\"><td><a href=\"" +
+              entry->anchor + "\"><img loading=\"lazy\" width=\"160\" height=\"100\" alt=\"\" src=\"" + folder_link +
+              "/" + UrlPath(PictureName(*entry, 0)) + "\"></a></td><td><a href=\"" + entry->anchor + "\">" +
+              HtmlText(FileName(*entry)) + "</a></td><td>" + FileDetails(*entry, options) + entry->front_links +
+              "</td></tr>\n";
+    }
+    html += "</table>\n</section>\n";
+  }
+  if (!templates.empty()) html += TemplatesSection(templates, folder_link, front_dir);
+  html += kDocumentEnd;
+  return html;
+}
+
+void WritePictures(const std::vector<Entry>& entries, const std::filesystem::path& folder, OutputRun& run) {
+  std::size_t total = 0;
+  for (const Entry& entry : entries) total += entry.file->pages;
+  Progress progress(total);
+  OrderedWork work(run.jobs);
+  for (const Entry& entry : entries) {
+    SharedPictures pictures;
+    const bool whole = ForEachPage(*entry.file, [&](std::size_t page, const Screen& screen) {
+      if (pictures.PictureOf(page, screen) != page) return progress.PagesDone(1);
+      auto png = std::make_shared<std::string>();
+      work.Add([png, screen] { *png = ScreenPng(screen); },
+               [png, &progress, path = folder / PictureName(entry, page)] {
+                 WriteWholeFile(path, *png);
+                 progress.PagesDone(1);
+               });
+    });
+    if (!whole) ++run.failures;
+  }
+  work.Finish();
+}
+
+std::string GalleryTitle(const std::vector<DisplayFileInfo>& files) {
+  if (files.empty()) return "TaloVex menus";
+  std::error_code error;
+  const std::filesystem::path dir = std::filesystem::absolute(files.front().path, error).parent_path();
+  return "TaloVex menus: " + dir.filename().string();
+}
+
+}  // namespace
+
+std::string HtmlText(std::string_view text) {
+  std::string out;
+  for (char ch : Printable(text)) {
+    switch (ch) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out.push_back(ch);
+    }
+  }
+  return out;
+}
+
+std::string UrlPath(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char ch : path) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+        std::string_view("-._~/").find(ch) != std::string_view::npos) {
+      out.push_back(ch);
+      continue;
+    }
+    out.push_back('%');
+    out.push_back(kHex[byte >> 4]);
+    out.push_back(kHex[byte & 0x0F]);
+  }
+  return out;
+}
+
+std::filesystem::path GalleryFolder(const std::filesystem::path& html_file) {
+  const std::filesystem::path dir = html_file.has_parent_path() ? html_file.parent_path() : ".";
+  return dir / (html_file.stem().string() + std::string(kFolderSuffix));
+}
+
+void WriteGallery(const std::vector<DisplayFileInfo>& files, const std::filesystem::path& html_file,
+                  const GalleryOptions& options, OutputRun& run) {
+  const std::filesystem::path folder = GalleryFolder(html_file);
+  const std::filesystem::path front_dir = html_file.has_parent_path() ? html_file.parent_path() : ".";
+  const std::string folder_link = UrlPath(folder.filename().string());
+  MakeOutputDirectory(folder);
+  std::vector<Entry> entries = MakeEntries(files);
+  for (Entry& entry : entries) {
+    entry.view_links = FileLinks(entry, options, folder);
+    entry.front_links = FileLinks(entry, options, front_dir);
+  }
+  const std::vector<View> views = MakeViews(entries);
+  SetAnchors(entries, views, folder_link);
+  WritePictures(entries, folder, run);
+  const std::vector<TemplateFigure> templates = WriteTemplatePictures(options.templates, folder, run);
+  const std::string front_page = "../" + UrlPath(html_file.filename().string());
+  for (const View& view : views) WriteView(view, folder, front_page, options, run);
+  WriteWholeFile(html_file, FrontPage(entries, views, templates, GalleryTitle(files), folder_link, front_dir, options));
+}
+
+}  // namespace talovex

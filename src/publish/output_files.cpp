@@ -1,0 +1,95 @@
+#include "publish/output_files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "base/stop.hpp"
+#include "base/temporary_file.hpp"
+
+namespace talovex {
+namespace {
+
+// As the kernel counts links in a path.
+constexpr int kMostLinks = 40;
+
+// What a symbolic link, and the links it leads to, finally name.
+std::filesystem::path FollowLinks(std::filesystem::path path) {
+  for (int hop = 0; hop < kMostLinks; ++hop) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) return path;
+    const std::filesystem::path target = std::filesystem::read_symlink(path, error);
+    if (error) return path;
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  return path;
+}
+
+}  // namespace
+
+OutputFile::~OutputFile() { Discard(); }
+
+void OutputFile::Open(const std::filesystem::path& path) {
+  Discard();
+  path_ = path;
+  final_ = FollowLinks(path);
+  struct stat existing;
+  const bool exists = ::stat(final_.c_str(), &existing) == 0;
+  if (exists && S_ISDIR(existing.st_mode)) IoErrorStop("create", path_.string(), EISDIR);
+  if (exists && !S_ISREG(existing.st_mode)) {
+    // A FIFO's reader, a terminal, a device: written into, never replaced.
+    fd_ = ::open(final_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) IoErrorStop("open", path_.string(), errno);
+    writer_.Start(fd_, path_.string());
+    return;
+  }
+  // The old file's permissions stay (never its set-id bits); a new one gets
+  // 0644 less the umask.
+  temp_.Create(final_);
+  fd_ = temp_.fd();
+  writer_.Start(fd_, path_.string());
+}
+
+void OutputFile::Write(std::string_view bytes) {
+  if (fd_ < 0) IoErrorStop("write", path_.string(), EBADF);
+  writer_.Write(bytes);
+}
+
+void OutputFile::Commit() {
+  if (fd_ < 0) IoErrorStop("write", path_.string(), EBADF);
+  writer_.Flush();
+  const int fd = fd_;
+  fd_ = -1;
+  // The temporary file closes itself as it goes in place.
+  if (temp_.is_open()) {
+    temp_.Commit();
+    return;
+  }
+  if (::close(fd) != 0) IoErrorStop("write", path_.string(), errno);
+}
+
+void OutputFile::Discard() noexcept {
+  if (fd_ >= 0 && !temp_.is_open()) ::close(fd_);
+  fd_ = -1;
+  temp_.Discard();
+  writer_.Clear();
+}
+
+void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes) {
+  OutputFile file;
+  file.Open(path);
+  file.Write(bytes);
+  file.Commit();
+}
+
+void MakeOutputDirectory(const std::filesystem::path& dir) {
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  if (error) IoErrorStop("create the directory", dir.string(), error.value());
+  if (!std::filesystem::is_directory(dir, error)) IoErrorStop("create the directory", dir.string(), ENOTDIR);
+}
+
+}  // namespace talovex

@@ -1,0 +1,87 @@
+#include "publish/page_outputs.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "dos/read_only_file.hpp"
+#include "pages/page_picture.hpp"
+#include "publish/ordered_work.hpp"
+#include "publish/output_files.hpp"
+#include "publish/progress.hpp"
+#include "publish/utf8_copy.hpp"
+
+namespace talovex {
+namespace {
+
+constexpr std::size_t kCopyPiece = 64 * 1024;
+
+// Copies a file through the UTF-8 copier in pieces; false when it cannot be read.
+bool CopyInUtf8(const std::filesystem::path& from, const std::filesystem::path& to) {
+  const int fd = OpenReadOnly(from);
+  if (fd < 0) return false;
+  OutputFile out;
+  out.Open(to);
+  Utf8Copier copier;
+  std::string piece(kCopyPiece, '\0');
+  std::string copy;
+  for (;;) {
+    const ssize_t got = ::read(fd, piece.data(), piece.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      const int error = errno;
+      ::close(fd);
+      if (got < 0) {
+        errno = error;
+        return false;
+      }
+      break;
+    }
+    copy.clear();
+    copier.Copy(std::string_view(piece.data(), static_cast<std::size_t>(got)), copy);
+    out.Write(copy);
+  }
+  out.Commit();
+  return true;
+}
+
+}  // namespace
+
+std::string PagePictureName(const std::filesystem::path& file, std::size_t page) {
+  return file.stem().string() + "-" + std::to_string(page + 1) + ".png";
+}
+
+void WritePagePictures(const std::vector<DisplayFileInfo>& files, const std::filesystem::path& dir, OutputRun& run) {
+  MakeOutputDirectory(dir);
+  Progress progress(PageTotal(files));
+  OrderedWork work(run.jobs);
+  for (const DisplayFileInfo& file : files) {
+    const bool whole = ForEachPage(file, [&](std::size_t page, const Screen& screen) {
+      auto png = std::make_shared<std::string>();
+      work.Add([png, screen] { *png = ScreenPng(screen); },
+               [png, &progress, path = dir / PagePictureName(file.path, page)] {
+                 WriteWholeFile(path, *png);
+                 progress.PagesDone(1);
+               });
+    });
+    if (!whole) ++run.failures;
+  }
+  work.Finish();
+}
+
+std::string Utf8CopyName(const std::filesystem::path& file) { return file.stem().string() + ".utf8ans"; }
+
+void WriteUtf8Copies(const std::vector<DisplayFileInfo>& files, const std::filesystem::path& dir, OutputRun& run) {
+  MakeOutputDirectory(dir);
+  Progress progress(PageTotal(files));
+  for (const DisplayFileInfo& file : files) {
+    if (!CopyInUtf8(file.path, dir / Utf8CopyName(file.path))) {
+      ReportUnreadable(file.path, errno);
+      ++run.failures;
+    }
+    progress.PagesDone(file.pages);
+  }
+}
+
+}  // namespace talovex

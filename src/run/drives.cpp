@@ -1,0 +1,166 @@
+#include "run/drives.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "base/printable.hpp"
+#include "dos/read_only_file.hpp"
+
+namespace talovex {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A handful of lines; anything larger is no drive file.
+constexpr std::uint64_t kDriveFileLimit = 64 * 1024;
+constexpr std::string_view kExample = "C=/home/bbs/.dosemu/drive_c";
+
+bool IsComment(std::string_view line) { return line.empty() || line.starts_with(';') || line.starts_with('#'); }
+
+std::string_view WithoutLineEnd(std::string_view line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+  return line;
+}
+
+// "C=FOLDER" (or "C:=FOLDER"): the letter and the folder, or false.
+bool SplitSetting(std::string_view line, char& letter, std::string_view& folder) {
+  if (line.size() < 3 || DriveLetterOf(std::string(1, line[0]) + ":") == 0) return false;
+  std::size_t at = 1;
+  if (line[at] == ':') ++at;
+  if (at >= line.size() || line[at] != '=') return false;
+  letter = line[0];
+  folder = line.substr(at + 1);
+  return !folder.empty();
+}
+
+fs::path FolderFrom(std::string_view folder, const fs::path& own_home) {
+  const fs::path path(folder);
+  return path.is_absolute() ? path : own_home / path;
+}
+
+// The whole file, or false with errno set; a missing file is empty.
+bool ReadDriveFile(const fs::path& file, std::string& text) {
+  const int fd = OpenReadOnly(file, kDriveFileLimit);
+  if (fd < 0) return errno == ENOENT;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::read(fd, buffer, sizeof buffer)) != 0) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+      return false;
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+void ReadFileSettings(const fs::path& file, const fs::path& own_home, DriveSettings& settings) {
+  std::string text;
+  if (!ReadDriveFile(file, text)) {
+    const int error = errno;
+    settings.problems.push_back(
+        {.source = file.string(),
+         .where = {},
+         .message = "cannot be read (" + OpenFailure(file, error) + "); its drive letters are taken from the root"});
+    return;
+  }
+  std::size_t number = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view line = WithoutLineEnd(std::string_view(text).substr(start, end - start));
+    start = end + 1;
+    ++number;
+    if (IsComment(line)) continue;
+    char letter = 0;
+    std::string_view folder;
+    const std::string origin = file.filename().string() + " line " + std::to_string(number);
+    if (SplitSetting(line, letter, folder)) {
+      settings.drives.Set(letter, {.folder = FolderFrom(folder, own_home), .origin = origin});
+    } else {
+      settings.problems.push_back({.source = file.string(),
+                                   .where = "line " + std::to_string(number),
+                                   .message = "\"" + std::string(line) +
+                                              "\" is no drive setting (a letter, \"=\" and its folder: " +
+                                              std::string(kExample) + "); the line is left out"});
+    }
+  }
+}
+
+void ReadVariableSettings(std::span<const std::string> environment, const fs::path& own_home, DriveSettings& settings) {
+  for (const std::string& entry : environment) {
+    if (!entry.starts_with(kDriveVariablePrefix)) continue;
+    const std::string_view setting = std::string_view(entry).substr(kDriveVariablePrefix.size());
+    char letter = 0;
+    std::string_view folder;
+    const std::string name(setting.substr(0, setting.find('=')));
+    if (name.size() == 1 && SplitSetting(setting, letter, folder)) {
+      settings.drives.Set(letter,
+                          {.folder = FolderFrom(folder, own_home), .origin = std::string(kDriveVariablePrefix) + name});
+    } else if (name.size() != 1 || DriveLetterOf(name + ":") == 0) {
+      settings.problems.push_back({.source = std::string(kDriveVariablePrefix) + name,
+                                   .where = {},
+                                   .message = "names no drive (TALOVEX_DRIVE_A to TALOVEX_DRIVE_Z); it is left out"});
+    }
+    // An empty value sets nothing: the file's setting, or the root, stays.
+  }
+}
+
+}  // namespace
+
+DriveSettings LoadDriveSettings(const std::filesystem::path& file, std::span<const std::string> environment,
+                                const std::filesystem::path& own_home) {
+  DriveSettings settings;
+  ReadFileSettings(file, own_home, settings);
+  ReadVariableSettings(environment, own_home, settings);
+  return settings;
+}
+
+std::string DriveProblem::Line() const {
+  return "talovex: " + Printable(source) + (where.empty() ? "" : " " + where) + ": " + Printable(message);
+}
+
+std::string HomeMend(std::string_view dos_home, const DriveMap& drives, const std::filesystem::path& drive_file) {
+  const char letter = DriveLetterOf(dos_home);
+  if (letter == 0) return "correct line 1 of TALOVEX.CFG";
+  const std::string drive = std::string(1, letter) + ":";
+  if (const DriveMap::Drive* set = drives.Find(letter)) {
+    std::error_code error;
+    const bool there = std::filesystem::is_directory(set->folder, error);
+    return "drive " + drive + " is " + Printable(set->folder.string()) + " by " + Printable(set->origin) +
+           (there ? "" : ", a folder that is not there") + ": correct that setting";
+  }
+  return "if drive " + drive + " is a folder of a DOS emulator, say which in " + Printable(drive_file.string()) + ": " +
+         std::string(1, letter) + "=/home/bbs/.dosemu/drive_" + static_cast<char>(letter - 'A' + 'a');
+}
+
+std::string DriveOfHome(std::string_view dos_home, const DriveMap& drives) {
+  const char letter = DriveLetterOf(dos_home);
+  if (letter == 0) return {};
+  const std::string drive = "drive " + std::string(1, letter) + ": is ";
+  const DriveMap::Drive* set = drives.Find(letter);
+  if (set == nullptr) return drive + "the root, as no setting names it";
+  return drive + Printable(set->folder.string()) + " by " + Printable(set->origin);
+}
+
+std::string MissingHomeLine(std::string_view dos_home, const std::filesystem::path& found, const DriveMap& drives,
+                            const std::filesystem::path& drive_file, std::string_view consequence) {
+  const std::filesystem::path shown = found.has_filename() ? found : found.parent_path();
+  return "talovex: the BBS home " + Printable(dos_home) + " (line 1 of TALOVEX.CFG) is " + Printable(shown.string()) +
+         " here, which is no folder; " + std::string(consequence) + " (" + HomeMend(dos_home, drives, drive_file) + ")";
+}
+
+std::vector<std::string> DriveVariables(const char* const* entries) {
+  std::vector<std::string> found;
+  for (; entries != nullptr && *entries != nullptr; ++entries) {
+    if (std::string_view(*entries).starts_with(kDriveVariablePrefix)) found.emplace_back(*entries);
+  }
+  return found;
+}
+
+}  // namespace talovex
