@@ -1,8 +1,9 @@
 # The installed tool: the programs, their manual pages, the screen files a
 # BBS starts from and the demo board, all under share/talovex/.
 #   share/talovex/          TALOVEX.ANS, MENUS.ANS, MENU1.ANS to MENU4.ANS
-#   share/talovex/demo/     TALOVEX.CFG, the six screen files and bbs/: a board
-#                           to copy and run talovex /r in
+#   share/talovex/demo/     TALOVEX.CFG and bbs/: a board to copy, with the
+#                           screen files beside it, and run talovex /r in
+# The screen files are there once: the demo board uses the same six.
 include(GNUInstallDirs)
 
 set(TALOVEX_SCREEN_FILES TALOVEX.ANS MENUS.ANS MENU1.ANS MENU2.ANS MENU3.ANS MENU4.ANS)
@@ -11,17 +12,21 @@ set(TALOVEX_DATA_DIR ${CMAKE_INSTALL_DATADIR}/talovex)
 
 install(TARGETS talovex)
 install(FILES man/talovex.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES man/talovex.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
+# The file formats' page, talovex(5).
+if(EXISTS ${PROJECT_SOURCE_DIR}/man/talovex.5)
+  install(FILES man/talovex.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
+endif()
 if(TARGET talovex-preview)
   install(TARGETS talovex-preview)
   install(FILES man/talovex-preview.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
 install(FILES ${TALOVEX_SCREEN_FILES} DESTINATION ${TALOVEX_DATA_DIR})
-install(FILES ${TALOVEX_SCREEN_FILES} demo/TALOVEX.CFG DESTINATION ${TALOVEX_DATA_DIR}/demo)
+install(FILES demo/TALOVEX.CFG DESTINATION ${TALOVEX_DATA_DIR}/demo)
 install(DIRECTORY demo/bbs/NWORK DESTINATION ${TALOVEX_DATA_DIR}/demo/bbs FILES_MATCHING PATTERN "*.MNU")
 install(DIRECTORY demo/bbs/MWORK DESTINATION ${TALOVEX_DATA_DIR}/demo/bbs FILES_MATCHING PATTERN "*.DAT")
 # The display files are written there; what a run in the source tree left
 # there stays behind.
 install(DIRECTORY DESTINATION ${TALOVEX_DATA_DIR}/demo/bbs/DISPLAY)
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The sysop's guide; the README is for those who build from the source.
+install(FILES docs/USING.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

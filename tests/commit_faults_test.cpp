@@ -188,7 +188,9 @@ TEST_F(FailingFlush, FailedFolderSyncStopsTheRunBeforeTheFilesAfterIt) {
 }
 
 #else
-TEST(FailingFlush, NeedsLibfiu) { GTEST_SKIP() << "libfiu is not installed (scripts/install-deps test)"; }
+TEST(FailingFlush, NeedsLibfiu) {
+  GTEST_SKIP() << "libfiu is not installed (scripts/install-deps test), or the build is a cross build";
+}
 #endif
 
 }  // namespace

@@ -202,13 +202,18 @@ TEST(DemoArt, TemplatesLeaveRoomForTitleItemsAndStatus) {
     Shown shown(name.c_str());
     const Screen& s = shown.screen();
     const StyleLayout layout = LookupStyleLayout(MenuKind::Main, style);
-    // The longest title and a long BBS name.
-    ExpectBlankRun(s, layout.TitleColumn, layout.TitleRow, 23 + 32, layout.TitleBg, "title");
+    // The longest title and a long BBS name, and a column of gutter on each
+    // side of it, between the text and any frame.
+    ExpectBlankRun(s, layout.TitleColumn - 1, layout.TitleRow, 1 + 23 + 32 + 1, layout.TitleBg, "title");
     for (const MenuKind kind : {MenuKind::Main, MenuKind::FileAreaList}) {
       const StyleLayout items = LookupStyleLayout(kind, style);
+      // The right column as wide as the left one, and the gutter beside it
+      // where the screen has room for one.
+      const int width = items.RightColumn - items.LeftColumn;
+      const int right_end = std::min(kColumns, items.RightColumn + width);
       for (int row = items.FirstRow; row < items.RowLimit; ++row) {
-        ExpectBlankRun(s, items.LeftColumn, row, items.RightColumn - items.LeftColumn, items.TextBg, "left items");
-        ExpectBlankRun(s, items.RightColumn, row, 30, items.TextBg, "right items");
+        ExpectBlankRun(s, items.LeftColumn - 1, row, 1 + width, items.TextBg, "left items");
+        ExpectBlankRun(s, items.RightColumn, row, right_end - items.RightColumn + 1, items.TextBg, "right items");
       }
     }
     ExpectBlankRun(s, 1, 24, 80, 0, "status line");
@@ -312,6 +317,27 @@ TEST(DemoArt, TemplatesLeaveThePromptRowPlain) {
     ExpectBlankRun(caller, 1, 21, 80, 0, "the caller's prompt row");
     for (int col = 0; col < kColumns; ++col)
       ASSERT_EQ(caller.At(col, 1), shown.screen().At(col, 0)) << "the template's row 1 on the caller's row 2";
+  }
+}
+
+// The gallery names the style and the template each file was drawn on,
+// the template by its own picture's name.
+TEST(DemoArt, TheGalleryNamesEachFilesStyleAndTemplate) {
+  static constexpr const char* kNames[] = {"Neon", "Inferno", "Steel", "Ocean"};
+  for (LayoutStyle style = 1; style <= 4; ++style) {
+    SCOPED_TRACE(style);
+    test::ProgramBench bench({}, {"/r"});
+    test::CopyDemoBoard(bench.dir.path());
+    bench.OpenConfig();
+    ComposeMenu(bench.program, MenuKind::Main, style);
+    const test::ProcessResult made =
+        test::RunBinary({TALOVEX_PREVIEW_BINARY, "--html", (bench.dir / "g.html").string()}, {.cwd = bench.dir.path()});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    const std::string front = test::ReadFile(bench.dir / "g.html");
+    const std::string named = "MAIN10.ANS</a></td><td>level 10 &middot; style " + std::to_string(style) + " on MENU" +
+                              std::to_string(style) + ".ANS (TaloVex menu template " + std::to_string(style) + ": " +
+                              kNames[style - 1] + ")";
+    EXPECT_NE(front.find(named), std::string::npos) << front.substr(front.find("MAIN10.ANS</a>"), 200);
   }
 }
 

@@ -61,10 +61,12 @@ class InstalledTree : public testing::Test {
     return Installed(std::string("share/man/man") + page.section) / page.file;
   }
 
-  // A writable copy of the installed demo board, as a sysop makes one.
+  // A writable copy of the installed demo board with the installed screen
+  // files beside it, as the sysop's guide makes one.
   fs::path CopyOfDemo() const {
     const fs::path copy = work_ / "demo";
     fs::copy(DataDir() / "demo", copy, fs::copy_options::recursive);
+    for (const char* name : test::kScreenFiles) fs::copy_file(DataDir() / name, copy / name);
     return copy;
   }
 
@@ -77,15 +79,20 @@ TEST_F(InstalledTree, HoldsTheProgramsTheScreenFilesAndTheDemoBoard) {
     EXPECT_TRUE((fs::status(Installed(program)).permissions() & fs::perms::others_exec) != fs::perms::none) << program;
   for (const ManPage& page : kManPages) EXPECT_TRUE(fs::is_regular_file(ManPath(page))) << page.file;
 
+  EXPECT_TRUE(fs::is_regular_file(Installed("share/doc/talovex/USING.md")));
+
   const fs::path demo = test::SourceDir() / "demo";
-  for (const char* name : test::kScreenFiles)
+  const std::set<fs::path> screen_files(test::kScreenFiles.begin(), test::kScreenFiles.end());
+  for (const fs::path& name : screen_files)
     EXPECT_TRUE(test::ReadFile(DataDir() / name) == test::ReadFile(demo / name)) << name;
 
   // The board as the program reads it: not the lists the records are made
-  // from, nor what a run in the source tree left in DISPLAY.
+  // from, nor what a run in the source tree left in DISPLAY, nor the screen
+  // files again, which are installed once, beside it.
   std::set<fs::path> board;
   for (const fs::path& file : FilesBelow(demo))
-    if (file.extension() != ".txt" && file.parent_path() != "bbs/DISPLAY") board.insert(file);
+    if (file.extension() != ".txt" && file.parent_path() != "bbs/DISPLAY" && !screen_files.contains(file))
+      board.insert(file);
   EXPECT_EQ(FilesBelow(DataDir() / "demo"), board);
   for (const fs::path& file : board)
     EXPECT_TRUE(test::ReadFile(DataDir() / "demo" / file) == test::ReadFile(demo / file)) << file;

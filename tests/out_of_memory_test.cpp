@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -29,11 +30,25 @@ void NoMoreMemory() {
   ::setrlimit(RLIMIT_AS, &limit);
 }
 
+// Whether the limit of NoMoreMemory holds here: qemu-user, which runs the
+// arm64 tests, keeps the address-space limit for itself and never passes it
+// on, so an allocation still succeeds under it.
+bool AddressLimitHolds() {
+  const test::ChildStop child = test::InChild([] {
+    NoMoreMemory();
+    void* volatile block = std::malloc(64 << 20);
+    throw ProgramStop(block == nullptr ? 0 : 1, "");
+  });
+  return child.exit_code == 0;
+}
+
 class OutOfMemory : public ::testing::Test {
  protected:
   void SetUp() override {
     if (test::kAddressSanitizer)
       GTEST_SKIP() << "the address sanitizer reserves its shadow memory and reports a failed allocation itself";
+    if (!AddressLimitHolds())
+      GTEST_SKIP() << "the address-space limit is not enforced here (qemu-user keeps it for itself)";
   }
 };
 

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "dos/read_only_file.hpp"
+#include "emu/colour.hpp"
 #include "emu/cp437.hpp"
+#include "menus/style_layout.hpp"
 #include "pages/display_pages.hpp"
 #include "pages/page_picture.hpp"
 #include "publish/utf8_copy.hpp"
@@ -22,6 +24,7 @@
 #include "support/pty_session.hpp"
 #include "support/small_bbs.hpp"
 #include "support/test_support.hpp"
+#include "support/two_page_board.hpp"
 
 namespace talovex {
 namespace {
@@ -36,27 +39,8 @@ constexpr long kCheckMemoryLimitKb = (test::kAddressSanitizer ? 256 : 64) * 1024
 
 // A small BBS whose Main menu needs two pages in every style, built by the
 // real talovex /r.
-class Preview : public ::testing::Test {
+class Preview : public test::TwoPageBoardTest {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = new test::TempDir;
-    const fs::path d = dir_->path();
-    test::WriteSmallBbs(d);
-    std::string main = "Main menu\r\n";
-    for (int i = 0; i < 30; ++i) {
-      const char key = static_cast<char>(i < 26 ? 'A' + i : '0' + i - 26);
-      main += std::string(1, key) + ",Entry " + std::to_string(i) + ",10\r\n";
-    }
-    test::WriteFile(d / "bbs" / "NWORK" / "MAIN.MNU", main);
-    const test::ProcessResult built = test::RunBinary({test::TalovexBinary(), "/r"}, {.cwd = d});
-    ASSERT_EQ(built.exit_code, 0) << built.err;
-  }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
-
-  static fs::path Dir() { return dir_->path(); }
   static fs::path Display() { return Dir() / "bbs" / "DISPLAY"; }
 
   static std::vector<fs::path> DisplayFiles() {
@@ -72,11 +56,7 @@ class Preview : public ::testing::Test {
     args.insert(args.begin(), TALOVEX_PREVIEW_BINARY);
     return test::RunBinary(args, {.cwd = cwd.empty() ? Dir() : cwd});
   }
-
-  static test::TempDir* dir_;
 };
-
-test::TempDir* Preview::dir_ = nullptr;
 
 TEST_F(Preview, HelpVersionAndUsageErrors) {
   const test::ProcessResult help = Run({"--help"});
@@ -305,23 +285,31 @@ TEST_F(Preview, GalleryInARealBrowser) {
   // (the configuration's last for the kinds written once) and its links.
   EXPECT_NE(front.find("<h2>Main Menu</h2>"), std::string::npos);
   EXPECT_LT(front.find("<h2>Main Menu</h2>"), front.find("<h2>File Area Directory List</h2>"));
-  EXPECT_NE(front.find(">MAIN10.ANS</a></td><td>level 10 &middot; 2 pages"), std::string::npos);
-  EXPECT_NE(front.find(">SYSOPALL.ANS</a></td><td>level 20 &middot; 1 page"), std::string::npos);
+  // and the style it was drawn in (these templates carry no name of their own).
+  EXPECT_TRUE(std::regex_search(
+      front, std::regex(">MAIN10.ANS</a></td><td>level 10 &middot; style ([1-4]) on MENU\\1\\.ANS &middot; 2 pages")));
+  EXPECT_TRUE(std::regex_search(
+      front, std::regex(">SYSOPALL.ANS</a></td><td>level 20 &middot; style ([1-4]) on MENU\\1\\.ANS &middot; 1 page")));
   EXPECT_NE(front.find("utf8/MAIN10.utf8ans\">UTF-8 copy</a>"), std::string::npos);
   EXPECT_NE(front.find("DISPLAY/MAIN10.ANS\">display file</a>"), std::string::npos);
   // Every page shows a picture beside the front page, a page the same as the
   // one before it that one's.
   std::size_t figures = 0;
+  std::set<std::string> views;
   const std::regex picture(
       "<img loading=\"lazy\" decoding=\"async\" width=\"640\" height=\"400\" alt=\"[^\"]*\" src=\"([^\"]+)\"");
   for (const auto& entry : fs::directory_iterator(out / "gallery_files")) {
     if (entry.path().extension() != ".html") continue;
+    views.insert(entry.path().filename().string());
     const std::string view = test::ReadFile(entry.path());
     for (std::sregex_iterator it(view.begin(), view.end(), picture), end; it != end; ++it, ++figures)
       EXPECT_EQ(test::DecodePng(test::ReadFile(out / "gallery_files" / (*it)[1].str())).width, 640) << (*it)[1];
   }
   // Each page in the view of every level that sees it: at least once.
   EXPECT_GE(figures, pages);
+  // The level views are named by the level's number; beside them, who sees
+  // which entry.
+  EXPECT_EQ(views, (std::set<std::string>{"access.html", "level-10.html", "level-20.html"}));
   // The templates beside TALOVEX.CFG, each linked.
   const std::regex template_link(
       "<article class=\"template\" id=\"template-(\\d)\" data-file=\"(MENU\\d\\.ANS)\">\n"
@@ -359,7 +347,7 @@ TEST_F(Preview, GalleryInARealBrowser) {
   const test::ProcessResult screenshot =
       test::RunChromium(chromium, out / "profile-shot",
                         {"--window-size=1400,1000", "--screenshot=" + shot.string(),
-                         "file://" + (out / "gallery_files" / "level-1.html").string()});
+                         "file://" + (out / "gallery_files" / "level-10.html").string()});
   ASSERT_EQ(screenshot.exit_code, 0) << screenshot.err;
   const test::Pixels pixels = test::DecodePng(test::ReadFile(shot));
   EXPECT_EQ(pixels.width, 1400);
@@ -368,6 +356,98 @@ TEST_F(Preview, GalleryInARealBrowser) {
   for (int y = 0; y < pixels.height; y += 2)
     for (int x = 0; x < pixels.width; x += 2) colours.insert(pixels.At(x, y));
   EXPECT_TRUE(colours.contains(kVga[1]));
+}
+
+// The access view: each menu's entries against the levels, in numeric order
+// with the empty level line as level 0, the level that first sees an entry
+// marked, and the level views named by number.
+TEST(GalleryAccess, ShowsWhoSeesWhichEntryAndWhatEachLevelGains) {
+  const std::string chromium = test::FindChromium();
+  if (chromium.empty()) GTEST_SKIP() << "chromium is not installed (apt-get install chromium, or set TALOVEX_CHROMIUM)";
+  test::TempDir board;
+  test::WriteSmallBbs(board.path());
+  test::WriteFile(board / "TALOVEX.CFG", "bbs\\\r\nTest BBS\r\n20\r\n\r\n10\r\n");
+  test::WriteFile(board / "bbs" / "NWORK" / "MAIN.MNU",
+                  "Main menu\r\nA,Anyone,0\r\nB,Basic,10\r\nC,Callers of twenty,20\r\nD,Deeper,30\r\n");
+  const test::ProcessResult built = test::RunBinary({test::TalovexBinary(), "/r"}, {.cwd = board.path()});
+  ASSERT_EQ(built.exit_code, 0) << built.err;
+  const test::ProcessResult made =
+      test::RunBinary({TALOVEX_PREVIEW_BINARY, "--html", (board / "g.html").string()}, {.cwd = board.path()});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  for (const char* view : {"level-0.html", "level-10.html", "level-20.html", "access.html"})
+    EXPECT_TRUE(fs::exists(board / "g_files" / view)) << view;
+  EXPECT_NE(test::ReadFile(board / "g.html").find("g_files/access.html\">Who sees which entry</a>"), std::string::npos);
+
+  const test::ProcessResult dom = test::RunChromium(
+      chromium, board / "profile", {"--dump-dom", "file://" + (board / "g_files" / "access.html").string()});
+  ASSERT_EQ(dom.exit_code, 0) << dom.err;
+  const std::size_t main = dom.out.find("<section class=\"menu-access\" data-menu=\"Main Menu\">");
+  ASSERT_NE(main, std::string::npos) << dom.out.substr(0, 2000);
+  const std::string section = dom.out.substr(main, dom.out.find("</section>", main) - main);
+  EXPECT_NE(section.find("<th>level 0</th><th>level 10</th><th>level 20</th>"), std::string::npos) << section;
+  // Per entry: what levels 0, 10 and 20 see of it (. none, o seen, + new there).
+  const auto marks = [&section](std::string_view entry) {
+    const std::size_t row = section.find(std::string(entry) + "</th>");
+    if (row == std::string::npos) return std::string("missing");
+    std::string shown;
+    const std::string tail = section.substr(row, section.find("</tr>", row) - row);
+    const std::regex cell("<td class=\"(unseen|seen|seen gained)\"");
+    for (std::sregex_iterator it(tail.begin(), tail.end(), cell), end; it != end; ++it)
+      shown += (*it)[1] == "unseen" ? '.' : (*it)[1] == "seen" ? 'o' : '+';
+    return shown;
+  };
+  EXPECT_EQ(marks("[A] Anyone"), "ooo");
+  EXPECT_EQ(marks("[B] Basic"), ".+o");
+  EXPECT_EQ(marks("[C] Callers of twenty"), "..+");
+  EXPECT_EQ(marks("[D] Deeper"), "...");
+  EXPECT_NE(section.find("<td></td><td>+1</td><td>+1</td></tr>"), std::string::npos) << section;
+}
+
+// Art where the entries write: the check's finding marks every page drawn on
+// that template, with an outline of the cells (a row lower, as the caller
+// sees them) and the finding's text.
+TEST(GalleryMarks, PagesWhoseTemplateTheCheckFaultsCarryItsFinding) {
+  const std::string chromium = test::FindChromium();
+  if (chromium.empty()) GTEST_SKIP() << "chromium is not installed (apt-get install chromium, or set TALOVEX_CHROMIUM)";
+  test::TempDir board;
+  test::WriteSmallBbs(board.path());
+  for (LayoutStyle style = 1; style <= 4; ++style) {
+    const StyleLayout layout = LookupStyleLayout(MenuKind::Main, style);
+    // A glyph in the description of the second row's entry.
+    test::WriteFile(board / TemplateName(style), test::SmallTemplate(style) + "\x1b[" +
+                                                     std::to_string(layout.FirstRow + 1) + ";" +
+                                                     std::to_string(layout.LeftColumn + 5) + "H\x1b[0;1;33;" +
+                                                     std::string(BackgroundParameter(layout.TextBg)) + "m*\x1b[0m");
+  }
+  const test::ProcessResult built = test::RunBinary({test::TalovexBinary(), "/r"}, {.cwd = board.path()});
+  ASSERT_EQ(built.exit_code, 0) << built.err;
+  const test::ProcessResult made =
+      test::RunBinary({TALOVEX_PREVIEW_BINARY, "--html", (board / "g.html").string()}, {.cwd = board.path()});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  const std::string front = test::ReadFile(board / "g.html");
+  EXPECT_NE(front.find("<tr class=\"display-file marked\" data-file=\"MAIN10.ANS\">"), std::string::npos);
+
+  const test::ProcessResult dom = test::RunChromium(
+      chromium, board / "profile", {"--dump-dom", "file://" + (board / "g_files" / "level-10.html").string()});
+  ASSERT_EQ(dom.exit_code, 0) << dom.err;
+  const std::size_t main = dom.out.find("data-file=\"MAIN10.ANS\"");
+  ASSERT_NE(main, std::string::npos);
+  const std::string article = dom.out.substr(main, dom.out.find("</article>", main) - main);
+  const std::smatch style_named = [&] {
+    std::smatch m;
+    std::regex_search(article, m, std::regex("style ([1-4]) on MENU"));
+    return m;
+  }();
+  ASSERT_FALSE(style_named.empty()) << article.substr(0, 600);
+  const StyleLayout layout = LookupStyleLayout(MenuKind::Main, static_cast<LayoutStyle>(std::stoi(style_named[1])));
+  const std::string row = std::to_string(layout.FirstRow + 2);
+  const std::string col = std::to_string(layout.LeftColumn + 5);
+  EXPECT_NE(article.find("<div class=\"mark\" data-cells=\"" + row + "," + col + "," + row + "," + col + "\""),
+            std::string::npos)
+      << article.substr(0, 2000);
+  EXPECT_NE(article.find(" rows " + row + "-" + row + ", columns " + col + "-" + col + " (as a caller sees them)"),
+            std::string::npos);
+  EXPECT_NE(article.find("overwrite the art here only in part"), std::string::npos);
 }
 
 // The templates' part of the gallery: the templates beside TALOVEX.CFG in

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <bitset>
+#include <bit>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 namespace talovex {
 namespace {
@@ -43,12 +45,116 @@ constexpr std::array<bool, 256> kEndsPrintRun = [] {
   return table;
 }();
 
-// The bottom row's cells in the drawn set.
-const std::bitset<kCells> kBottomRow = [] {
-  std::bitset<kCells> mask;
-  for (int c = 0; c < kColumns; ++c) mask.set(static_cast<std::size_t>((kRows - 1) * kColumns + c));
-  return mask;
-}();
+// The final bytes of the sequences the driver acts on.
+enum CsiFinal : std::uint8_t {
+  kCursorUp = 'A',
+  kCursorDown = 'B',
+  kCursorForward = 'C',
+  kCursorBackward = 'D',
+  kCursorPosition = 'H',
+  kEraseDisplay = 'J',
+  kEraseLine = 'K',
+  kHorizontalVerticalPosition = 'f',
+  kSetMode = 'h',
+  kResetMode = 'l',
+  kSelectGraphicRendition = 'm',
+  kDeviceStatusReport = 'n',
+  kSaveCursor = 's',
+  kRestoreCursor = 'u',
+};
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+std::uint64_t LoadWord(const std::uint8_t* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// The high bit of each byte of the word below 0x20; a borrow may mark bytes
+// after the first such byte too, never one before it.
+std::uint64_t BelowSpace(std::uint64_t word) { return (word - kEveryByte * 0x20) & ~word & (kEveryByte * 0x80); }
+
+// The place in the word, from its first byte in memory, of the first byte
+// whose high bit is set in `marks` (not 0).
+int FirstMarked(std::uint64_t marks) { return (kLittleEndian ? std::countr_zero(marks) : std::countl_zero(marks)) / 8; }
+
+// How many of the bytes from p on, at most `most`, are glyphs. Runs of art
+// are mostly a glyph or two between sequences: the first few bytes are
+// tested one by one, a test the processor guesses well and runs ahead of.
+// Longer runs, of plain text above all, have no byte below 0x20 in most
+// words of eight: a word is tested at once, and the first such byte in it
+// found without a loop.
+int GlyphCount(const std::uint8_t* p, const std::uint8_t* end, int most) {
+  constexpr int kOneByOne = 4;
+  const int first = static_cast<int>(std::min<std::ptrdiff_t>({kOneByOne, most, end - p}));
+  int n = 0;
+  while (n < first && !kEndsPrintRun[p[n]]) ++n;
+  if (n < first || n == most) return n;
+  while (n < most && end - p - n >= 8) {
+    const std::uint64_t below_space = BelowSpace(LoadWord(p + n));
+    if (below_space == 0) {
+      n += 8;
+      continue;
+    }
+    n += FirstMarked(below_space);
+    if (n >= most || kEndsPrintRun[p[n]]) return std::min(n, most);
+    ++n;  // a control the driver shows as a glyph
+  }
+  while (n < most && p + n < end && !kEndsPrintRun[p[n]]) ++n;
+  return std::min(n, most);
+}
+
+// Four glyphs in one attribute as the four cells they make, in the order
+// of a little-endian word.
+std::uint64_t FourCells(std::uint32_t four, std::uint64_t attributes) {
+  std::uint64_t cells = four;
+  cells = (cells | (cells << 16)) & 0x0000FFFF0000FFFF;
+  cells = (cells | (cells << 8)) & 0x00FF00FF00FF00FF;
+  return cells | attributes;
+}
+
+// n glyphs into cells, all in one attribute: four cells a store, the last
+// four (or two) overlapping the ones before them where n is not a multiple,
+// so that a run of art, mostly a glyph or two long, takes no loop.
+static_assert(sizeof(Cell) == 2 && offsetof(Cell, ch) == 0 && offsetof(Cell, attr) == 1);
+void StoreGlyphs(Cell* out, const std::uint8_t* in, int n, std::uint8_t attr) {
+  if constexpr (kLittleEndian) {
+    const std::uint64_t attributes = 0x0100010001000100 * std::uint64_t{attr};
+    const auto store_four = [&](int at) {
+      std::uint32_t four;
+      std::memcpy(&four, in + at, sizeof four);
+      const std::uint64_t cells = FourCells(four, attributes);
+      std::memcpy(static_cast<void*>(out + at), &cells, sizeof cells);
+    };
+    const auto store_two = [&](int at) {
+      const std::uint32_t cells =
+          in[at] | std::uint32_t{attr} << 8 | std::uint32_t{in[at + 1]} << 16 | std::uint32_t{attr} << 24;
+      std::memcpy(static_cast<void*>(out + at), &cells, sizeof cells);
+    };
+    if (n >= 4) {
+      for (int at = 0; at < n - 4; at += 4) store_four(at);
+      store_four(n - 4);
+    } else if (n >= 2) {
+      store_two(0);
+      store_two(n - 2);
+    } else if (n == 1) {
+      *out = Cell{*in, attr};
+    }
+    return;
+  }
+  for (; n > 0; --n) *out++ = Cell{*in++, attr};
+}
+
+// n cells made the same, four a store.
+void FillCells(Cell* out, int n, Cell cell) {
+  std::uint16_t two;
+  std::memcpy(&two, &cell, sizeof two);
+  const std::uint64_t four = 0x0001000100010001 * std::uint64_t{two};
+  for (; n >= 4; n -= 4, out += 4) std::memcpy(static_cast<void*>(out), &four, sizeof four);
+  std::fill_n(out, n, cell);
+}
 
 }  // namespace
 
@@ -64,14 +170,35 @@ void AnsiDriver::ClearAll(Screen& screen) const {
   screen.row = 0;
 }
 
-void AnsiDriver::ScrollUp(Screen& screen) const {
-  std::copy(screen.cells.begin() + kColumns, screen.cells.end(), screen.cells.begin());
-  std::fill(screen.cells.end() - kColumns, screen.cells.end(), Cell{' ', attr_});
-  screen.drawn >>= kColumns;
-  screen.drawn |= kBottomRow;
+int AnsiDriver::PlaceOf(int row) const {
+  const int place = row + top_;
+  return place < kRows ? place : place - kRows;
 }
 
-void AnsiDriver::LineFeed(Screen& screen) const {
+Cell* AnsiDriver::RowCells(Screen& screen, int row) const {
+  return &screen.cells[static_cast<std::size_t>(PlaceOf(row) * kColumns)];
+}
+
+void AnsiDriver::ScrollUp(Screen& screen) {
+  // The top row's cells become the new bottom row where they lie, so text
+  // that scrolls line after line moves no other row; the rows go to their
+  // places once, when the write has been read (PutRowsInPlace).
+  const int top = PlaceOf(0);
+  FillCells(RowCells(screen, 0), kColumns, Cell{' ', attr_});
+  screen.drawn.SetRow(top);
+  top_ = top + 1 == kRows ? 0 : top + 1;
+}
+
+void AnsiDriver::PutRowsInPlace(Screen& screen) {
+  if (top_ == 0) return;
+  const std::array<Cell, kCells> rows = screen.cells;
+  const auto first = rows.begin() + static_cast<std::ptrdiff_t>(top_ * kColumns);
+  std::copy(rows.begin(), first, std::copy(first, rows.end(), screen.cells.begin()));
+  screen.drawn.RotateRows(top_);
+  top_ = 0;
+}
+
+void AnsiDriver::LineFeed(Screen& screen) {
   if (++screen.row >= kRows) {
     ScrollUp(screen);
     screen.row = kRows - 1;
@@ -83,7 +210,10 @@ void AnsiDriver::Control(Screen& screen, std::uint8_t byte, DriverSink& sink) {
     case '\r': screen.column = 0; break;
     case '\n': LineFeed(screen); break;
     case '\b': screen.column = std::max(0, screen.column - 1); break;
-    case '\a': sink.Bell(); break;
+    case '\a':
+      PutRowsInPlace(screen);
+      sink.Bell();
+      break;
     case '\t': screen.column = std::min(kColumns - 1, (screen.column / 8 + 1) * 8); break;
     default: break;
   }
@@ -111,28 +241,19 @@ inline std::uint8_t AnsiDriver::ApplySgr(std::uint8_t attr, int p) {
                                    kSgrMasks[static_cast<std::size_t>(p)].set);
 }
 
-const std::uint8_t* AnsiDriver::PrintRun(Screen& screen, const std::uint8_t* p, const std::uint8_t* end) const {
-  // Glyphs up to the next ESC or driver control, a row at a time: this is
-  // where the time of plain text and art goes. The attribute is read once:
-  // a byte stored into a cell might, for all the compiler knows, change it.
-  const std::uint8_t attr = attr_;
+const std::uint8_t* AnsiDriver::PrintRun(Screen& screen, const std::uint8_t* p, const std::uint8_t* end) {
+  // Glyphs up to the next ESC or driver control, as many of a row as there
+  // are at once: this is where the time of plain text and art goes.
+  // Sequences in art often follow one another with no glyph between them.
+  if (kEndsPrintRun[*p]) return p;
   int col = screen.column;
   int row = screen.row;
-  while (p < end) {
-    Cell* cells = &screen.cells[static_cast<std::size_t>(row * kColumns)];
-    const std::size_t base = static_cast<std::size_t>(row * kColumns);
-    while (p < end && col < kColumns) {
-      const std::uint8_t b = *p;
-      if (kEndsPrintRun[b]) {
-        screen.column = col;
-        screen.row = row;
-        return p;
-      }
-      cells[col] = Cell{b, attr};
-      screen.drawn[base + static_cast<std::size_t>(col)] = true;
-      ++col;
-      ++p;
-    }
+  for (;;) {
+    const int n = GlyphCount(p, end, kColumns - col);
+    StoreGlyphs(RowCells(screen, row) + col, p, n, attr_);
+    screen.drawn.SetRun(PlaceOf(row), col, col + n);
+    col += n;
+    p += n;
     if (col < kColumns) break;
     // The driver wraps as soon as the last column is written, not when the
     // next character arrives.
@@ -177,7 +298,7 @@ const std::uint8_t* AnsiDriver::WholeSequence(Screen& screen, const std::uint8_t
     const std::uint8_t b = *q++;
     if (b == ';') {
       ++count;
-    } else if (b == 'm' && marker == 0) {
+    } else if (b == kSelectGraphicRendition && marker == 0) {
       attr_ = attr;
       return q;
     } else if (b >= 0x40 && b <= 0x7E) {
@@ -246,6 +367,7 @@ void AnsiDriver::Feed(Screen& screen, std::span<const std::uint8_t> bytes, Drive
         break;
     }
   }
+  PutRowsInPlace(screen);
 }
 
 // Every byte of a sequence but its digits, which Feed accumulates itself.
@@ -280,39 +402,47 @@ void AnsiDriver::Dispatch(Screen& screen, std::uint8_t final_byte, DriverSink& s
   if (private_marker_ == '=' || private_marker_ == '?') {
     // Set and reset mode: only line wrap (7) is kept; the video mode numbers
     // would change the adapter's mode, which this screen never does.
-    if ((final_byte == 'h' || final_byte == 'l') && Param(0, 0) == kLineWrapMode) wrap_ = final_byte == 'h';
+    if ((final_byte == kSetMode || final_byte == kResetMode) && Param(0, 0) == kLineWrapMode) {
+      wrap_ = final_byte == kSetMode;
+    }
     return;
   }
   if (private_marker_ != 0) return;
   switch (final_byte) {
-    case 'H':
-    case 'f': MoveTo(screen, Param(1, 1) - 1, Param(0, 1) - 1); break;
-    case 'A': MoveTo(screen, screen.column, screen.row - Param(0, 1)); break;
-    case 'B': MoveTo(screen, screen.column, screen.row + Param(0, 1)); break;
-    case 'C': MoveTo(screen, screen.column + Param(0, 1), screen.row); break;
-    case 'D': MoveTo(screen, screen.column - Param(0, 1), screen.row); break;
-    case 'J': ClearAll(screen); break;
-    case 'K':
-      for (int c = screen.column; c < kColumns; ++c) screen.Put(c, screen.row, Cell{' ', attr_});
+    case kCursorPosition:
+    case kHorizontalVerticalPosition: MoveTo(screen, Param(1, 1) - 1, Param(0, 1) - 1); break;
+    case kCursorUp: MoveTo(screen, screen.column, screen.row - Param(0, 1)); break;
+    case kCursorDown: MoveTo(screen, screen.column, screen.row + Param(0, 1)); break;
+    case kCursorForward: MoveTo(screen, screen.column + Param(0, 1), screen.row); break;
+    case kCursorBackward: MoveTo(screen, screen.column - Param(0, 1), screen.row); break;
+    case kEraseDisplay:
+      // Every row is blank alike: wherever each lies now, that is its place.
+      top_ = 0;
+      ClearAll(screen);
       break;
-    case 's':
+    case kEraseLine:
+      FillCells(RowCells(screen, screen.row) + screen.column, kColumns - screen.column, Cell{' ', attr_});
+      screen.drawn.SetRun(PlaceOf(screen.row), screen.column, kColumns);
+      break;
+    case kSaveCursor:
       saved_column_ = screen.column;
       saved_row_ = screen.row;
       break;
-    case 'u':
+    case kRestoreCursor:
       screen.column = saved_column_;
       screen.row = saved_row_;
       break;
-    case 'm': SelectGraphicRendition(); break;
-    case 'n':
+    case kSelectGraphicRendition: SelectGraphicRendition(); break;
+    case kDeviceStatusReport:
       if (Param(0, 0) == kReportCursorPosition) {
         char report[32];
         std::snprintf(report, sizeof report, "\x1b[%02d;%02dR\r", screen.row + 1, screen.column + 1);
+        PutRowsInPlace(screen);
         sink.Reply(report);
       }
       break;
     default:
-      // 'p' (key reassignment) and everything else: consumed, no effect.
+      // Key reassignment (ESC[...p) and everything else: consumed, no effect.
       break;
   }
 }

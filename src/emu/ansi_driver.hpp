@@ -71,7 +71,7 @@ class AnsiDriver {
   enum class State : std::uint8_t { kGround, kEscape, kCsi, kQuoted };
 
   const std::uint8_t* WholeSequence(Screen& screen, const std::uint8_t* p, const std::uint8_t* end, DriverSink& sink);
-  const std::uint8_t* PrintRun(Screen& screen, const std::uint8_t* p, const std::uint8_t* end) const;
+  const std::uint8_t* PrintRun(Screen& screen, const std::uint8_t* p, const std::uint8_t* end);
   void Control(Screen& screen, std::uint8_t byte, DriverSink& sink);
   void CsiByte(Screen& screen, std::uint8_t byte, DriverSink& sink);
   void Dispatch(Screen& screen, std::uint8_t final_byte, DriverSink& sink);
@@ -79,14 +79,21 @@ class AnsiDriver {
   static std::uint8_t ApplySgr(std::uint8_t attr, int parameter);
   void ResetSequence();
   int Param(int index, int fallback) const;
-  void LineFeed(Screen& screen) const;
-  void ScrollUp(Screen& screen) const;
+  void LineFeed(Screen& screen);
+  void ScrollUp(Screen& screen);
+  // Where row `row` of the screen lies in its cells while a write is read.
+  int PlaceOf(int row) const;
+  Cell* RowCells(Screen& screen, int row) const;
+  void PutRowsInPlace(Screen& screen);
 
   State state_ = State::kGround;
   std::uint8_t attr_ = kDefaultAttribute;
   bool wrap_ = true;
   int saved_column_ = 0;
   int saved_row_ = 0;
+  // While a write is read, the rows scrolled so far have not moved: row 0 of
+  // the screen lies in the cells of row top_. Between writes, 0.
+  int top_ = 0;
 
   // A private marker no sequence has: the sequence being read is one the
   // driver does not know, and it is consumed without effect.

@@ -3,8 +3,10 @@
 // the video BIOS see it.
 #pragma once
 
+#include <algorithm>
 #include <array>
-#include <bitset>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -38,6 +40,54 @@ inline constexpr CursorShape kNormalCursor{6, 7};
 inline constexpr CursorShape kLargeCursor{1, 8};
 inline constexpr CursorShape kHiddenCursor{0x14, 0x00};
 
+// Bits [from, to) of a word.
+constexpr std::uint64_t WordBits(int from, int to) {
+  if (from >= to) return 0;
+  const std::uint64_t ones = to - from == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (to - from)) - 1;
+  return ones << from;
+}
+
+// A set of cells, kept a row at a time so that a run of a row is set with a
+// mask or two and rows are moved whole.
+class CellSet {
+ public:
+  bool operator[](std::size_t cell) const { return test(cell); }
+  bool test(std::size_t cell) const {
+    const Row& row = rows_[cell / kColumns];
+    const std::size_t col = cell % kColumns;
+    return ((row[col / 64] >> (col % 64)) & 1) != 0;
+  }
+  void set(std::size_t cell) {
+    const std::size_t col = cell % kColumns;
+    rows_[cell / kColumns][col / 64] |= std::uint64_t{1} << (col % 64);
+  }
+  void set() { rows_.fill(kWholeRow); }
+  // Columns [first, end) of row r.
+  void SetRun(int r, int first, int end) {
+    Row& row = rows_[static_cast<std::size_t>(r)];
+    row[0] |= WordBits(std::min(first, 64), std::min(end, 64));
+    row[1] |= WordBits(std::max(first, 64) - 64, std::max(end, 64) - 64);
+  }
+  void SetRow(int r) { rows_[static_cast<std::size_t>(r)] = kWholeRow; }
+  // Rows move up by `rows`; those that leave the top come in at the bottom.
+  void RotateRows(int rows) { std::rotate(rows_.begin(), rows_.begin() + rows, rows_.end()); }
+
+  bool none() const { return count() == 0; }
+  bool all() const { return count() == static_cast<std::size_t>(kCells); }
+  std::size_t count() const {
+    std::size_t n = 0;
+    for (const Row& row : rows_) n += static_cast<std::size_t>(std::popcount(row[0]) + std::popcount(row[1]));
+    return n;
+  }
+  friend bool operator==(const CellSet&, const CellSet&) = default;
+
+ private:
+  using Row = std::array<std::uint64_t, 2>;  // columns 0-63, then 64-79
+  static_assert(kColumns > 64 && kColumns <= 128);
+  static constexpr Row kWholeRow = {WordBits(0, 64), WordBits(0, kColumns - 64)};
+  std::array<Row, kRows> rows_{};
+};
+
 struct Screen {
   std::array<Cell, kCells> cells{};
   int column = 0;  // cursor, zero-based
@@ -45,7 +95,7 @@ struct Screen {
   CursorShape shape = kNormalCursor;
   // Cells the program has drawn since start-up. A terminal host paints only
   // these, so text written over the sysop's shell stays over it.
-  std::bitset<kCells> drawn;
+  CellSet drawn;
 
   Cell& At(int col, int r) { return cells[static_cast<std::size_t>(r * kColumns + col)]; }
   const Cell& At(int col, int r) const { return cells[static_cast<std::size_t>(r * kColumns + col)]; }

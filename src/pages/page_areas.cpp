@@ -4,6 +4,7 @@
 #include <string>
 
 #include "capture/capture.hpp"
+#include "emu/colour.hpp"
 #include "emu/screen.hpp"
 #include "menus/style_layout.hpp"
 #include "pages/names.hpp"
@@ -43,6 +44,15 @@ std::string_view LongestTitle(const KindProfile& profile) {
 
 std::string_view LongestStatus(const KindProfile& profile) {
   return profile.LaterStatus.size() > profile.FirstStatus.size() ? profile.LaterStatus : profile.FirstStatus;
+}
+
+std::optional<LayoutStyle> StyleOfPage(const Screen& page) {
+  for (LayoutStyle style = 1; style <= 4; ++style) {
+    const StyleLayout layout = LookupStyleLayout(MenuKind::Main, style);
+    const Cell& first = page.At(layout.TitleColumn - 1, layout.TitleRow - 1 + kCallerRowShift);
+    if (first.ch != ' ' && first.attr == Attribute(layout.TitleFg, layout.TitleBg)) return style;
+  }
+  return std::nullopt;
 }
 
 ScreenPlace PageEndCell() { return {kPageEndRow - kCallerRowShift, 1}; }

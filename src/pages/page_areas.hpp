@@ -41,6 +41,11 @@ int DescriptionRoom(const StyleLayout& layout, const KindProfile& profile, bool 
 std::string_view LongestTitle(const KindProfile& profile);
 std::string_view LongestStatus(const KindProfile& profile);
 
+// The style a caller's page was drawn in, told by its title: each style
+// writes it at a place and in colours of its own. None for a page with no
+// such title (not a menu page, or one whose art hides it).
+std::optional<LayoutStyle> StyleOfPage(const Screen& page);
+
 // The template's cell that a caller sees where a page leaves the cursor.
 ScreenPlace PageEndCell();
 

@@ -22,13 +22,16 @@
 #include "pages/page_areas.hpp"
 #include "pages/page_files.hpp"
 #include "pages/pager.hpp"
+#include "preview/workbench.hpp"
 #include "publish/gallery.hpp"
+#include "publish/gallery_entries.hpp"
 #include "publish/ordered_work.hpp"
 #include "publish/output_files.hpp"
 #include "publish/page_outputs.hpp"
 #include "publish/sheet.hpp"
 #include "run/config.hpp"
 #include "run/drives.hpp"
+#include "serve/server.hpp"
 
 namespace talovex {
 namespace {
@@ -39,6 +42,8 @@ constexpr std::string_view kHelp =
     "Usage: talovex-preview [OPTION]... [FILE|DIR]...\n"
     "   or: talovex-preview --check [DIR]\n"
     "   or: talovex-preview --layout [--png FILE|DIR] [MENUn.ANS]...\n"
+    "   or: talovex-preview --serve [ADDR:]PORT [--baud N] [FILE|DIR]...\n"
+    "   or: talovex-preview --watch\n"
     "Show TaloVex display files as the BBS's callers will see them, draw them,\n"
     "and check the menu sources they are built from.\n"
     "\n"
@@ -69,6 +74,22 @@ constexpr std::string_view kHelp =
     "                 template alone, the legend. With --png, a picture of the\n"
     "                 layout and its legend: into FILE (a name ending in .png,\n"
     "                 for one template) or DIR (NAME-layout.png)\n"
+    "  --serve [ADDR:]PORT\n"
+    "                 be a telnet server for the BBS's callers on PORT of ADDR\n"
+    "                 (default 127.0.0.1, this machine only; [::1] for IPv6):\n"
+    "                 a caller picks a level and a menu and is shown its file\n"
+    "                 page by page, as the BBS shows it; CP437 characters, or\n"
+    "                 UTF-8 when the caller asks (U). Port 0 takes a free one;\n"
+    "                 the line 'serving ADDR:PORT' on standard output says which\n"
+    "  --baud N       send to callers at N bits a second, as a modem of that\n"
+    "                 speed would (2400, 9600, ...); 0, the default: at once\n"
+    "  --idle SECONDS end a call after SECONDS without a key (default 300)\n"
+    "  --watch        watch TALOVEX.CFG, the templates, the menu sources and the\n"
+    "                 records here; on every change build them into a scratch\n"
+    "                 board of their own with talovex /r (never into the BBS's\n"
+    "                 DISPLAY), check them and draw its gallery, and say where;\n"
+    "                 with --serve, a browser sees that gallery on the same\n"
+    "                 port (http://ADDR:PORT/), each page reloading after a build\n"
     "  -j, --jobs N   draw pictures on N threads (default: every core)\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n"
@@ -104,6 +125,7 @@ int UsageError(std::string_view message) {
 struct ConfiguredBoard {
   std::filesystem::path display;
   std::optional<std::string> last_level;
+  AccessBoard access;
 };
 
 std::optional<ConfiguredBoard> ReadConfiguredBoard() {
@@ -114,8 +136,12 @@ std::optional<ConfiguredBoard> ReadConfiguredBoard() {
   // The drives as talovex takes them, so its DISPLAY is the one found.
   const DriveSettings drives = LoadDriveSettings(FindExisting(kDriveFileName), DriveVariables(environ), ".");
   ConfiguredBoard board{.display = FindExisting(FromDosPath(config.BbsRoot() + "DISPLAY", drives.drives)),
-                        .last_level = {}};
-  while (!config.AtEnd()) board.last_level = config.ReadLine();
+                        .last_level = {},
+                        .access = {.bbs_home = FromDosPath(config.BbsRoot(), drives.drives), .level_lines = {}}};
+  while (!config.AtEnd()) {
+    board.last_level = config.ReadLine();
+    board.access.level_lines.push_back(*board.last_level);
+  }
   return board;
 }
 
@@ -139,6 +165,18 @@ std::optional<int> JobsOf(std::string_view value) {
   return jobs;
 }
 
+// A whole number from 0 to `most`.
+std::optional<long> CountOf(std::string_view value, long most) {
+  if (value.empty()) return std::nullopt;
+  long number = 0;
+  for (const char ch : value) {
+    if (ch < '0' || ch > '9' || number > most) return std::nullopt;
+    number = number * 10 + (ch - '0');
+  }
+  if (number > most) return std::nullopt;
+  return number;
+}
+
 bool WantsFiles(const PreviewRequest& request) {
   return request.png_dir || request.html_file || request.sheet_file || request.utf8_dir;
 }
@@ -153,6 +191,8 @@ int RunOutputs(const PreviewRequest& request, const std::vector<DisplayFileInfo>
   if (FilesOfBoard(board, files)) {
     gallery.last_level = board->last_level;
     gallery.templates = FindTemplates(".");
+    gallery.access = board->access;
+    gallery.findings = FindSourceProblems(".");
   }
   if (request.png_dir) WritePagePictures(files, *request.png_dir, run);
   if (request.utf8_dir) WriteUtf8Copies(files, *request.utf8_dir, run);
@@ -205,6 +245,46 @@ int RunLayouts(const PreviewRequest& request) {
   return failures == 0 ? kPreviewOk : kPreviewProblems;
 }
 
+// The builder installed or built beside this program.
+std::filesystem::path TalovexBeside() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error && std::filesystem::exists(self.parent_path() / "talovex", error)) return self.parent_path() / "talovex";
+  return "/usr/bin/talovex";
+}
+
+// The levels of the files and each level's menus, as a caller meets them.
+CallerBoard CallersBoard(const std::vector<DisplayFileInfo>& files) {
+  CallerBoard board;
+  ConfigFile config;
+  if (config.Open(FindExisting("TALOVEX.CFG"))) {
+    config.RewindConfig();
+    board.bbs_name = config.BbsName();
+  }
+  const std::vector<Entry> entries = MakeEntries(files);
+  for (const LevelFiles& level : LevelsOf(entries)) {
+    CallerLevel caller{.name = level.empty_line ? "0" : level.level_text, .menus = {}};
+    for (const Entry* entry : level.files) caller.menus.push_back({MenuName(*entry), entry->file->path});
+    board.levels.push_back(std::move(caller));
+  }
+  return board;
+}
+
+std::optional<ServeOptions> ServeOptionsOf(const PreviewRequest& request) {
+  if (!request.serve) return std::nullopt;
+  ServeOptions options = *request.serve;
+  if (request.baud) options.baud = *request.baud;
+  if (request.idle_seconds) options.idle_seconds = *request.idle_seconds;
+  return options;
+}
+
+[[noreturn]] void RunServer(const PreviewRequest& request, const std::vector<DisplayFileInfo>& files) {
+  // Ctrl-C and SIGTERM end the server at once: it writes nothing, and the
+  // calls' sockets close with it.
+  EndOnSignals(128 + SIGINT);
+  Serve(CallersBoard(files), *ServeOptionsOf(request));
+}
+
 int Run(const PreviewRequest& request) {
   if (request.help) {
     Print(STDOUT_FILENO, kHelp);
@@ -217,6 +297,11 @@ int Run(const PreviewRequest& request) {
   if (request.check_dir) {
     return CheckSources(*request.check_dir, STDOUT_FILENO, DriveVariables(environ)) ? kPreviewOk : kPreviewProblems;
   }
+  if (request.watch)
+    RunWorkbench(TalovexBeside(), ServeOptionsOf(request), [](const std::filesystem::path& display) {
+      int failures = 0;
+      return CallersBoard(SurveyDisplayFiles(CollectDisplayFiles({display}, failures), failures));
+    });
   if (request.layout) return RunLayouts(request);
 
   std::vector<std::filesystem::path> operands = request.operands;
@@ -232,6 +317,7 @@ int Run(const PreviewRequest& request) {
     return kPreviewProblems;
   }
   const std::vector<DisplayFileInfo> files = SurveyDisplayFiles(paths, run.failures);
+  if (request.serve) RunServer(request, files);
   if (WantsFiles(request)) return RunOutputs(request, files, board, run);
   if (::isatty(STDOUT_FILENO)) {
     ShowInTerminal(files, run);
@@ -256,9 +342,13 @@ enum OptionCode : int {
   kHtmlOption,
   kSheetOption,
   kUtf8Option,
+  kServeOption,
+  kBaudOption,
+  kIdleOption,
+  kWatchOption,
 };
 
-constexpr std::array<option, 10> kLongOptions{{
+constexpr std::array<option, 14> kLongOptions{{
     {"help", no_argument, nullptr, kHelpOption},
     {"version", no_argument, nullptr, kVersionOption},
     {"layout", no_argument, nullptr, kLayoutOption},
@@ -268,6 +358,10 @@ constexpr std::array<option, 10> kLongOptions{{
     {"sheet", required_argument, nullptr, kSheetOption},
     {"utf8", required_argument, nullptr, kUtf8Option},
     {"jobs", required_argument, nullptr, kJobsOption},
+    {"serve", required_argument, nullptr, kServeOption},
+    {"baud", required_argument, nullptr, kBaudOption},
+    {"idle", required_argument, nullptr, kIdleOption},
+    {"watch", no_argument, nullptr, kWatchOption},
     {nullptr, 0, nullptr, 0},
 }};
 
@@ -320,6 +414,7 @@ ParsedRequest ParsePreviewArguments(const std::vector<std::string>& args) {
       case kHelpOption: request.help = true; break;
       case kVersionOption: request.version = true; break;
       case kLayoutOption: request.layout = true; break;
+      case kWatchOption: request.watch = true; break;
       case kCheckOption:
         if (optarg != nullptr && value.empty()) {
           parsed.error = "option '--check' requires a non-empty argument";
@@ -351,6 +446,30 @@ ParsedRequest ParsePreviewArguments(const std::vector<std::string>& args) {
         }
         *PathSlot(request, result) = std::filesystem::path(value);
         break;
+      case kServeOption: {
+        ServeOptions options;
+        if (!ParseServeAddress(value, options)) {
+          parsed.error = "invalid address '" + Printable(value) + "' for --serve ([ADDR:]PORT, PORT 0 to 65535)";
+          return parsed;
+        }
+        request.serve = options;
+        break;
+      }
+      case kBaudOption:
+      case kIdleOption: {
+        const std::optional<long> number = CountOf(value, result == kBaudOption ? 10'000'000 : 86'400);
+        if (!number || (result == kIdleOption && *number == 0)) {
+          parsed.error = "invalid " + std::string(result == kBaudOption ? "speed" : "time") + " '" + Printable(value) +
+                         "' for " + std::string(result == kBaudOption ? "--baud" : "--idle");
+          return parsed;
+        }
+        if (result == kBaudOption) {
+          request.baud = *number;
+        } else {
+          request.idle_seconds = static_cast<int>(*number);
+        }
+        break;
+      }
       default: parsed.error = RefusedOption(result, argv[optind - 1]); return parsed;
     }
   }
@@ -359,6 +478,11 @@ ParsedRequest ParsePreviewArguments(const std::vector<std::string>& args) {
     parsed.error = "--check takes only its folder; it does not combine with files or other options";
   if (request.layout && (request.html_file || request.sheet_file || request.utf8_dir))
     parsed.error = "--layout combines only with --png";
+  if ((request.baud || request.idle_seconds) && !request.serve) parsed.error = "--baud and --idle are for --serve";
+  if (request.watch && (WantsFiles(request) || request.layout || request.check_dir || !request.operands.empty()))
+    parsed.error = "--watch takes no file and no other option but --serve";
+  if (request.serve && (WantsFiles(request) || request.layout || request.check_dir))
+    parsed.error = "--serve combines only with --baud, --idle and the files to show";
   return parsed;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "serve/server.hpp"
+
 namespace talovex {
 
 inline constexpr int kPreviewOk = 0;
@@ -25,6 +27,11 @@ struct PreviewRequest {
   // Threads that draw pictures; none given: every core.
   std::optional<int> jobs;
   bool layout = false;  // the operands are templates
+  // --serve: the files for callers of a telnet server; --baud and --idle.
+  std::optional<ServeOptions> serve;
+  std::optional<long> baud;
+  std::optional<int> idle_seconds;
+  bool watch = false;  // the workbench
   std::vector<std::filesystem::path> operands;
 };
 

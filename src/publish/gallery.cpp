@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -60,50 +61,13 @@ struct View {
   }
 };
 
-const Entry* FindEntry(const std::vector<Entry>& entries, MenuKind kind, bool shared, std::string_view level_text) {
-  for (const Entry& entry : entries)
-    if (entry.role.kind == kind && entry.role.shared == shared && (shared || entry.role.level_text == level_text))
-      return &entry;
-  return nullptr;
-}
-
-// The file a caller of the level line sees for each kind: the level's own,
-// or the kind's one file; none for the level line "" of the questionnaire.
-std::vector<const Entry*> FilesOfLevel(const std::vector<Entry>& entries, const std::string& level_text) {
-  std::vector<const Entry*> seen;
-  for (MenuKind kind : kAllMenuKinds) {
-    const Entry* entry = nullptr;
-    switch (ProfileOf(kind).NameRule) {
-      case DisplayNameRule::PerLevel: entry = FindEntry(entries, kind, level_text.empty(), level_text); break;
-      case DisplayNameRule::Single: entry = FindEntry(entries, kind, true, {}); break;
-      case DisplayNameRule::PerLevelBelow1000:
-        if (!level_text.empty()) entry = FindEntry(entries, kind, ParseLevelNumber(level_text) >= 1000, level_text);
-        break;
-    }
-    if (entry) seen.push_back(entry);
-  }
-  return seen;
-}
-
 std::vector<View> MakeViews(const std::vector<Entry>& entries) {
-  std::vector<const Entry*> levels;
-  bool empty_line = false;
-  for (const Entry& entry : entries) {
-    if (!entry.role.kind || ProfileOf(*entry.role.kind).NameRule == DisplayNameRule::Single) continue;
-    if (!entry.role.shared) levels.push_back(&entry);
-    if (entry.role.shared && ProfileOf(*entry.role.kind).NameRule == DisplayNameRule::PerLevel) empty_line = true;
-  }
-  std::ranges::sort(levels, [](const Entry* a, const Entry* b) { return ShownBefore(*a, *b); });
   std::vector<View> views;
-  std::set<std::string> done;
-  for (const Entry* level : levels) {
-    const std::string& text = level->role.level_text;
-    if (!done.insert(text).second) continue;
-    views.push_back({"What a level-" + HtmlText(text) + " caller sees", "level-" + std::to_string(views.size() + 1),
-                     FilesOfLevel(entries, text)});
+  for (LevelFiles& level : LevelsOf(entries)) {
+    std::string title = level.empty_line ? "What a caller of the empty level line (level 0) sees"
+                                         : "What a level-" + HtmlText(level.level_text) + " caller sees";
+    views.push_back({std::move(title), "level-" + level.stem, std::move(level.files)});
   }
-  if (empty_line)
-    views.push_back({"What a caller of the empty level line (level 0) sees", "level-0", FilesOfLevel(entries, "")});
   std::set<const Entry*> shown;
   for (const View& view : views) shown.insert(view.entries.begin(), view.entries.end());
   View other{"Other files", "other", {}};
@@ -137,6 +101,8 @@ std::string DocumentStart(std::string_view title) {
 }
 
 constexpr std::string_view kDocumentEnd = "</body>\n</html>\n";
+// Beside the views: who sees which entry.
+constexpr std::string_view kAccessDocument = "access.html";
 
 // The links under a file's heading: the display file and its UTF-8 copy.
 std::string FileLinks(const Entry& entry, const GalleryOptions& options, const std::filesystem::path& from_dir) {
@@ -150,10 +116,36 @@ std::string FileLinks(const Entry& entry, const GalleryOptions& options, const s
   return links;
 }
 
-// Its level, pages and size.
+// The name of a screen file's picture in its SAUCE record, if it has one.
+std::string SauceTitle(const std::filesystem::path& path) {
+  constexpr std::size_t kRecord = 128, kTitleAt = 7, kTitleSize = 35;
+  std::ifstream in(path, std::ios::binary);
+  in.seekg(-static_cast<std::streamoff>(kRecord), std::ios::end);
+  std::string record(kRecord, '\0');
+  if (!in.read(record.data(), static_cast<std::streamsize>(kRecord)) || !record.starts_with("SAUCE00")) return "";
+  std::string title = record.substr(kTitleAt, kTitleSize);
+  while (!title.empty() && (title.back() == ' ' || title.back() == '\0')) title.pop_back();
+  return title;
+}
+
+// "style 2 on MENU2.ANS (its picture's name)": the template by the name its
+// file gives it, when the board's templates are at hand.
+std::string DrawnOn(const Entry& entry, const GalleryOptions& options) {
+  if (!entry.style) return "";
+  std::string text = "style " + std::to_string(*entry.style) + " on " + std::string(TemplateName(*entry.style));
+  for (const std::filesystem::path& path : options.templates)
+    if (TemplateStyle(path) == entry.style) {
+      if (const std::string title = SauceTitle(path); !title.empty()) text += " (" + title + ")";
+      break;
+    }
+  return HtmlText(text) + " &middot; ";
+}
+
+// Its level, style, pages and size.
 std::string FileDetails(const Entry& entry, const GalleryOptions& options) {
   std::string details;
   if (const std::string level = LevelLabel(entry, options); !level.empty()) details += HtmlText(level) + " &middot; ";
+  details += DrawnOn(entry, options);
   return details + Plural(entry.file->pages, "page", "pages") + " &middot; " +
          Plural(entry.file->size, "byte", "bytes");
 }
@@ -202,13 +194,41 @@ std::string PictureName(const Entry& entry, std::size_t picture) {
   return entry.picture_stem + "-" + std::to_string(picture + 1) + ".png";
 }
 
+// An outline over the cells of each mark, in cells of the picture, the
+// finding's text as its title.
+std::string MarkOutlines(const Entry& entry) {
+  std::string html;
+  for (const PageMark& mark : entry.marks) {
+    const auto cells = [](int count, int size) { return "calc(" + std::to_string(count * size) + "px * var(--zoom))"; };
+    html += "<div class=\"mark\" data-cells=\"" + std::to_string(mark.first_row) + "," +
+            std::to_string(mark.first_column) + "," + std::to_string(mark.last_row) + "," +
+            std::to_string(mark.last_column) + "\" style=\"left:" + cells(mark.first_column - 1, kCellWidth) +
+            ";top:" + cells(mark.first_row - 1, kCellHeight) +
+            ";width:" + cells(mark.last_column - mark.first_column + 1, kCellWidth) +
+            ";height:" + cells(mark.last_row - mark.first_row + 1, kCellHeight) + "\" title=\"" +
+            HtmlText(mark.message) + "\"></div>";
+  }
+  return html;
+}
+
+// The findings a file's pages are marked with, in words.
+std::string MarkList(const Entry& entry) {
+  if (entry.marks.empty()) return "";
+  std::string html = "<ul class=\"findings\">\n";
+  for (const PageMark& mark : entry.marks)
+    html += "<li>&#x26A0; rows " + std::to_string(mark.first_row) + "-" + std::to_string(mark.last_row) + ", columns " +
+            std::to_string(mark.first_column) + "-" + std::to_string(mark.last_column) +
+            " (as a caller sees them): " + HtmlText(mark.message) + "</li>\n";
+  return html + "</ul>\n";
+}
+
 std::string PageFigure(const Entry& entry, std::size_t page, std::size_t picture, const Screen& screen) {
   const std::string caption = "page " + std::to_string(page + 1) + " of " + std::to_string(entry.file->pages);
   return "<figure class=\"page\"><div class=\"screen\"><img loading=\"lazy\" decoding=\"async\" width=\"640\" "
          "height=\"400\" alt=\"" +
          HtmlText(FileName(entry)) + " " + caption + "\" src=\"" + UrlPath(PictureName(entry, picture)) + "\">" +
-         std::string(kTextLayer) + PageTextRows(screen) + "</pre></div><figcaption>" + caption +
-         "</figcaption></figure>\n";
+         std::string(kTextLayer) + PageTextRows(screen) + "</pre>" + MarkOutlines(entry) + "</div><figcaption>" +
+         caption + "</figcaption></figure>\n";
 }
 
 // One view written part by part, each part whole before the next begins.
@@ -276,6 +296,7 @@ class ViewWriter {
     html_ += "<h2>" + HtmlText(MenuName(entry)) + (continued ? " (continued)" : "") + "</h2>\n";
     html_ += "<p class=\"facts\">" + HtmlText(FileName(entry)) + " &middot; " + FileDetails(entry, options) +
              entry.view_links + "</p>\n";
+    html_ += MarkList(entry);
     article_open_ = true;
     html_ += "<div class=\"pages\">\n";
   }
@@ -402,14 +423,18 @@ std::string FrontPage(const std::vector<Entry>& entries, const std::vector<View>
   for (const View& view : views)
     html += "<li><a class=\"view\" href=\"" + folder_link + "/" + view.PartName(0) + "\">" + view.title + "</a> (" +
             Plural(view.entries.size(), "file", "files") + ", " + Plural(view.pages, "page", "pages") + ")</li>\n";
+  if (options.access)
+    html += "<li><a id=\"access\" href=\"" + folder_link + "/" + std::string(kAccessDocument) +
+            "\">Who sees which entry</a>: each menu's entries against the levels</li>\n";
   html += "</ul>\n</section>\n";
   for (std::size_t g = 0; g < groups.size(); ++g) {
     html += "<section class=\"kind\" id=\"kind-" + std::to_string(g + 1) + "\">\n<h2>" + HtmlText(groups[g].heading) +
             "</h2>\n<table>\n";
     for (const Entry* entry : groups[g].entries) {
-      html += "<tr class=\"display-file\" data-file=\"" + HtmlText(FileName(*entry)) + "\"><td><a href=\"" +
-              entry->anchor + "\"><img loading=\"lazy\" width=\"160\" height=\"100\" alt=\"\" src=\"" + folder_link +
-              "/" + UrlPath(PictureName(*entry, 0)) + "\"></a></td><td><a href=\"" + entry->anchor + "\">" +
+      html += "<tr class=\"display-file" + std::string(entry->marks.empty() ? "" : " marked") + "\" data-file=\"" +
+              HtmlText(FileName(*entry)) + "\"><td><a href=\"" + entry->anchor +
+              "\"><img loading=\"lazy\" width=\"160\" height=\"100\" alt=\"\" src=\"" + folder_link + "/" +
+              UrlPath(PictureName(*entry, 0)) + "\"></a></td><td><a href=\"" + entry->anchor + "\">" +
               HtmlText(FileName(*entry)) + "</a></td><td>" + FileDetails(*entry, options) + entry->front_links +
               "</td></tr>\n";
     }
@@ -420,14 +445,15 @@ std::string FrontPage(const std::vector<Entry>& entries, const std::vector<View>
   return html;
 }
 
-void WritePictures(const std::vector<Entry>& entries, const std::filesystem::path& folder, OutputRun& run) {
+void WritePictures(std::vector<Entry>& entries, const std::filesystem::path& folder, OutputRun& run) {
   std::size_t total = 0;
   for (const Entry& entry : entries) total += entry.file->pages;
   Progress progress(total);
   OrderedWork work(run.jobs);
-  for (const Entry& entry : entries) {
+  for (Entry& entry : entries) {
     SharedPictures pictures;
     const bool whole = ForEachPage(*entry.file, [&](std::size_t page, const Screen& screen) {
+      if (page == 0) entry.style = StyleOfPage(screen);
       if (pictures.PictureOf(page, screen) != page) return progress.PagesDone(1);
       auto png = std::make_shared<std::string>();
       work.Add([png, screen] { *png = ScreenPng(screen); },
@@ -439,6 +465,16 @@ void WritePictures(const std::vector<Entry>& entries, const std::filesystem::pat
     if (!whole) ++run.failures;
   }
   work.Finish();
+}
+
+void WriteAccessView(const AccessBoard& board, const std::filesystem::path& folder, const std::string& front_page) {
+  std::string html = DocumentStart("Who sees which entry");
+  html += "<h1>Who sees which entry</h1>\n<p class=\"facts\"><a href=\"" + front_page +
+          "\">Contents</a> &middot; each menu's entries against the security levels: &#x25CF; the level sees the "
+          "entry, + it is new at that level, over the level before it</p>\n";
+  html += AccessSections(board);
+  html += kDocumentEnd;
+  WriteWholeFile(folder / kAccessDocument, html);
 }
 
 std::string GalleryTitle(const std::vector<DisplayFileInfo>& files) {
@@ -501,9 +537,12 @@ void WriteGallery(const std::vector<DisplayFileInfo>& files, const std::filesyst
   const std::vector<View> views = MakeViews(entries);
   SetAnchors(entries, views, folder_link);
   WritePictures(entries, folder, run);
+  for (Entry& entry : entries)
+    if (entry.style) entry.marks = MarksOfStyle(options.findings, *entry.style);
   const std::vector<TemplateFigure> templates = WriteTemplatePictures(options.templates, folder, run);
   const std::string front_page = "../" + UrlPath(html_file.filename().string());
   for (const View& view : views) WriteView(view, folder, front_page, options, run);
+  if (options.access) WriteAccessView(*options.access, folder, front_page);
   WriteWholeFile(html_file, FrontPage(entries, views, templates, GalleryTitle(files), folder_link, front_dir, options));
 }
 

@@ -2,20 +2,90 @@
 
 #include <algorithm>
 #include <map>
+#include <regex>
 #include <set>
 #include <tuple>
 
+#include "capture/capture.hpp"
 #include "dos/dos_path.hpp"
 #include "menus/kind_profile.hpp"
 #include "menus/menu_kind.hpp"
 #include "menus/menu_line.hpp"
+#include "menus/style_layout.hpp"
 
 namespace talovex {
 namespace {
 
 auto SortKey(const Entry& entry) { return std::make_tuple(MenuOrderOf(entry.role), FileName(entry), entry.number); }
 
+const Entry* FindEntry(const std::vector<Entry>& entries, MenuKind kind, bool shared, std::string_view level_text) {
+  for (const Entry& entry : entries)
+    if (entry.role.kind == kind && entry.role.shared == shared && (shared || entry.role.level_text == level_text))
+      return &entry;
+  return nullptr;
+}
+
+// The file a caller of the level line sees for each kind: the level's own,
+// or the kind's one file; none for the level line "" of the questionnaire.
+std::vector<const Entry*> FilesOfLevel(const std::vector<Entry>& entries, const std::string& level_text) {
+  std::vector<const Entry*> seen;
+  for (MenuKind kind : kAllMenuKinds) {
+    const Entry* entry = nullptr;
+    switch (ProfileOf(kind).NameRule) {
+      case DisplayNameRule::PerLevel: entry = FindEntry(entries, kind, level_text.empty(), level_text); break;
+      case DisplayNameRule::Single: entry = FindEntry(entries, kind, true, {}); break;
+      case DisplayNameRule::PerLevelBelow1000:
+        if (!level_text.empty()) entry = FindEntry(entries, kind, ParseLevelNumber(level_text) >= 1000, level_text);
+        break;
+    }
+    if (entry) seen.push_back(entry);
+  }
+  return seen;
+}
+
 }  // namespace
+
+std::vector<LevelFiles> LevelsOf(const std::vector<Entry>& entries) {
+  std::vector<const Entry*> levels;
+  bool empty_line = false;
+  for (const Entry& entry : entries) {
+    if (!entry.role.kind || ProfileOf(*entry.role.kind).NameRule == DisplayNameRule::Single) continue;
+    if (!entry.role.shared) levels.push_back(&entry);
+    if (entry.role.shared && ProfileOf(*entry.role.kind).NameRule == DisplayNameRule::PerLevel) empty_line = true;
+  }
+  std::ranges::sort(levels, [](const Entry* a, const Entry* b) { return ShownBefore(*a, *b); });
+  std::vector<LevelFiles> found;
+  std::set<std::string> done;
+  std::set<std::string> stems;
+  const auto add = [&](const std::string& text, bool empty) {
+    std::string stem = std::to_string(empty ? 0 : ParseLevelNumber(text));
+    if (!stems.insert(stem).second) stem += "-" + std::to_string(found.size() + 1);
+    found.push_back({text, empty, std::move(stem), FilesOfLevel(entries, text)});
+  };
+  for (const Entry* level : levels)
+    if (done.insert(level->role.level_text).second) add(level->role.level_text, false);
+  if (empty_line) add("", true);
+  return found;
+}
+
+std::vector<PageMark> MarksOfStyle(const std::vector<Finding>& findings, LayoutStyle style) {
+  // The check names a template's cells "row 3, column 11" or "rows 8-18,
+  // columns 78-80".
+  static const std::regex kCellsNamed("rows? ([0-9]+)(?:-([0-9]+))?, columns? ([0-9]+)(?:-([0-9]+))?");
+  std::vector<PageMark> marks;
+  for (const Finding& finding : findings) {
+    if (!SameNameIgnoringCase(std::filesystem::path(finding.file).filename().string(), TemplateName(style))) continue;
+    std::smatch cells;
+    if (!std::regex_match(finding.where, cells, kCellsNamed)) continue;
+    const auto number = [&cells](int at, int fallback) {
+      return cells[at].matched ? std::stoi(cells[at].str()) : std::stoi(cells[fallback].str());
+    };
+    // A template's row lands one row lower on the caller's screen.
+    marks.push_back(
+        {number(1, 1) + kCallerRowShift, number(2, 1) + kCallerRowShift, number(3, 3), number(4, 3), finding.message});
+  }
+  return marks;
+}
 
 bool ShownBefore(const Entry& a, const Entry& b) { return SortKey(a) < SortKey(b); }
 

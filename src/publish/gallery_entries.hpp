@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "check/finding.hpp"
 #include "pages/display_names.hpp"
 #include "pages/page_files.hpp"
+#include "publish/access_view.hpp"
 
 namespace talovex {
 
@@ -21,6 +23,17 @@ struct GalleryOptions {
   std::optional<std::string> last_level;
   // The board's templates (MENUn.ANS), to show their layouts.
   std::vector<std::filesystem::path> templates;
+  // The board's sources and levels, for the view of who sees which entry.
+  std::optional<AccessBoard> access;
+  // What the check found in the board's files: the templates' findings with
+  // cells mark the pages drawn on them.
+  std::vector<Finding> findings;
+};
+
+// Cells of a caller's page where the check found a problem of its template.
+struct PageMark {
+  int first_row, last_row, first_column, last_column;  // on the caller's screen
+  std::string message;
 };
 
 // One display file as the gallery shows it.
@@ -34,7 +47,14 @@ struct Entry {
   // once, as every view part that shows the file writes them.
   std::string view_links;
   std::string front_links;
+  // The style its first page was drawn in, once its pictures are drawn.
+  std::optional<LayoutStyle> style;
+  // The findings of that style's template, on every page.
+  std::vector<PageMark> marks;
 };
+
+// The marks the findings put on the pages drawn on a style's template.
+std::vector<PageMark> MarksOfStyle(const std::vector<Finding>& findings, LayoutStyle style);
 
 // The menu's name as the sysop's list has it; "Other files" for no kind.
 std::string MenuName(const Entry& entry);
@@ -53,5 +73,20 @@ struct Group {
 };
 
 std::vector<Group> GroupsByKind(const std::vector<Entry>& entries);
+
+// What the callers of one level line see: for each kind the level's own
+// file, or the kind's one file, in the BBS's order.
+struct LevelFiles {
+  std::string level_text;
+  bool empty_line = false;  // the level line "", level 0
+  // The level's number for a file name ("100", "0"); a level line written
+  // like another ("010" beside "10") gets its place in the list behind it.
+  std::string stem;
+  std::vector<const Entry*> files;
+};
+
+// Every level line the files are made for, in numeric order, the empty
+// level line last.
+std::vector<LevelFiles> LevelsOf(const std::vector<Entry>& entries);
 
 }  // namespace talovex

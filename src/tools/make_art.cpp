@@ -88,42 +88,49 @@ void ShadeRamp(Canvas& canvas, int from, int to, int row, std::uint8_t fg) {
   for (int c = from; c != to + step && i < 4; c += step, ++i) canvas.PutOver(c, row, kRamp[i], fg);
 }
 
-// How high the flames reach at column x, about 0 to 1: tongues of fire of
-// different heights, a few columns wide, with a little flicker.
-double Tongues(int x, int salt) {
-  double reach = 0.15;
-  for (int i = -1; i <= 12; ++i) {
-    const double centre = i * 7.0 + static_cast<double>(Noise(i, 0, salt) % 5);
-    const double width = 2.0 + static_cast<double>(Noise(i, 1, salt) % 3);
-    const double height = 0.45 + static_cast<double>(Noise(i, 2, salt) % 55) / 100.0;
-    const double d = (x - centre) / width;
-    reach = std::max(reach, height * (1.0 - d * d));
+// How many pixels high the flames reach at column x, up to `tallest`:
+// tongues of different heights a few columns wide, each tapering to its
+// tip, with a low flame between them.
+int TongueHeight(int x, int salt, double tallest) {
+  double reach = 0.0;
+  for (int i = -1; i <= 14; ++i) {
+    const double centre = i * 6.0 + static_cast<double>(Noise(i, 0, salt) % 4);
+    const double half_width = 2.0 + static_cast<double>(Noise(i, 1, salt) % 3);
+    const double height = 0.6 + static_cast<double>(Noise(i, 2, salt) % 41) / 100.0;
+    const double d = std::abs(x - centre) / half_width;
+    if (d < 1) reach = std::max(reach, height * (1.0 - d * d));
   }
-  return reach + 0.08 * (static_cast<double>(Noise(x, 3, salt) % 100) / 100.0 - 0.5);
+  return static_cast<int>(std::lround(reach * tallest));
 }
 
-// Fire over the cells of `area`: heat(x, k), where k counts the rows above
-// the bottom one, is 0 (nothing) to 1 (hottest), drawn with shades from red
-// through light red to yellow.
-void Fire(Canvas& canvas, const Rect& area, const std::function<double(int, int)>& heat) {
-  static constexpr Tone kRamp[] = {
-      {' ', Attribute(kBlack, kBlack)},
-      {glyph::kLightShade, Attribute(kRed, kBlack)},
-      {glyph::kMediumShade, Attribute(kRed, kBlack)},
-      {glyph::kDarkShade, Attribute(kRed, kBlack)},
-      {glyph::kLightShade, Attribute(kLightRed, kRed)},
-      {glyph::kMediumShade, Attribute(kLightRed, kRed)},
-      {glyph::kDarkShade, Attribute(kLightRed, kRed)},
-      {glyph::kMediumShade, Attribute(kYellow, kRed)},
-      {glyph::kDarkShade, Attribute(kYellow, kRed)},
-      {glyph::kFullBlock, Attribute(kYellow, kRed)},
-  };
-  constexpr int kHottest = static_cast<int>(std::size(kRamp)) - 1;
-  for (int x = area.left; x <= area.right; ++x)
-    for (int r = area.top; r <= area.bottom; ++r) {
-      const int tone = std::clamp(static_cast<int>(std::lround(heat(x, area.bottom - r) * kHottest)), 0, kHottest);
-      if (tone > 0) canvas.Put(x, r, kRamp[tone].ch, kRamp[tone].attr);
-    }
+// A tongue of fire on one pixel column, `height` pixels from the pixel row
+// `base` upwards: yellow at the root, light red, then red, its tip dark.
+void FlameColumn(Canvas& canvas, int x, int base, int height) {
+  for (int t = 0; t < height; ++t) {
+    const double up = static_cast<double>(t) / height;
+    const bool tip = height >= 4 && t == height - 1;
+    const int colour = tip ? kDarkGrey : up < 0.3 ? kYellow : up < 0.6 ? kLightRed : kRed;
+    canvas.Pixel(x, base - t, colour);
+  }
+}
+
+// A run of tongues over columns `left` to `right`, rising from pixel row
+// `base`, at most `tallest` pixels high.
+void Flames(Canvas& canvas, int left, int right, int base, double tallest, int salt) {
+  for (int x = left; x <= right; ++x) FlameColumn(canvas, x, base, TongueHeight(x, salt, tallest));
+}
+
+// The upper and the lower pixel row of a screen row.
+constexpr int UpperPixel(int row) { return 2 * (row - 1); }
+constexpr int LowerPixel(int row) { return 2 * (row - 1) + 1; }
+
+// A bed of coals on one row: glowing where the fire is fed, duller between.
+void Coals(Canvas& canvas, int left, int right, int row) {
+  for (int c = left; c <= right; ++c) {
+    const double glow = std::sin(c * 0.7) + 0.6 * std::sin(c * 0.23 + 1);
+    canvas.Pixel(c, UpperPixel(row), glow > 0.4 ? kLightRed : kRed);
+    canvas.Pixel(c, LowerPixel(row), glow > -0.3 ? kYellow : kLightRed);
+  }
 }
 
 // Waves over the columns of `sea` and its rows of pixels (top and bottom
@@ -241,9 +248,10 @@ Canvas NeonTemplate() {
   for (const auto& [c, r] : {std::pair{2, 5}, std::pair{79, 5}, std::pair{2, 19}, std::pair{79, 19}})
     canvas.PutOver(c, r, canvas.At(c, r).ch, kLightCyan);
   ClearItemArea(canvas, 1, 78);
-  // The tube's glow, on both sides of it.
+  // The tube's glow outside it; inside, a column stays dark between the
+  // tube and the entries.
   for (int r = 6; r <= 18; ++r)
-    for (const int c : {1, 3, 78, 80}) canvas.Put(c, r, glyph::kLightShade, Attribute(kMagenta, kBlack));
+    for (const int c : {1, 80}) canvas.Put(c, r, glyph::kLightShade, Attribute(kMagenta, kBlack));
   canvas.Text(35, 19,
               std::string{glyph::kVerticalSingleLeftDouble, ' ', glyph::kSmallSquare, ' ', glyph::kSmallSquare, ' ',
                           glyph::kSmallSquare, ' ', glyph::kVerticalSingleRightDouble},
@@ -258,47 +266,37 @@ Canvas NeonTemplate() {
   return canvas;
 }
 
-// Style 2: inferno. Flames lick up from a red title bar and climb the walls
-// the items stand between, from a bed of coals along the bottom.
+// Style 2: inferno. Tongues of fire lick up from behind a clean red title
+// bar and climb the walls the items stand between, from a bed of coals
+// along the bottom.
 Canvas InfernoTemplate() {
   Canvas canvas;
-  Fire(canvas, {1, 1, 80, 2}, [](int x, int k) { return Tongues(x, 3) - 0.5 * k; });
+  // Above the bar: the tongues rise from its top edge into rows 1 and 2.
+  Flames(canvas, 1, 80, LowerPixel(2), 4.0, 3);
   TitleBar(canvas, 2, 3, 78);
   canvas.Put(2, 3, glyph::kRightHalfBlock, Attribute(kLightRed, kBlack));
   canvas.Put(79, 3, glyph::kLeftHalfBlock, Attribute(kLightRed, kBlack));
-  // The bar's glowing underside, and sparks.
-  for (int c = 2; c <= 79; ++c) {
-    const std::uint32_t n = Noise(c, 4, 9) % 13;
-    canvas.Put(c, 4, glyph::kUpperHalfBlock, Attribute(n < 2 ? kLightRed : n < 10 ? kRed : kBrown, kBlack));
-    if (n == 12) canvas.Put(c, 5, glyph::kMiddleDot, Attribute(kYellow, kBlack));
-    if (n == 11) canvas.Put(c, 5, glyph::kBullet, Attribute(kLightRed, kBlack));
-  }
+  // The bar's glowing underside, brighter towards its middle.
+  for (int c = 2; c <= 79; ++c)
+    canvas.Put(c, 4, glyph::kUpperHalfBlock, Attribute(std::abs(c - 40) < 24 ? kRed : kBrown, kBlack));
 
   canvas.Box({2, 6, 79, 19}, kSingleBox, Attribute(kRed, kBlack));
   canvas.Fill({3, 6, 78, 6}, glyph::kDoubleHorizontal, Attribute(kLightRed, kBlack));
   canvas.Put(2, 6, glyph::kDownSingleRightDouble, Attribute(kYellow, kBlack));
   canvas.Put(79, 6, glyph::kDownSingleLeftDouble, Attribute(kYellow, kBlack));
-  // Flames up both walls, from the coals: the wall's own column burns
-  // highest.
-  static constexpr int kWallFlames[3] = {7, 11, 4};  // rows high, from the outside in
+  // A tongue up each wall from the coals, pixels high from the outside in:
+  // the wall's own column burns highest.
+  static constexpr int kWallFlame[3] = {15, 22, 9};
   for (int i = 0; i < 3; ++i) {
-    const double height = kWallFlames[i];
-    const auto heat = [height](int x, int k) {
-      return 0.95 - k / height + 0.1 * (static_cast<double>(Noise(x, k, 8) % 100) / 100.0 - 0.5);
-    };
-    Fire(canvas, {1 + i, 8, 1 + i, 18}, heat);
-    Fire(canvas, {80 - i, 8, 80 - i, 18}, heat);
+    FlameColumn(canvas, 1 + i, LowerPixel(18), kWallFlame[i]);
+    FlameColumn(canvas, 80 - i, LowerPixel(18), kWallFlame[i]);
   }
-  // The bed of coals.
-  Fire(canvas, {1, 19, 80, 19}, [](int x, int) {
-    return 0.55 + 0.15 * std::sin(x * 0.7) + 0.12 * std::sin(x * 0.23 + 1) +
-           0.1 * (static_cast<double>(Noise(x, 19, 5) % 100) / 100.0 - 0.5);
-  });
+  Coals(canvas, 1, 80, 19);
   ClearItemArea(canvas, 2, 77);
   canvas.Fill({4, 7, 4, 18}, ' ', Attribute(kLightGrey, kBlack));
   // Embers below the prompt's row.
   for (int c = 3; c <= 78; ++c)
-    canvas.Put(c, 21, glyph::kUpperHalfBlock, Attribute(Noise(c, 21, 5) % 3 ? kRed : kBrown, kBlack));
+    canvas.Put(c, 21, glyph::kUpperHalfBlock, Attribute(std::sin(c * 0.45) > 0.2 ? kRed : kBrown, kBlack));
   return canvas;
 }
 
@@ -485,14 +483,14 @@ void NeonPreview(Canvas& canvas, const Rect& inside) {
 void InfernoPreview(Canvas& canvas, const Rect& inside) {
   const int l = inside.left, r = inside.right, t = inside.top;
   canvas.Fill(inside, ' ', Attribute(kLightGrey, kBlack));
-  Fire(canvas, {l, t, r, t}, [](int x, int) { return Tongues(x * 2, 7) * 0.8; });
+  Flames(canvas, l, r, LowerPixel(t), 2.0, 7);
   canvas.Fill({l, t + 1, r, t + 1}, ' ', Attribute(kYellow, kRed));
   canvas.Text(l + 2, t + 1, "MAIN MENU : ", Attribute(kYellow, kRed));
   canvas.Text(l + 14, t + 1, "BBS", Attribute(kWhite, kRed));
   canvas.Box({l, t + 2, r, t + 7}, kSingleBox, Attribute(kRed, kBlack));
   canvas.Fill({l + 1, t + 2, r - 1, t + 2}, glyph::kDoubleHorizontal, Attribute(kLightRed, kBlack));
-  for (const int c : {l, r}) Fire(canvas, {c, t + 4, c, t + 6}, [](int, int k) { return 0.9 - 0.3 * k; });
-  Fire(canvas, {l, t + 7, r, t + 7}, [](int x, int) { return 0.55 + 0.15 * std::sin(x * 0.7); });
+  for (const int c : {l, r}) FlameColumn(canvas, c, LowerPixel(t + 6), 6);
+  Coals(canvas, l, r, t + 7);
   SampleItems(canvas, {l + 1, t + 3, r - 1, t + 6}, Attribute(kWhite, kBlack), Attribute(kLightGreen, kBlack),
               Attribute(kWhite, kBlack), Attribute(kYellow, kBlack), false);
   Label(canvas, inside, 2, "Inferno", Attribute(kYellow, kRed));

@@ -99,6 +99,7 @@ PtySession::PtySession(const std::vector<std::string>& args, PtyOptions options)
   // text that was there before.
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
+  vterm_state_set_bold_highbright(vterm_obtain_state(vt_), options.bold_is_bright ? 1 : 0);
   if (!options.shown_before.empty()) {
     vterm_input_write(vt_, options.shown_before.data(), options.shown_before.size());
   }

@@ -52,6 +52,9 @@ struct PtyOptions {
   // the terminal's foreground, under a parent in its session, so SIGTSTP
   // stops it (a process group without such a parent is never stopped).
   bool own_process_group = false;
+  // Bold shows the bright colours, as DOS's ANSI driver and a BBS's
+  // callers' terminals show them (ESC[1;33m is yellow).
+  bool bold_is_bright = false;
 };
 
 // A colour as the program numbers them (0..15), or this for the terminal's

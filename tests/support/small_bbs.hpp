@@ -64,4 +64,17 @@ inline void WriteSmallBbs(const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir / "bbs" / "DISPLAY");
 }
 
+// The small BBS with a Main menu of 30 entries, which takes two pages in
+// every style, built by the real talovex /r; what the run gave.
+inline ProcessResult BuildTwoPageBbs(const std::filesystem::path& dir) {
+  WriteSmallBbs(dir);
+  std::string main = "Main menu\r\n";
+  for (int i = 0; i < 30; ++i) {
+    const char key = static_cast<char>(i < 26 ? 'A' + i : '0' + i - 26);
+    main += std::string(1, key) + ",Entry " + std::to_string(i) + ",10\r\n";
+  }
+  WriteFile(dir / "bbs" / "NWORK" / "MAIN.MNU", main);
+  return RunBinary({TalovexBinary(), "/r"}, {.cwd = dir});
+}
+
 }  // namespace talovex::test
