@@ -14,8 +14,9 @@
 // after the last rename. The ways of flushing several files at once:
 //
 //   --threads N  the fdatasyncs are issued by N threads while the next files
-//                are written, so the file system's journal commits them
-//                together; each file is renamed, in order, once it is synced
+//                are written, so the disk works on several at once (and a
+//                journal commits them together); each file is renamed, in
+//                order, once it is synced
 //   --syncfs     every file is written, then one syncfs flushes the whole
 //                file system, then every file is renamed
 #include <dirent.h>

@@ -59,13 +59,13 @@ std::exception_ptr CaughtStop(Stop stop) {
 }  // namespace
 
 // The committed files on their way into place. A few threads flush them to
-// the disk at once, so the file system's journal commits their flushes
-// together instead of one after another, while the next file is made; each
-// file is renamed into place as soon as it and every file committed before it
-// are on the disk, so the renames keep the order of the commits. A folder's
-// sync takes its place in that order too: it follows the renames committed
-// before it. Few wait at once: each holds an open descriptor and a pending
-// temporary file.
+// the disk at once, so the disk works on several (and a journal commits
+// their flushes together) instead of one after another, while the next file
+// is made; each file is renamed into place as soon as it and every file
+// committed before it are on the disk, so the renames keep the order of the
+// commits. A folder's sync takes its place in that order too: it follows the
+// renames committed before it. Few wait at once: each holds an open
+// descriptor and a pending temporary file.
 class CommitQueue {
  public:
   static constexpr std::size_t kSyncThreads = 4;
