@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -92,13 +93,13 @@ TEST(Signals, SigtermAtAnyMomentLeavesEveryDisplayFileWhole) {
   const auto run = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
   for (const auto& [name, bytes] : old) test::WriteFile(display / name, bytes);
 
-  // From the start to well past the end, so some runs end by themselves.
-  constexpr int kRuns = 60;
   std::set<std::string> replaced;
-  for (int i = 0; i < kRuns; ++i) {
-    const int code = RunStoppedAfter(dir.path(), run * 3 * i / (2 * kRuns));
-    SCOPED_TRACE("run " + std::to_string(i) + ", exit code " + std::to_string(code));
+  bool ended_by_itself = false;
+  const auto stop_after = [&](std::chrono::microseconds delay) {
+    const int code = RunStoppedAfter(dir.path(), delay);
+    SCOPED_TRACE("stopped after " + std::to_string(delay.count()) + " us, exit code " + std::to_string(code));
     ASSERT_TRUE(code == 143 || code == 0);
+    ended_by_itself = ended_by_itself || code == 0;
     for (const auto& [name, bytes] : FilesIn(display)) {
       ASSERT_TRUE(whole.contains(name)) << "left behind: " << test::Visible(name);
       if (bytes == old.at(name)) continue;
@@ -106,9 +107,19 @@ TEST(Signals, SigtermAtAnyMomentLeavesEveryDisplayFileWhole) {
       replaced.insert(name);
     }
     ASSERT_EQ(FilesIn(display).size(), whole.size());
-  }
+  };
+  // From the start to well past the end, so some runs end by themselves;
+  // on a machine busy enough to make every one of them slower than the
+  // first, later moments until one does.
+  constexpr int kRuns = 60;
+  for (int i = 0; i < kRuns && !HasFatalFailure(); ++i) stop_after(run * 3 * i / (2 * kRuns));
+  for (int i = 1; i <= 8 && !ended_by_itself && !HasFatalFailure(); ++i) stop_after(run * 3 * (1 << i) / 2);
+  ASSERT_FALSE(HasFatalFailure());
   // Every file was replaced at some moment.
-  EXPECT_EQ(replaced.size(), whole.size());
+  std::string never;
+  for (const auto& [name, versions] : whole)
+    if (!replaced.contains(name)) never += " " + name;
+  EXPECT_EQ(replaced.size(), whole.size()) << "never replaced:" << never;
 }
 
 // ---- Every ending signal ----

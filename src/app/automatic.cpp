@@ -26,8 +26,12 @@ void RunAutomatic(Program& program) {
     // Drawn right before its build, so each kind's look is its own.
     const LayoutStyle style =
         kRandomStyles[static_cast<std::size_t>(program.random.Draw(static_cast<int>(kRandomStyles.size())))];
-    ComposeMenu(program, kind, style);
+    // Each menu's files go to the disk while the next menu is made.
+    ComposeMenu(program, kind, style, MenuFiles::kOnTheirWay);
   }
+  // Every menu's files in place and their folder synced before the run says
+  // it is done.
+  program.display.SyncCommits();
   ShowRandomMenusDone(program.console);
 }
 

@@ -12,7 +12,9 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
+#include "base/exit_guard.hpp"
 #include "base/stop.hpp"
 #include "base/write_all.hpp"
 #include "dos/dos_path.hpp"
@@ -23,13 +25,18 @@ namespace {
 // A file system that cannot sync (EINVAL) has nothing more to flush.
 bool Synced(int result) { return result == 0 || errno == EINVAL; }
 
-void SyncDirectory(const std::filesystem::path& directory) {
+// The directory's fsync, or the error that it failed with.
+int SyncDirectoryError(const std::filesystem::path& directory) {
   const int fd = RetryInterrupted([&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (fd < 0) IoErrorStop("sync the directory", directory.string(), errno);
+  if (fd < 0) return errno;
   const bool synced = Synced(RetryInterrupted([fd] { return ::fsync(fd); }));
-  const int error = errno;
+  const int error = synced ? 0 : errno;
   ::close(fd);
-  if (!synced) IoErrorStop("sync the directory", directory.string(), error);
+  return error;
+}
+
+void SyncDirectory(const std::filesystem::path& directory) {
+  if (const int error = SyncDirectoryError(directory)) IoErrorStop("sync the directory", directory.string(), error);
 }
 
 // Flushes a whole file to the disk and renames it into place.
@@ -38,25 +45,46 @@ void PutInPlace(TemporaryFile& file, const std::filesystem::path& path) {
   file.Commit();
 }
 
+// The I/O error stop of `stop`, caught, for the thread that tells it.
+template <typename Stop>
+std::exception_ptr CaughtStop(Stop stop) {
+  try {
+    stop();
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
+
 }  // namespace
 
-// The committed files on their way into place, one after the other on a
-// thread of its own. Few wait at once: each holds an open descriptor.
+// The committed files on their way into place. A few threads flush them to
+// the disk at once, so the disk works on several (and a journal commits
+// their flushes together) instead of one after another, while the next file
+// is made; each file is renamed into place as soon as it and every file
+// committed before it are on the disk, so the renames keep the order of the
+// commits. A folder's sync takes its place in that order too: it follows the
+// renames committed before it. Few wait at once: each holds an open
+// descriptor and a pending temporary file.
 class CommitQueue {
  public:
-  static constexpr std::size_t kMostWaiting = 4;
+  static constexpr std::size_t kSyncThreads = 4;
+  static constexpr std::size_t kMostWaiting = 16;
+  static_assert(kMostWaiting < exit_guard::kMaxPendingFiles, "the file being written is pending too");
 
   CommitQueue() {
-    // The thread takes no signal: a handler runs on the thread that paints.
+    threads_.reserve(kSyncThreads);
+    // The threads take no signal: a handler runs on the thread that paints.
     sigset_t all;
     sigset_t before;
     sigfillset(&all);
     ::pthread_sigmask(SIG_BLOCK, &all, &before);
     try {
-      thread_ = std::thread([this] { Work(); });
+      for (std::size_t i = 0; i < kSyncThreads; ++i) threads_.emplace_back([this] { Work(); });
     } catch (const std::system_error&) {
-      // No thread to be had (no memory, a process limit): each file is put
-      // in place at its commit.
+      // No more threads to be had (no memory, a process limit): those there
+      // are do the work, and with none each file is put in place at its
+      // commit.
     }
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
   }
@@ -65,37 +93,59 @@ class CommitQueue {
       std::lock_guard lock(mutex_);
       ending_ = true;
     }
-    work_ready_.notify_one();
-    if (thread_.joinable()) thread_.join();
+    work_ready_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
   }
   CommitQueue(const CommitQueue&) = delete;
   CommitQueue& operator=(const CommitQueue&) = delete;
 
   void Push(std::unique_ptr<TemporaryFile> file, std::filesystem::path path) {
-    if (!thread_.joinable()) {
+    if (threads_.empty()) {
       PutInPlace(*file, path);
       return;
     }
-    {
-      std::unique_lock lock(mutex_);
-      room_.wait(lock, [this] { return waiting_.size() < kMostWaiting || error_; });
-      ThrowError();
-      waiting_.push_back({std::move(file), std::move(path)});
+    Enqueue(std::make_unique<Pending>(std::move(file), std::move(path)));
+  }
+
+  // Syncs `directory` once the files committed so far are in place.
+  void PushDirectorySync(std::filesystem::path directory) {
+    if (threads_.empty()) {
+      SyncDirectory(directory);
+      return;
     }
-    work_ready_.notify_one();
+    auto sync = std::make_unique<Pending>(nullptr, std::move(directory));
+    sync->state = State::kSynced;  // nothing of its own to flush
+    Enqueue(std::move(sync));
   }
 
   void Drain() {
     std::unique_lock lock(mutex_);
-    room_.wait(lock, [this] { return (waiting_.empty() && !busy_) || error_; });
+    room_.wait(lock, [this] { return (commits_.empty() && !renaming_) || error_; });
     ThrowError();
   }
 
  private:
-  struct Waiting {
+  enum class State { kWaiting, kSyncing, kSynced, kFailed };
+  // A file to flush and rename, or without a file a directory to sync.
+  struct Pending {
+    Pending(std::unique_ptr<TemporaryFile> f, std::filesystem::path p) : file(std::move(f)), path(std::move(p)) {}
     std::unique_ptr<TemporaryFile> file;
     std::filesystem::path path;
+    State state = State::kWaiting;
+    std::exception_ptr error;
   };
+
+  void Enqueue(std::unique_ptr<Pending> pending) {
+    {
+      std::unique_lock lock(mutex_);
+      room_.wait(lock, [this] { return commits_.size() < kMostWaiting || error_; });
+      ThrowError();
+      // After a failure already told, nothing more goes in place.
+      if (stopped_) return;
+      commits_.push_back(std::move(pending));
+    }
+    work_ready_.notify_one();
+  }
 
   // Under the lock.
   void ThrowError() {
@@ -105,52 +155,95 @@ class CommitQueue {
     std::rethrow_exception(error);
   }
 
+  // Under the lock: the next file to flush. None once a flush has failed:
+  // the files committed after it will never go in place.
+  Pending* NextToSync() {
+    while (next_to_sync_ < commits_.size() && commits_[next_to_sync_]->state != State::kWaiting) ++next_to_sync_;
+    if (sync_failed_ || next_to_sync_ == commits_.size()) return nullptr;
+    Pending* next = commits_[next_to_sync_++].get();
+    next->state = State::kSyncing;
+    return next;
+  }
+
+  // Under the lock: the front can go in place (or out) now.
+  bool FrontReady() const {
+    if (renaming_ || commits_.empty()) return false;
+    const State state = commits_.front()->state;
+    return state == State::kSynced || state == State::kFailed || (state == State::kWaiting && stopped_);
+  }
+
   void Work() {
+    std::unique_lock lock(mutex_);
     for (;;) {
-      Waiting next;
-      bool failed_before = false;
-      {
-        std::unique_lock lock(mutex_);
-        work_ready_.wait(lock, [this] { return ending_ || !waiting_.empty(); });
-        if (waiting_.empty()) return;
-        next = std::move(waiting_.front());
-        waiting_.pop_front();
-        busy_ = true;
-        failed_before = failed_;
+      Pending* next = nullptr;
+      work_ready_.wait(lock, [&] { return (next = NextToSync()) != nullptr || FrontReady() || ending_; });
+      if (next != nullptr) {
+        lock.unlock();
+        std::exception_ptr error = CaughtStop([&] {
+          if (!Synced(RetryInterrupted([&next] { return ::fdatasync(next->file->fd()); })))
+            IoErrorStop("write", next->path.string(), errno);
+        });
+        lock.lock();
+        next->state = error ? State::kFailed : State::kSynced;
+        next->error = std::move(error);
+        if (next->error) sync_failed_ = true;
+      } else if (!FrontReady()) {
+        return;
       }
-      std::exception_ptr error;
-      if (!failed_before) {
-        try {
-          PutInPlace(*next.file, next.path);
-        } catch (...) {
-          error = std::current_exception();
-        }
-      }
-      next.file.reset();  // a file not put in place is removed
-      {
-        std::lock_guard lock(mutex_);
-        busy_ = false;
-        if (error) {
-          error_ = error;
-          failed_ = true;
-          // What was committed after the failed file stays out, as in a run
-          // that stopped there.
-          waiting_.clear();
-        }
-      }
-      room_.notify_all();
+      PutInPlaceInOrder(lock);
     }
+  }
+
+  // Under the lock, by one thread at a time: renames the flushed files at the
+  // front of the queue and syncs the directories there, and once one has
+  // failed removes every file after it.
+  void PutInPlaceInOrder(std::unique_lock<std::mutex>& lock) {
+    if (renaming_) return;  // the thread renaming goes on to this file too
+    renaming_ = true;
+    while (!commits_.empty()) {
+      const State state = commits_.front()->state;
+      if (state == State::kSyncing || (state == State::kWaiting && !stopped_)) break;
+      std::unique_ptr<Pending> front = std::move(commits_.front());
+      commits_.pop_front();
+      if (next_to_sync_ > 0) --next_to_sync_;
+      if (state == State::kFailed && !stopped_) Stop(std::move(front->error));
+      if (stopped_) continue;  // a file not put in place is removed
+      lock.unlock();
+      std::exception_ptr error = CaughtStop([&] {
+        if (front->file) {
+          front->file->Commit();
+        } else {
+          SyncDirectory(front->path);
+        }
+      });
+      front.reset();
+      lock.lock();
+      if (error) Stop(std::move(error));
+    }
+    renaming_ = false;
+    room_.notify_all();
+  }
+
+  // Under the lock: what was committed after the failed file stays out, as
+  // in a run that stopped there.
+  void Stop(std::exception_ptr error) {
+    error_ = std::move(error);
+    stopped_ = true;
+    sync_failed_ = true;
   }
 
   std::mutex mutex_;
   std::condition_variable work_ready_;
   std::condition_variable room_;
-  std::deque<Waiting> waiting_;
-  bool busy_ = false;
+  // In the order of the commits; the front is the next to go in place.
+  std::deque<std::unique_ptr<Pending>> commits_;
+  std::size_t next_to_sync_ = 0;
+  bool renaming_ = false;
   bool ending_ = false;
-  bool failed_ = false;
+  bool sync_failed_ = false;
+  bool stopped_ = false;
   std::exception_ptr error_;
-  std::thread thread_;
+  std::vector<std::thread> threads_;
 };
 
 DisplayFile::DisplayFile() = default;
@@ -158,6 +251,9 @@ DisplayFile::DisplayFile() = default;
 DisplayFile::~DisplayFile() {
   Discard();
   commits_.reset();
+  // A run that stops early keeps the renames it made over a power loss as
+  // well. The stop already has its line: a failure here adds none.
+  if (!unconfirmed_.empty()) SyncDirectoryError(unconfirmed_);
 }
 
 void DisplayFile::Create(const std::filesystem::path& path, DosNames* names) {
@@ -177,26 +273,47 @@ void DisplayFile::Write(std::string_view bytes) {
 void DisplayFile::Commit() {
   if (!is_open()) IoErrorStop("write", path_.string(), EBADF);
   writer_.Flush();
+  NoteDirectory();
   if (commits_) commits_->Drain();
   PutInPlace(*temp_, path_);
   temp_.reset();
-  unsynced_ = path_.has_parent_path() ? path_.parent_path() : ".";
 }
 
 void DisplayFile::CommitLater() {
   if (!is_open()) IoErrorStop("write", path_.string(), EBADF);
   writer_.Flush();
+  NoteDirectory();
   if (!commits_) commits_ = std::make_unique<CommitQueue>();
   commits_->Push(std::move(temp_), path_);
-  unsynced_ = path_.has_parent_path() ? path_.parent_path() : ".";
 }
 
 void DisplayFile::SyncCommits() {
   if (commits_) commits_->Drain();
+  if (!unsynced_.empty()) {
+    const std::filesystem::path directory = std::move(unsynced_);
+    unsynced_.clear();
+    SyncDirectory(directory);
+  }
+  unconfirmed_.clear();
+}
+
+void DisplayFile::SyncCommitsLater() {
+  if (!commits_) {
+    SyncCommits();
+    return;
+  }
   if (unsynced_.empty()) return;
-  const std::filesystem::path directory = std::move(unsynced_);
+  commits_->PushDirectorySync(unsynced_);
   unsynced_.clear();
-  SyncDirectory(directory);
+}
+
+void DisplayFile::NoteDirectory() {
+  std::filesystem::path directory = path_.has_parent_path() ? path_.parent_path() : ".";
+  // The files of another folder before are made to last first: one folder
+  // waits to be synced at a time.
+  if (!unconfirmed_.empty() && unconfirmed_ != directory) SyncCommits();
+  unsynced_ = directory;
+  unconfirmed_ = std::move(directory);
 }
 
 bool DisplayFile::is_open() const { return temp_ && temp_->is_open(); }

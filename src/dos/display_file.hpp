@@ -4,11 +4,12 @@
 // committed (an I/O error, Ctrl-C, a signal) is removed, and the previous
 // display file stays exactly as it was.
 //
-// CommitLater leaves the flush and the rename to a thread of their own, in
-// the order of the commits, while the next file is being made: the disk's
-// wait is spent painting the next menu. A failure there is the I/O error stop
-// of the next call on this object, and the files committed after the failed
-// one are never put in place, as if the run had stopped at it.
+// CommitLater leaves the flush and the rename to a few threads of their own
+// while the next file is being made: the disk's wait is spent painting the
+// next menu, and the flushes of several files are made at once. The renames
+// keep the order of the commits. A failure there is the I/O error stop of
+// the next call on this object, and the files committed after the failed one
+// are never put in place, as if the run had stopped at it.
 #pragma once
 
 #include <filesystem>
@@ -27,7 +28,9 @@ class DisplayFile {
   DisplayFile();
   DisplayFile(const DisplayFile&) = delete;
   DisplayFile& operator=(const DisplayFile&) = delete;
-  ~DisplayFile();  // discards an uncommitted file, puts the committed ones in place
+  // Discards an uncommitted file, puts the committed ones in place and syncs
+  // their directory, whether the run goes on or stops.
+  ~DisplayFile();
 
   // Starts the file; a failure is the I/O error stop naming `path`. A file
   // whose name differs from `path` only in letter case is the one replaced;
@@ -39,27 +42,38 @@ class DisplayFile {
   // place, after the files committed before it; the I/O error stop on
   // failure.
   void Commit();
-  // The same, with the flush and the rename left to the commit thread; the
+  // The same, with the flush and the rename left to the commit threads; the
   // I/O error stop on failure, this file's or an earlier one's.
   void CommitLater();
   // Waits until every committed file is in place, then makes their renames
   // last through a power loss: their directory is synced, once however many
   // files went there. The I/O error stop on failure.
   void SyncCommits();
+  // The same sync left to the commit threads, after the files committed so
+  // far are in place, while the next files are made; a failure is the I/O
+  // error stop of a later call. SyncCommits waits for it.
+  void SyncCommitsLater();
+  // Removes the file being written, if there is one; the committed ones go
+  // on their way.
+  void Discard() noexcept;
   bool is_open() const;
   // The file that Commit replaces.
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  void Discard() noexcept;
+  // Notes the directory of the file committed now.
+  void NoteDirectory();
+
   std::filesystem::path path_;
   std::unique_ptr<TemporaryFile> temp_;
   BufferedWriter writer_;
   // Started at the first commit; its destructor puts in place what is still
   // waiting, as a run that went on would have.
   std::unique_ptr<class CommitQueue> commits_;
-  // The directory of the commits not yet synced, or empty.
+  // The directory of the commits whose sync is not yet asked for, or empty.
   std::filesystem::path unsynced_;
+  // The directory of the commits not yet known to be synced, or empty.
+  std::filesystem::path unconfirmed_;
 };
 
 }  // namespace talovex

@@ -26,12 +26,18 @@ constexpr std::string_view kMore = "@MORE@\r\n";
 
 class MenuComposer {
  public:
-  MenuComposer(Program& program, MenuKind kind, LayoutStyle style)
+  MenuComposer(Program& program, MenuKind kind, LayoutStyle style, MenuFiles files)
       : program_(program),
         console_(program.console),
         profile_(ProfileOf(kind)),
         layout_(LookupStyleLayout(kind, style)),
-        template_(program.OwnFile(TemplateName(style))) {}
+        template_(program.OwnFile(TemplateName(style))),
+        display_(program.display),
+        files_(files) {}
+  // A stop in the middle of a file leaves nothing of it behind.
+  ~MenuComposer() { display_.Discard(); }
+  MenuComposer(const MenuComposer&) = delete;
+  MenuComposer& operator=(const MenuComposer&) = delete;
 
   void ComposeMenu() {
     ResetSlot();
@@ -45,7 +51,7 @@ class MenuComposer {
     while (!program_.config.AtEnd()) {
       if (!LevelPass()) return;
     }
-    display_.SyncCommits();
+    SyncMenuFiles();
     ShowAllDone(console_, program_.started_with_parameters());
     program_.config.RewindConfig();
     source_.CloseItemSource();
@@ -118,7 +124,7 @@ class MenuComposer {
     if (name.empty()) {
       // The questionnaire ends at its first empty level line, with the heading
       // painted for it left on the screen.
-      display_.SyncCommits();
+      SyncMenuFiles();
       source_.CloseItemSource();
       program_.config.RewindConfig();
       return false;
@@ -201,6 +207,16 @@ class MenuComposer {
     display_.CommitLater();
     source_.RewindSource();
     ResetSlot();
+  }
+
+  // The menu's files are made to last through a power loss: now, or by the
+  // commit threads while the next menu is made.
+  void SyncMenuFiles() {
+    if (files_ == MenuFiles::kOnTheirWay) {
+      display_.SyncCommitsLater();
+    } else {
+      display_.SyncCommits();
+    }
   }
 
   // A FIFO, a device or a file too large in the source's place is taken as a
@@ -314,7 +330,8 @@ class MenuComposer {
   // and the display files it made.
   DosNames names_;
   ItemSource source_;
-  DisplayFile display_;
+  DisplayFile& display_;
+  const MenuFiles files_;
 
   std::string level_text_;
   std::int16_t security_level_ = 0;
@@ -330,8 +347,8 @@ class MenuComposer {
 
 }  // namespace
 
-void ComposeMenu(Program& program, MenuKind kind, LayoutStyle style) {
-  MenuComposer(program, kind, style).ComposeMenu();
+void ComposeMenu(Program& program, MenuKind kind, LayoutStyle style, MenuFiles files) {
+  MenuComposer(program, kind, style, files).ComposeMenu();
 }
 
 }  // namespace talovex

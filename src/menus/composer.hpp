@@ -6,6 +6,12 @@
 
 namespace talovex {
 
-void ComposeMenu(Program& program, MenuKind kind, LayoutStyle style);
+// How ComposeMenu leaves the menu's display files: in place with their
+// folder synced, or, for a run that builds one menu after another, still on
+// their way to the disk while the next is made, until the run's
+// program.display.SyncCommits().
+enum class MenuFiles { kSynced, kOnTheirWay };
+
+void ComposeMenu(Program& program, MenuKind kind, LayoutStyle style, MenuFiles files = MenuFiles::kSynced);
 
 }  // namespace talovex

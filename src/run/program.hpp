@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "dos/display_file.hpp"
 #include "dos/dos_path.hpp"
 #include "run/config.hpp"
 #include "run/random.hpp"
@@ -23,6 +24,9 @@ struct Program {
   // Where the program's own files are: the configuration and the screens.
   std::filesystem::path home;
   ConfigFile config;
+  // The display files the run writes: one for all its menus, so the files
+  // of one menu go to the disk while the next menu is made.
+  DisplayFile display;
   // Lines for standard error once the run is over and the terminal given
   // back: what the run went on without, such as a menu source that is no
   // regular file. Each line once, however often it happens.
