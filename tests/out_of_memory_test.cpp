@@ -61,7 +61,7 @@ TEST_F(OutOfMemory, TalovexStopsWithEnomemAndOneLine) {
     throw ProgramStop(result.exit_code, result.message);
   });
   EXPECT_EQ(child.exit_code, ENOMEM);
-  EXPECT_EQ(child.message, "talovex: out of memory: Cannot allocate memory (error 12)");
+  EXPECT_EQ(child.message, "out of memory: Cannot allocate memory (error 12)");
 }
 
 TEST_F(OutOfMemory, PreviewStopsWithItsLine) {

@@ -175,7 +175,7 @@ RunResult RunTalovex(Program& program) {
   } catch (const std::bad_alloc&) {
     // The unwinding gave back what the run held, so the line can be made.
     PresentAfterStop(console);
-    return {kOutOfMemoryExitCode, "talovex: " + std::string(kOutOfMemoryLine), std::move(program.notices)};
+    return {kOutOfMemoryExitCode, std::string(kOutOfMemoryLine), std::move(program.notices)};
   }
 }
 

@@ -48,8 +48,10 @@ Console::Delay DelayFor(bool screen_unseen) {
   };
 }
 
+// Each line of the run on standard error, under the program's name: the
+// layers below speak without one, as the preview uses them too.
 void WriteLine(const std::string& text) {
-  const std::string line = text + "\n";
+  const std::string line = "talovex: " + text + "\n";
   [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
 }
 

@@ -29,7 +29,7 @@ void IoErrorStop(std::string_view operation, std::string_view file, int error, s
 }
 
 std::string IoErrorLine(std::string_view operation, std::string_view file, std::string_view detail) {
-  std::string line = "talovex: cannot ";
+  std::string line = "cannot ";
   line.append(operation);
   line.append(" ");
   // A file's name is data: none of its bytes may act on the terminal.

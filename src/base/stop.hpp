@@ -45,7 +45,8 @@ void WriteOutOfMemoryLine(int fd, std::string_view program) noexcept;
 // wrong with the file instead ("the file is truncated ...").
 [[noreturn]] void IoErrorStop(std::string_view operation, std::string_view file, int error, std::string_view detail);
 // The line of the I/O error stop without the error's number, for a failure
-// the run goes on after: "talovex: cannot open FILE: DETAIL", the file's
+// the run goes on after: "cannot open FILE: DETAIL" (the program that
+// writes it puts its own name in front), the file's
 // control bytes escaped.
 std::string IoErrorLine(std::string_view operation, std::string_view file, std::string_view detail);
 

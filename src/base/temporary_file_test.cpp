@@ -68,8 +68,7 @@ TEST(TemporaryFile, RegistryHoldsItsNumberOfFilesAndNoMore) {
     FAIL() << "no stop";
   } catch (const ProgramStop& stop) {
     EXPECT_EQ(stop.exit_code(), EMFILE);
-    EXPECT_EQ(stop.message(),
-              "talovex: cannot create " + (dir / "LAST.png").string() + ": Too many open files (error 24)");
+    EXPECT_EQ(stop.message(), "cannot create " + (dir / "LAST.png").string() + ": Too many open files (error 24)");
   }
   // The way out removes every one of them.
   const test::ChildStop child = test::InChild([] {

@@ -309,7 +309,7 @@ std::uint8_t Console::ReadKeyRaw() {
   if (typeahead_.empty()) {
     display_.Present(screen_);
     auto key = keys_.Wait();
-    if (!key) StopWithMessage(kCtrlCExitCode, "talovex: standard input ended while a key was awaited");
+    if (!key) StopWithMessage(kCtrlCExitCode, "standard input ended while a key was awaited");
     typeahead_.push_back(*key);
   }
   const std::uint8_t code = typeahead_.front();

@@ -180,7 +180,7 @@ TEST_F(DisplayDirectory, NameThatCannotBeAFileIsRefusedAtOnce) {
       FAIL() << "no stop";
     } catch (const ProgramStop& stop) {
       EXPECT_EQ(stop.exit_code(), row.error);
-      EXPECT_EQ(stop.message(), "talovex: cannot create " + (display / row.name).string() + ": " + row.text);
+      EXPECT_EQ(stop.message(), "cannot create " + (display / row.name).string() + ": " + row.text);
     }
     EXPECT_FALSE(file.is_open());
     EXPECT_EQ(test::NamesIn(display), (std::set<std::string>{"MAIN10.ANS", "MAIN20.ANS"}));
@@ -241,7 +241,7 @@ TEST_F(DisplayDirectory, SyncOfTheCommitsNeedsTheirDirectory) {
   } catch (const ProgramStop& stop) {
     EXPECT_EQ(stop.exit_code(), ENOENT);
     EXPECT_EQ(stop.message(),
-              "talovex: cannot sync the directory " + display.string() + ": No such file or directory (error 2)");
+              "cannot sync the directory " + display.string() + ": No such file or directory (error 2)");
   }
 }
 
@@ -253,8 +253,8 @@ TEST(DisplayFile, MissingDirectoryIsTheIoErrorStopNamingTheFile) {
     FAIL() << "no stop";
   } catch (const ProgramStop& stop) {
     EXPECT_EQ(stop.exit_code(), ENOENT);
-    EXPECT_EQ(stop.message(), "talovex: cannot create " + (dir / "DISPLAY/MAIN10.ANS").string() +
-                                  ": No such file or directory (error 2)");
+    EXPECT_EQ(stop.message(),
+              "cannot create " + (dir / "DISPLAY/MAIN10.ANS").string() + ": No such file or directory (error 2)");
   }
   EXPECT_FALSE(file.is_open());
   EXPECT_TRUE(fs::is_empty(dir.path()));
@@ -275,7 +275,7 @@ TEST_F(DisplayDirectory, WriteFailureMidwayLeavesTheOldFile) {
     file.Commit();
   });
   EXPECT_EQ(stop.exit_code, EFBIG);
-  EXPECT_EQ(stop.message, "talovex: cannot write " + (display / "MAIN10.ANS").string() + ": File too large (error 27)");
+  EXPECT_EQ(stop.message, "cannot write " + (display / "MAIN10.ANS").string() + ": File too large (error 27)");
   ExpectOldFileOnly();
 }
 
@@ -291,8 +291,7 @@ TEST_F(DisplayDirectory, ReadOnlyDirectoryIsRefused) {
   fs::permissions(display, fs::perms(0755));
   ASSERT_NE(stop.exit_code, 100) << "cannot become nobody";
   EXPECT_EQ(stop.exit_code, EACCES);
-  EXPECT_EQ(stop.message,
-            "talovex: cannot create " + (display / "MAIN10.ANS").string() + ": Permission denied (error 13)");
+  EXPECT_EQ(stop.message, "cannot create " + (display / "MAIN10.ANS").string() + ": Permission denied (error 13)");
   ExpectOldFileOnly();
 }
 

@@ -160,7 +160,7 @@ TEST(DosTextFile, WhatIsNoRegularFileDoesNotOpen) {
       file.OpenOrStop(dir / row.name);
       FAIL() << "no stop";
     } catch (const ProgramStop& stop) {
-      EXPECT_EQ(stop.message(), "talovex: cannot open " + (dir / row.name).string() + ": " + row.detail);
+      EXPECT_EQ(stop.message(), "cannot open " + (dir / row.name).string() + ": " + row.detail);
     }
   }
   ::close(listener);
@@ -243,7 +243,7 @@ TEST(DosTextFile, LargerThanTheBoundIsRefused) {
     FAIL() << "no stop";
   } catch (const ProgramStop& stop) {
     EXPECT_EQ(stop.exit_code(), EFBIG);
-    EXPECT_EQ(stop.message(), "talovex: cannot open " + (dir / "MENU1.ANS").string() +
+    EXPECT_EQ(stop.message(), "cannot open " + (dir / "MENU1.ANS").string() +
                                   ": the file is too large (67108865 bytes; a text file is read up to 64 MiB, a "
                                   "record file up to 65535 records) (error 27)");
   }

@@ -68,7 +68,7 @@ TEST(RecordFile, ShortLastPieceIsTheTruncatedStop) {
     FAIL() << "no stop";
   } catch (const ProgramStop& stop) {
     EXPECT_EQ(stop.exit_code(), EIO);
-    EXPECT_EQ(stop.message(), "talovex: cannot read " + (dir / "MCONF.DAT").string() +
+    EXPECT_EQ(stop.message(), "cannot read " + (dir / "MCONF.DAT").string() +
                                   ": the file is truncated (its length is not a whole number of 256-byte records)"
                                   " (error 5)");
   }

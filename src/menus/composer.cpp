@@ -115,8 +115,8 @@ class MenuComposer {
     const std::string why = level_text_.find('\n') == std::string::npos
                                 ? "not a file name"
                                 : "its line ends in LF alone; DOS text needs CR LF (unix2dos " + config + ")";
-    StopWithMessage(EINVAL, "talovex: cannot create display file for the configuration line \"" +
-                                Printable(level_text_) + "\": " + why + " (error " + std::to_string(EINVAL) + ")");
+    StopWithMessage(EINVAL, "cannot create display file for the configuration line \"" + Printable(level_text_) +
+                                "\": " + why + " (error " + std::to_string(EINVAL) + ")");
   }
 
   bool OpenDisplayFile() {
@@ -261,9 +261,8 @@ class MenuComposer {
     const std::string effect = "; the menus read from it are not built";
     std::error_code error;
     if (std::filesystem::exists(folder, error))
-      return "talovex: " + shown + " is a file, not a folder" + effect + " (put the BBS's " + work +
-             " folder in its place)";
-    return "talovex: the folder " + shown + " is not there" + effect + " (make it, and copy the BBS's " + work +
+      return shown + " is a file, not a folder" + effect + " (put the BBS's " + work + " folder in its place)";
+    return "the folder " + shown + " is not there" + effect + " (make it, and copy the BBS's " + work +
            " files into it)";
   }
 
@@ -286,7 +285,7 @@ class MenuComposer {
 
   static std::string LfAloneLine(const std::filesystem::path& file) {
     const std::string name = Printable(file.string());
-    return "talovex: " + name + ": its lines end in LF alone; DOS text needs CR LF (unix2dos " + name + ")";
+    return name + ": its lines end in LF alone; DOS text needs CR LF (unix2dos " + name + ")";
   }
 
   static bool IsFolder(const std::filesystem::path& path) {

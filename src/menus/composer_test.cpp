@@ -640,13 +640,13 @@ TEST_F(ComposerFault, LevelLinesThatAreNotNames) {
   }
   bbs.Config({"../x"});
   EXPECT_EQ(bbs.ComposeStops(MenuKind::Main).message(),
-            "talovex: cannot create display file for the configuration line \"../x\": not a file name (error 22)");
+            "cannot create display file for the configuration line \"../x\": not a file name (error 22)");
   // A level line added from a Linux shell (echo 20 >> TALOVEX.CFG) ends in LF
   // alone: the line says so and how to mend it.
   bbs.Config({"10", "20\n"});
   const std::string lf_alone = bbs.ComposeStops(MenuKind::Main).message();
   EXPECT_TRUE(
-      lf_alone.starts_with("talovex: cannot create display file for the configuration line \"20\\x0A\": "
+      lf_alone.starts_with("cannot create display file for the configuration line \"20\\x0A\": "
                            "its line ends in LF alone; DOS text needs CR LF (unix2dos "))
       << lf_alone;
   EXPECT_TRUE(lf_alone.ends_with("TALOVEX.CFG) (error 22)")) << lf_alone;

@@ -21,7 +21,7 @@ constexpr int kGlyphs = 256;
 constexpr int kColours = 16;
 
 [[noreturn]] void PictureFailure(std::string_view reason) {
-  StopWithMessage(1, "talovex-preview: cannot draw the picture: " + std::string(reason));
+  StopWithMessage(1, "cannot draw the picture: " + std::string(reason));
 }
 
 // libansilove owns a context from ansilove_init to ansilove_clean; its input

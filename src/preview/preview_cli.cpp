@@ -519,19 +519,18 @@ ParsedRequest ParsePreviewArguments(const std::vector<std::string>& args) {
 }
 
 int PreviewMain(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  const ParsedRequest parsed = ParsePreviewArguments(args);
-  if (!parsed.error.empty()) return UsageError(parsed.error);
   try {
+    // Inside the try: even the command line's copy may find no memory.
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const ParsedRequest parsed = ParsePreviewArguments(args);
+    if (!parsed.error.empty()) return UsageError(parsed.error);
     return Run(parsed.request);
   } catch (const ProgramStop& stop) {
-    std::string message = stop.message();
-    // The file layer speaks as the main program; here the preview speaks.
-    if (constexpr std::string_view main_name = "talovex: "; message.starts_with(main_name))
-      message.replace(0, main_name.size(), std::string(kProgram) + ": ");
-    if (!message.empty()) {
-      message.push_back('\n');
-      [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, message.data(), message.size());
+    // The layers below speak without a program's name; here the preview
+    // puts its own in front.
+    if (!stop.message().empty()) {
+      const std::string line = std::string(kProgram) + ": " + stop.message() + "\n";
+      [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
     }
     return kPreviewProblems;
   } catch (const std::bad_alloc&) {

@@ -48,7 +48,7 @@ struct Board {
 Board ReadBoard() {
   ConfigFile config;
   if (!config.Open(FindExisting("TALOVEX.CFG")))
-    StopWithMessage(1, "talovex-preview: --watch needs TALOVEX.CFG here: start it in the folder talovex runs in");
+    StopWithMessage(1, "--watch needs TALOVEX.CFG here: start it in the folder talovex runs in");
   config.RewindConfig();
   Board board{.home = FromDosPath(config.BbsRoot()), .levels = {}};
   while (!config.AtEnd()) board.levels.push_back(config.ReadLine());
@@ -173,7 +173,7 @@ void RunWorkbench(const fs::path& talovex, std::optional<ServeOptions> serve,
     try {
       rebuild();
     } catch (const ProgramStop& stop) {
-      const std::string line = stop.message() + "\n";
+      const std::string line = "talovex-preview: " + stop.message() + "\n";
       [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
       std::_Exit(stop.exit_code());
     }

@@ -47,9 +47,7 @@ Sauce RecordFor(const fs::path& in, const ScreenFileTail& tail) {
 }
 
 // The preview's stop for what it cannot do, with the file named safely.
-[[noreturn]] void Refuse(std::string_view message) {
-  throw ProgramStop(kNormaliseFailed, "talovex-preview: " + Printable(message));
-}
+[[noreturn]] void Refuse(std::string_view message) { throw ProgramStop(kNormaliseFailed, Printable(message)); }
 
 }  // namespace
 

@@ -18,7 +18,7 @@ class ConfigFile {
   // which is then taken as missing: what it is and what to do; empty for a
   // file that is not there or cannot be read.
   std::string NotAFileLine() const;
-  // After a failed Open, whatever the cause: "talovex: cannot open NAME: WHY".
+  // After a failed Open, whatever the cause: "cannot open NAME: WHY".
   std::string OpenFailureLine() const;
   bool is_open() const { return file_.is_open(); }
   const std::filesystem::path& path() const { return path_; }

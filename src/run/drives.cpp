@@ -122,7 +122,7 @@ DriveSettings LoadDriveSettings(const std::filesystem::path& file, std::span<con
 }
 
 std::string DriveProblem::Line() const {
-  return "talovex: " + Printable(source) + (where.empty() ? "" : " " + where) + ": " + Printable(message);
+  return Printable(source) + (where.empty() ? "" : " " + where) + ": " + Printable(message);
 }
 
 std::string HomeMend(std::string_view dos_home, const DriveMap& drives, const std::filesystem::path& drive_file) {
@@ -159,7 +159,7 @@ std::string DriveOfHome(std::string_view dos_home, const DriveMap& drives) {
 std::string MissingHomeLine(std::string_view dos_home, const std::filesystem::path& found, const DriveMap& drives,
                             const std::filesystem::path& drive_file, std::string_view consequence) {
   const std::filesystem::path shown = found.has_filename() ? found : found.parent_path();
-  return "talovex: the BBS home " + Printable(dos_home) + " (line 1 of TALOVEX.CFG) is " + Printable(shown.string()) +
+  return "the BBS home " + Printable(dos_home) + " (line 1 of TALOVEX.CFG) is " + Printable(shown.string()) +
          " here, which is no folder; " + std::string(consequence) + " (" + HomeMend(dos_home, drives, drive_file) + ")";
 }
 

@@ -22,7 +22,7 @@ struct DriveProblem {
   std::string source;  // the file, or the variable's name
   std::string where;   // "line 3", or empty
   std::string message;
-  // The line for standard error: "talovex: SOURCE[ WHERE]: MESSAGE".
+  // The line for standard error: "SOURCE[ WHERE]: MESSAGE".
   std::string Line() const;
 };
 

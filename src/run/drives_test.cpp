@@ -73,14 +73,14 @@ const Case kCases[] = {
      .file = "C=/dos/c\n1=/x\nC /dos/c\nC=\n",
      .environment = {"TALOVEX_DRIVE_CC=/x", "TALOVEX_DRIVE_1=/x"},
      .drive_c = "/dos/c",
-     .problems = {"talovex: DIR/TALOVEX.DRV line 2: \"1=/x\" is no drive setting (a letter, \"=\" and its folder: "
+     .problems = {"DIR/TALOVEX.DRV line 2: \"1=/x\" is no drive setting (a letter, \"=\" and its folder: "
                   "C=/home/bbs/.dosemu/drive_c); the line is left out",
-                  "talovex: DIR/TALOVEX.DRV line 3: \"C /dos/c\" is no drive setting (a letter, \"=\" and its folder: "
+                  "DIR/TALOVEX.DRV line 3: \"C /dos/c\" is no drive setting (a letter, \"=\" and its folder: "
                   "C=/home/bbs/.dosemu/drive_c); the line is left out",
-                  "talovex: DIR/TALOVEX.DRV line 4: \"C=\" is no drive setting (a letter, \"=\" and its folder: "
+                  "DIR/TALOVEX.DRV line 4: \"C=\" is no drive setting (a letter, \"=\" and its folder: "
                   "C=/home/bbs/.dosemu/drive_c); the line is left out",
-                  "talovex: TALOVEX_DRIVE_CC: names no drive (TALOVEX_DRIVE_A to TALOVEX_DRIVE_Z); it is left out",
-                  "talovex: TALOVEX_DRIVE_1: names no drive (TALOVEX_DRIVE_A to TALOVEX_DRIVE_Z); it is left out"}},
+                  "TALOVEX_DRIVE_CC: names no drive (TALOVEX_DRIVE_A to TALOVEX_DRIVE_Z); it is left out",
+                  "TALOVEX_DRIVE_1: names no drive (TALOVEX_DRIVE_A to TALOVEX_DRIVE_Z); it is left out"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Settings, DriveSettingsTable, ::testing::ValuesIn(kCases),
@@ -92,7 +92,7 @@ TEST(DriveSettings, AFolderAtTheFilesNameIsNamed) {
   const DriveSettings settings = LoadDriveSettings(dir / "TALOVEX.DRV", {}, dir.path());
   EXPECT_TRUE(settings.drives.empty());
   ASSERT_EQ(settings.problems.size(), 1u);
-  EXPECT_EQ(settings.problems[0].Line(), "talovex: " + (dir / "TALOVEX.DRV").string() +
+  EXPECT_EQ(settings.problems[0].Line(), "" + (dir / "TALOVEX.DRV").string() +
                                              ": cannot be read (Is a directory); its drive letters are taken from "
                                              "the root");
 }

@@ -45,8 +45,7 @@ std::string AddressText(const sockaddr* address) {
 }
 
 [[noreturn]] void ListenStop(const ServeOptions& options, std::string_view detail) {
-  StopWithMessage(
-      1, "talovex-preview: cannot listen on " + options.address + ":" + options.port + ": " + std::string(detail));
+  StopWithMessage(1, "cannot listen on " + options.address + ":" + options.port + ": " + std::string(detail));
 }
 
 int Listen(const ServeOptions& options) {
