@@ -162,7 +162,7 @@ void SetTemplateTitles(std::vector<Entry>& entries, const GalleryOptions& option
 
 // "style 2 on MENU2.ANS (its picture's name)": the template by the name its
 // file gives it, when the board's templates are at hand.
-std::string DrawnOn(const Entry& entry, const GalleryOptions& options) {
+std::string DrawnOn(const Entry& entry) {
   if (!entry.style) return "";
   std::string text = "style " + std::to_string(*entry.style) + " on " + std::string(TemplateName(*entry.style));
   if (!entry.template_title.empty()) text += " (" + entry.template_title + ")";
@@ -173,7 +173,7 @@ std::string DrawnOn(const Entry& entry, const GalleryOptions& options) {
 std::string FileDetails(const Entry& entry, const GalleryOptions& options) {
   std::string details;
   if (const std::string level = LevelLabel(entry, options); !level.empty()) details += HtmlText(level) + " &middot; ";
-  details += DrawnOn(entry, options);
+  details += DrawnOn(entry);
   return details + Plural(entry.file->pages, "page", "pages") + " &middot; " +
          Plural(entry.file->size, "byte", "bytes");
 }
