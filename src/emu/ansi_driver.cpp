@@ -36,6 +36,18 @@ constexpr std::array<SgrMask, 48> kSgrMasks = [] {
   return table;
 }();
 
+// The same for every parameter of one or two digits, in one table row:
+// keep in the low byte, set in the high one. Reverse and concealed, which
+// move bits, are left to ApplySgr.
+constexpr std::array<std::uint16_t, 100> kShortSgrMasks = [] {
+  std::array<std::uint16_t, 100> table{};
+  for (std::size_t p = 0; p < table.size(); ++p) {
+    const SgrMask mask = p < kSgrMasks.size() ? kSgrMasks[p] : SgrMask{};
+    table[p] = static_cast<std::uint16_t>(mask.keep | mask.set << 8);
+  }
+  return table;
+}();
+
 // The bytes that end a run of glyphs: ESC and the controls the driver acts on.
 constexpr std::array<bool, 256> kEndsPrintRun = [] {
   std::array<bool, 256> table{};
@@ -206,9 +218,16 @@ void AnsiDriver::LineFeed(Screen& screen) {
 }
 
 void AnsiDriver::Control(Screen& screen, std::uint8_t byte, DriverSink& sink) {
+  // Lines end in CR LF: tested first, so that no jump table guesses them.
+  if (byte == '\r') {
+    screen.column = 0;
+    return;
+  }
+  if (byte == '\n') {
+    LineFeed(screen);
+    return;
+  }
   switch (byte) {
-    case '\r': screen.column = 0; break;
-    case '\n': LineFeed(screen); break;
     case '\b': screen.column = std::max(0, screen.column - 1); break;
     case '\a':
       PutRowsInPlace(screen);
@@ -241,33 +260,97 @@ inline std::uint8_t AnsiDriver::ApplySgr(std::uint8_t attr, int p) {
                                    kSgrMasks[static_cast<std::size_t>(p)].set);
 }
 
-const std::uint8_t* AnsiDriver::PrintRun(Screen& screen, const std::uint8_t* p, const std::uint8_t* end) {
-  // Glyphs up to the next ESC or driver control, as many of a row as there
-  // are at once: this is where the time of plain text and art goes.
-  // Sequences in art often follow one another with no glyph between them.
-  if (kEndsPrintRun[*p]) return p;
-  int col = screen.column;
-  int row = screen.row;
-  for (;;) {
-    const int n = GlyphCount(p, end, kColumns - col);
-    StoreGlyphs(RowCells(screen, row) + col, p, n, attr_);
-    screen.drawn.SetRun(PlaceOf(row), col, col + n);
-    col += n;
-    p += n;
-    if (col < kColumns) break;
-    // The driver wraps as soon as the last column is written, not when the
-    // next character arrives.
-    if (wrap_) {
-      col = 0;
-      screen.row = row;
-      LineFeed(screen);
-      row = screen.row;
+inline std::uint8_t AnsiDriver::ApplyShortSgr(std::uint8_t attr, int p) {
+  if (static_cast<unsigned>(p - kSgrReverse) <= kSgrConcealed - kSgrReverse) return ApplySgr(attr, p);
+  const std::uint16_t mask = kShortSgrMasks[static_cast<std::size_t>(p)];
+  return static_cast<std::uint8_t>((attr & mask) | mask >> 8);
+}
+
+// The sequences of art, a colour change every few bytes and a cursor
+// position now and then, have parameters of one or two digits and no marker:
+// read with no parameter array, one test of the end for each parameter,
+// whether it has one digit or two found without a branch, the colour change
+// applied as the parameters go by. Anything else (nullptr) is left to the
+// general reading.
+inline const std::uint8_t* AnsiDriver::ShortSequence(const std::uint8_t* p, const std::uint8_t* end, Pen& pen) {
+  constexpr int kMostParams = 8;
+  constexpr std::ptrdiff_t kParamRoom = 4;  // two digits, a separator, and the next byte seen
+  const std::uint8_t* q = p + 2;            // after ESC [
+  std::uint8_t attr = pen.attr;
+  int position[2] = {0, 0};
+  for (int count = 0; count < kMostParams && end - q >= kParamRoom; ++count) {
+    const unsigned tens = q[0] - unsigned{'0'};
+    const unsigned units = q[1] - unsigned{'0'};
+    const bool two = units < 10;
+    if (tens >= 10 || (two & (q[2] - unsigned{'0'} < 10))) return nullptr;
+    const int value = static_cast<int>(two ? tens * 10 + units : tens);
+    q += 1 + int{two};
+    attr = ApplyShortSgr(attr, value);
+    position[count & 1] = value;
+    const std::uint8_t b = *q++;
+    if (b == ';') continue;
+    if (b == kSelectGraphicRendition) {
+      pen.attr = attr;
+      return q;
+    }
+    if ((b == kCursorPosition || b == kHorizontalVerticalPosition) && count < 2) {
+      if (count == 0) position[1] = 0;
+      pen.col = std::min(std::max(position[1], 1), kColumns) - 1;
+      pen.row = std::min(std::max(position[0], 1), kRows) - 1;
+      return q;
+    }
+    return nullptr;
+  }
+  return nullptr;
+}
+
+inline int AnsiDriver::NextRow(Screen& screen, const Pen& pen) {
+  if (pen.row + 1 < kRows) return pen.row + 1;
+  attr_ = pen.attr;
+  ScrollUp(screen);
+  return kRows - 1;
+}
+
+const std::uint8_t* AnsiDriver::Ground(Screen& screen, const std::uint8_t* p, const std::uint8_t* end) {
+  // Glyphs, line ends and the short sequences of art, the bytes where the
+  // time of plain text and art goes, with the cursor and the attribute kept
+  // in locals throughout; the first byte of anything else is left to Feed.
+  Pen pen{screen.column, screen.row, attr_};
+  while (p < end) {
+    const std::uint8_t b = *p;
+    if (!kEndsPrintRun[b]) {
+      // As many glyphs of the row as there are at once.
+      const int n = GlyphCount(p, end, kColumns - pen.col);
+      StoreGlyphs(RowCells(screen, pen.row) + pen.col, p, n, pen.attr);
+      screen.drawn.SetRun(PlaceOf(pen.row), pen.col, pen.col + n);
+      pen.col += n;
+      p += n;
+      if (pen.col == kColumns) {
+        // The driver wraps as soon as the last column is written, not when
+        // the next character arrives.
+        if (wrap_) {
+          pen.row = NextRow(screen, pen);
+          pen.col = 0;
+        } else {
+          pen.col = kColumns - 1;
+        }
+      }
+    } else if (b == '\r') {
+      pen.col = 0;
+      ++p;
+    } else if (b == '\n') {
+      pen.row = NextRow(screen, pen);
+      ++p;
+    } else if (const std::uint8_t* after =
+                   b == kEsc && end - p > 1 && p[1] == '[' ? ShortSequence(p, end, pen) : nullptr) {
+      p = after;
     } else {
-      col = kColumns - 1;
+      break;
     }
   }
-  screen.column = col;
-  screen.row = row;
+  screen.column = pen.col;
+  screen.row = pen.row;
+  attr_ = pen.attr;
   return p;
 }
 
@@ -317,7 +400,7 @@ void AnsiDriver::Feed(Screen& screen, std::span<const std::uint8_t> bytes, Drive
   const std::uint8_t* const end = p + bytes.size();
   while (p < end) {
     if (state_ == State::kGround) {
-      p = PrintRun(screen, p, end);
+      p = Ground(screen, p, end);
       if (p == end) break;
       const std::uint8_t b = *p++;
       if (b != kEsc) {
