@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace talovex {
 namespace {
 
@@ -92,18 +96,13 @@ std::uint64_t BelowSpace(std::uint64_t word) { return (word - kEveryByte * 0x20)
 // whose high bit is set in `marks` (not 0).
 int FirstMarked(std::uint64_t marks) { return (kLittleEndian ? std::countr_zero(marks) : std::countl_zero(marks)) / 8; }
 
-// How many of the bytes from p on, at most `most`, are glyphs. Runs of art
-// are mostly a glyph or two between sequences: the first few bytes are
-// tested one by one, a test the processor guesses well and runs ahead of.
-// Longer runs, of plain text above all, have no byte below 0x20 in most
-// words of eight: a word is tested at once, and the first such byte in it
-// found without a loop.
+// How many of the bytes from p on, at most `most`, are glyphs. Eight bytes
+// are tested at once for one below 0x20, and the first such byte in them
+// found without a loop: the runs of art, mostly a glyph or two between
+// sequences, take no branch on their length, and most words of plain text
+// have no such byte at all.
 int GlyphCount(const std::uint8_t* p, const std::uint8_t* end, int most) {
-  constexpr int kOneByOne = 4;
-  const int first = static_cast<int>(std::min<std::ptrdiff_t>({kOneByOne, most, end - p}));
   int n = 0;
-  while (n < first && !kEndsPrintRun[p[n]]) ++n;
-  if (n < first || n == most) return n;
   while (n < most && end - p - n >= 8) {
     const std::uint64_t below_space = BelowSpace(LoadWord(p + n));
     if (below_space == 0) {
@@ -158,6 +157,42 @@ void StoreGlyphs(Cell* out, const std::uint8_t* in, int n, std::uint8_t attr) {
   }
   for (; n > 0; --n) *out++ = Cell{*in++, attr};
 }
+
+#if defined(__SSE2__)
+// Eight glyphs from `in` in one attribute as the eight cells they make.
+__m128i EightCells(const std::uint8_t* in, std::uint8_t attr) {
+  const __m128i glyphs = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
+  return _mm_unpacklo_epi8(glyphs, _mm_set1_epi8(static_cast<char>(attr)));
+}
+
+// Bytes of all ones, then of none: sixteen bytes loaded from 16 - 2n on keep
+// the first n cells of eight.
+constexpr std::array<std::uint8_t, 32> kFirstCells = [] {
+  std::array<std::uint8_t, 32> bytes{};
+  for (std::size_t i = 0; i < 16; ++i) bytes[i] = 0xFF;
+  return bytes;
+}();
+
+// StoreGlyphs where eight cells may be read and written at `out` and eight
+// bytes read at `in`, whatever n: a run shorter than eight, the runs of art,
+// is merged into the eight cells there with no branch on its length; a
+// longer one takes eight cells a store, the last eight overlapping the ones
+// before them.
+void StoreGlyphsRoomy(Cell* out, const std::uint8_t* in, int n, std::uint8_t attr) {
+  auto* const cells = reinterpret_cast<__m128i*>(out);
+  if (n < 8) {
+    const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstCells.data() + 16 - 2 * n));
+    const __m128i old = _mm_loadu_si128(cells);
+    _mm_storeu_si128(cells, _mm_or_si128(_mm_and_si128(keep, EightCells(in, attr)), _mm_andnot_si128(keep, old)));
+    return;
+  }
+  for (int at = 0; at < n - 8; at += 8)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), EightCells(in + at, attr));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 8), EightCells(in + n - 8, attr));
+}
+#else
+void StoreGlyphsRoomy(Cell* out, const std::uint8_t* in, int n, std::uint8_t attr) { StoreGlyphs(out, in, n, attr); }
+#endif
 
 // n cells made the same, four a store.
 void FillCells(Cell* out, int n, Cell cell) {
@@ -283,7 +318,7 @@ inline const std::uint8_t* AnsiDriver::ShortSequence(const std::uint8_t* p, cons
     const unsigned units = q[1] - unsigned{'0'};
     const bool two = units < 10;
     if (tens >= 10 || (two & (q[2] - unsigned{'0'} < 10))) return nullptr;
-    const int value = static_cast<int>(two ? tens * 10 + units : tens);
+    const int value = static_cast<int>(tens + two * (tens * 9 + units));
     q += 1 + int{two};
     attr = ApplyShortSgr(attr, value);
     position[count & 1] = value;
@@ -316,12 +351,18 @@ const std::uint8_t* AnsiDriver::Ground(Screen& screen, const std::uint8_t* p, co
   // time of plain text and art goes, with the cursor and the attribute kept
   // in locals throughout; the first byte of anything else is left to Feed.
   Pen pen{screen.column, screen.row, attr_};
+  const Cell* const cells_end = screen.cells.data() + kCells;
   while (p < end) {
     const std::uint8_t b = *p;
     if (!kEndsPrintRun[b]) {
       // As many glyphs of the row as there are at once.
       const int n = GlyphCount(p, end, kColumns - pen.col);
-      StoreGlyphs(RowCells(screen, pen.row) + pen.col, p, n, pen.attr);
+      Cell* const out = RowCells(screen, pen.row) + pen.col;
+      if (cells_end - out >= 8 && end - p >= 8) {
+        StoreGlyphsRoomy(out, p, n, pen.attr);
+      } else {
+        StoreGlyphs(out, p, n, pen.attr);
+      }
       screen.drawn.SetRun(PlaceOf(pen.row), pen.col, pen.col + n);
       pen.col += n;
       p += n;
