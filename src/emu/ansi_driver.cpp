@@ -253,16 +253,9 @@ void AnsiDriver::LineFeed(Screen& screen) {
 }
 
 void AnsiDriver::Control(Screen& screen, std::uint8_t byte, DriverSink& sink) {
-  // Lines end in CR LF: tested first, so that no jump table guesses them.
-  if (byte == '\r') {
-    screen.column = 0;
-    return;
-  }
-  if (byte == '\n') {
-    LineFeed(screen);
-    return;
-  }
   switch (byte) {
+    case '\r': screen.column = 0; break;
+    case '\n': LineFeed(screen); break;
     case '\b': screen.column = std::max(0, screen.column - 1); break;
     case '\a':
       PutRowsInPlace(screen);
