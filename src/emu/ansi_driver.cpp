@@ -296,17 +296,21 @@ inline std::uint8_t AnsiDriver::ApplyShortSgr(std::uint8_t attr, int p) {
 
 // The sequences of art, a colour change every few bytes and a cursor
 // position now and then, have parameters of one or two digits and no marker:
-// read with no parameter array, one test of the end for each parameter,
-// whether it has one digit or two found without a branch, the colour change
+// read with no parameter array, one test of the end for them all, whether
+// each has one digit or two found without a branch, the colour change
 // applied as the parameters go by. Anything else (nullptr) is left to the
 // general reading.
 inline const std::uint8_t* AnsiDriver::ShortSequence(const std::uint8_t* p, const std::uint8_t* end, Pen& pen) {
   constexpr int kMostParams = 8;
-  constexpr std::ptrdiff_t kParamRoom = 4;  // two digits, a separator, and the next byte seen
-  const std::uint8_t* q = p + 2;            // after ESC [
+  // ESC [, then two digits and a separator for each parameter, and the byte
+  // after the last one seen: a sequence so near the end of the write goes
+  // the general way.
+  constexpr std::ptrdiff_t kRoom = 2 + 3 * kMostParams + 1;
+  if (end - p < kRoom) return nullptr;
+  const std::uint8_t* q = p + 2;
   std::uint8_t attr = pen.attr;
   int position[2] = {0, 0};
-  for (int count = 0; count < kMostParams && end - q >= kParamRoom; ++count) {
+  for (int count = 0; count < kMostParams; ++count) {
     const unsigned tens = q[0] - unsigned{'0'};
     const unsigned units = q[1] - unsigned{'0'};
     const bool two = units < 10;
@@ -345,18 +349,20 @@ const std::uint8_t* AnsiDriver::Ground(Screen& screen, const std::uint8_t* p, co
   // in locals throughout; the first byte of anything else is left to Feed.
   Pen pen{screen.column, screen.row, attr_};
   const Cell* const cells_end = screen.cells.data() + kCells;
+  // Where the cursor's row lies, found again only when the row changes.
+  int place = PlaceOf(pen.row);
   while (p < end) {
     const std::uint8_t b = *p;
     if (!kEndsPrintRun[b]) {
       // As many glyphs of the row as there are at once.
       const int n = GlyphCount(p, end, kColumns - pen.col);
-      Cell* const out = RowCells(screen, pen.row) + pen.col;
+      Cell* const out = &screen.cells[static_cast<std::size_t>(place * kColumns + pen.col)];
       if (cells_end - out >= 8 && end - p >= 8) {
         StoreGlyphsRoomy(out, p, n, pen.attr);
       } else {
         StoreGlyphs(out, p, n, pen.attr);
       }
-      screen.drawn.SetRun(PlaceOf(pen.row), pen.col, pen.col + n);
+      screen.drawn.SetRun(place, pen.col, pen.col + n);
       pen.col += n;
       p += n;
       if (pen.col == kColumns) {
@@ -364,6 +370,7 @@ const std::uint8_t* AnsiDriver::Ground(Screen& screen, const std::uint8_t* p, co
         // the next character arrives.
         if (wrap_) {
           pen.row = NextRow(screen, pen);
+          place = PlaceOf(pen.row);
           pen.col = 0;
         } else {
           pen.col = kColumns - 1;
@@ -374,10 +381,12 @@ const std::uint8_t* AnsiDriver::Ground(Screen& screen, const std::uint8_t* p, co
       ++p;
     } else if (b == '\n') {
       pen.row = NextRow(screen, pen);
+      place = PlaceOf(pen.row);
       ++p;
     } else if (const std::uint8_t* after =
                    b == kEsc && end - p > 1 && p[1] == '[' ? ShortSequence(p, end, pen) : nullptr) {
       p = after;
+      place = PlaceOf(pen.row);
     } else {
       break;
     }
