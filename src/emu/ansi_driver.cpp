@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace talovex {
 namespace {
 
@@ -32,6 +36,18 @@ constexpr std::array<SgrMask, 48> kSgrMasks = [] {
   for (std::uint8_t c = 0; c < 8; ++c) {
     table[kSgrForeground + c] = {0xF8, PcColour(c)};
     table[kSgrBackground + c] = {0x8F, Attribute(kBlack, PcColour(c))};
+  }
+  return table;
+}();
+
+// The same for every parameter of one or two digits, in one table row:
+// keep in the low byte, set in the high one. Reverse and concealed, which
+// move bits, are left to ApplySgr.
+constexpr std::array<std::uint16_t, 100> kShortSgrMasks = [] {
+  std::array<std::uint16_t, 100> table{};
+  for (std::size_t p = 0; p < table.size(); ++p) {
+    const SgrMask mask = p < kSgrMasks.size() ? kSgrMasks[p] : SgrMask{};
+    table[p] = static_cast<std::uint16_t>(mask.keep | mask.set << 8);
   }
   return table;
 }();
@@ -80,18 +96,13 @@ std::uint64_t BelowSpace(std::uint64_t word) { return (word - kEveryByte * 0x20)
 // whose high bit is set in `marks` (not 0).
 int FirstMarked(std::uint64_t marks) { return (kLittleEndian ? std::countr_zero(marks) : std::countl_zero(marks)) / 8; }
 
-// How many of the bytes from p on, at most `most`, are glyphs. Runs of art
-// are mostly a glyph or two between sequences: the first few bytes are
-// tested one by one, a test the processor guesses well and runs ahead of.
-// Longer runs, of plain text above all, have no byte below 0x20 in most
-// words of eight: a word is tested at once, and the first such byte in it
-// found without a loop.
+// How many of the bytes from p on, at most `most`, are glyphs. Eight bytes
+// are tested at once for one below 0x20, and the first such byte in them
+// found without a loop: the runs of art, mostly a glyph or two between
+// sequences, take no branch on their length, and most words of plain text
+// have no such byte at all.
 int GlyphCount(const std::uint8_t* p, const std::uint8_t* end, int most) {
-  constexpr int kOneByOne = 4;
-  const int first = static_cast<int>(std::min<std::ptrdiff_t>({kOneByOne, most, end - p}));
   int n = 0;
-  while (n < first && !kEndsPrintRun[p[n]]) ++n;
-  if (n < first || n == most) return n;
   while (n < most && end - p - n >= 8) {
     const std::uint64_t below_space = BelowSpace(LoadWord(p + n));
     if (below_space == 0) {
@@ -146,6 +157,42 @@ void StoreGlyphs(Cell* out, const std::uint8_t* in, int n, std::uint8_t attr) {
   }
   for (; n > 0; --n) *out++ = Cell{*in++, attr};
 }
+
+#if defined(__SSE2__)
+// Eight glyphs from `in` in one attribute as the eight cells they make.
+__m128i EightCells(const std::uint8_t* in, std::uint8_t attr) {
+  const __m128i glyphs = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
+  return _mm_unpacklo_epi8(glyphs, _mm_set1_epi8(static_cast<char>(attr)));
+}
+
+// Bytes of all ones, then of none: sixteen bytes loaded from 16 - 2n on keep
+// the first n cells of eight.
+constexpr std::array<std::uint8_t, 32> kFirstCells = [] {
+  std::array<std::uint8_t, 32> bytes{};
+  for (std::size_t i = 0; i < 16; ++i) bytes[i] = 0xFF;
+  return bytes;
+}();
+
+// StoreGlyphs where eight cells may be read and written at `out` and eight
+// bytes read at `in`, whatever n: a run shorter than eight, the runs of art,
+// is merged into the eight cells there with no branch on its length; a
+// longer one takes eight cells a store, the last eight overlapping the ones
+// before them.
+void StoreGlyphsRoomy(Cell* out, const std::uint8_t* in, int n, std::uint8_t attr) {
+  auto* const cells = reinterpret_cast<__m128i*>(out);
+  if (n < 8) {
+    const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirstCells.data() + 16 - 2 * n));
+    const __m128i old = _mm_loadu_si128(cells);
+    _mm_storeu_si128(cells, _mm_or_si128(_mm_and_si128(keep, EightCells(in, attr)), _mm_andnot_si128(keep, old)));
+    return;
+  }
+  for (int at = 0; at < n - 8; at += 8)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), EightCells(in + at, attr));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 8), EightCells(in + n - 8, attr));
+}
+#else
+void StoreGlyphsRoomy(Cell* out, const std::uint8_t* in, int n, std::uint8_t attr) { StoreGlyphs(out, in, n, attr); }
+#endif
 
 // n cells made the same, four a store.
 void FillCells(Cell* out, int n, Cell cell) {
@@ -242,33 +289,112 @@ inline std::uint8_t AnsiDriver::ApplySgr(std::uint8_t attr, int p) {
                                    kSgrMasks[static_cast<std::size_t>(p)].set);
 }
 
-const std::uint8_t* AnsiDriver::PrintRun(Screen& screen, const std::uint8_t* p, const std::uint8_t* end) {
-  // Glyphs up to the next ESC or driver control, as many of a row as there
-  // are at once: this is where the time of plain text and art goes.
-  // Sequences in art often follow one another with no glyph between them.
-  if (kEndsPrintRun[*p]) return p;
-  int col = screen.column;
-  int row = screen.row;
-  for (;;) {
-    const int n = GlyphCount(p, end, kColumns - col);
-    StoreGlyphs(RowCells(screen, row) + col, p, n, attr_);
-    screen.drawn.SetRun(PlaceOf(row), col, col + n);
-    col += n;
-    p += n;
-    if (col < kColumns) break;
-    // The driver wraps as soon as the last column is written, not when the
-    // next character arrives.
-    if (wrap_) {
-      col = 0;
-      screen.row = row;
-      LineFeed(screen);
-      row = screen.row;
+inline std::uint8_t AnsiDriver::ApplyShortSgr(std::uint8_t attr, int p) {
+  if (static_cast<unsigned>(p - kSgrReverse) <= kSgrConcealed - kSgrReverse) return ApplySgr(attr, p);
+  const std::uint16_t mask = kShortSgrMasks[static_cast<std::size_t>(p)];
+  return static_cast<std::uint8_t>((attr & mask) | mask >> 8);
+}
+
+// The sequences of art, a colour change every few bytes and a cursor
+// position now and then, have parameters of one or two digits and no marker:
+// read with no parameter array, one test of the end for them all, whether
+// each has one digit or two found without a branch, the colour change
+// applied as the parameters go by. Anything else (nullptr) is left to the
+// general reading.
+inline const std::uint8_t* AnsiDriver::ShortSequence(const std::uint8_t* p, const std::uint8_t* end, Pen& pen) {
+  constexpr int kMostParams = 8;
+  // ESC [, then two digits and a separator for each parameter, and the byte
+  // after the last one seen: a sequence so near the end of the write goes
+  // the general way.
+  constexpr std::ptrdiff_t kRoom = 2 + 3 * kMostParams + 1;
+  if (end - p < kRoom) return nullptr;
+  const std::uint8_t* q = p + 2;
+  std::uint8_t attr = pen.attr;
+  int position[2] = {0, 0};
+  for (int count = 0; count < kMostParams; ++count) {
+    const unsigned tens = q[0] - unsigned{'0'};
+    const unsigned units = q[1] - unsigned{'0'};
+    const bool two = units < 10;
+    if (tens >= 10 || (two & (q[2] - unsigned{'0'} < 10))) return nullptr;
+    const int value = static_cast<int>(tens + two * (tens * 9 + units));
+    q += 1 + int{two};
+    attr = ApplyShortSgr(attr, value);
+    position[count & 1] = value;
+    const std::uint8_t b = *q++;
+    if (b == ';') continue;
+    if (b == kSelectGraphicRendition) {
+      pen.attr = attr;
+      return q;
+    }
+    if ((b == kCursorPosition || b == kHorizontalVerticalPosition) && count < 2) {
+      if (count == 0) position[1] = 0;
+      pen.col = std::min(std::max(position[1], 1), kColumns) - 1;
+      pen.row = std::min(std::max(position[0], 1), kRows) - 1;
+      return q;
+    }
+    return nullptr;
+  }
+  return nullptr;
+}
+
+inline int AnsiDriver::NextRow(Screen& screen, const Pen& pen) {
+  if (pen.row + 1 < kRows) return pen.row + 1;
+  attr_ = pen.attr;
+  ScrollUp(screen);
+  return kRows - 1;
+}
+
+const std::uint8_t* AnsiDriver::Ground(Screen& screen, const std::uint8_t* p, const std::uint8_t* end) {
+  // Glyphs, line ends and the short sequences of art, the bytes where the
+  // time of plain text and art goes, with the cursor and the attribute kept
+  // in locals throughout; the first byte of anything else is left to Feed.
+  Pen pen{screen.column, screen.row, attr_};
+  const Cell* const cells_end = screen.cells.data() + kCells;
+  // Where the cursor's row lies, found again only when the row changes.
+  int place = PlaceOf(pen.row);
+  while (p < end) {
+    const std::uint8_t b = *p;
+    if (!kEndsPrintRun[b]) {
+      // As many glyphs of the row as there are at once.
+      const int n = GlyphCount(p, end, kColumns - pen.col);
+      Cell* const out = &screen.cells[static_cast<std::size_t>(place * kColumns + pen.col)];
+      if (cells_end - out >= 8 && end - p >= 8) {
+        StoreGlyphsRoomy(out, p, n, pen.attr);
+      } else {
+        StoreGlyphs(out, p, n, pen.attr);
+      }
+      screen.drawn.SetRun(place, pen.col, pen.col + n);
+      pen.col += n;
+      p += n;
+      if (pen.col == kColumns) {
+        // The driver wraps as soon as the last column is written, not when
+        // the next character arrives.
+        if (wrap_) {
+          pen.row = NextRow(screen, pen);
+          place = PlaceOf(pen.row);
+          pen.col = 0;
+        } else {
+          pen.col = kColumns - 1;
+        }
+      }
+    } else if (b == '\r') {
+      pen.col = 0;
+      ++p;
+    } else if (b == '\n') {
+      pen.row = NextRow(screen, pen);
+      place = PlaceOf(pen.row);
+      ++p;
+    } else if (const std::uint8_t* after =
+                   b == kEsc && end - p > 1 && p[1] == '[' ? ShortSequence(p, end, pen) : nullptr) {
+      p = after;
+      place = PlaceOf(pen.row);
     } else {
-      col = kColumns - 1;
+      break;
     }
   }
-  screen.column = col;
-  screen.row = row;
+  screen.column = pen.col;
+  screen.row = pen.row;
+  attr_ = pen.attr;
   return p;
 }
 
@@ -318,7 +444,7 @@ void AnsiDriver::Feed(Screen& screen, std::span<const std::uint8_t> bytes, Drive
   const std::uint8_t* const end = p + bytes.size();
   while (p < end) {
     if (state_ == State::kGround) {
-      p = PrintRun(screen, p, end);
+      p = Ground(screen, p, end);
       if (p == end) break;
       const std::uint8_t b = *p++;
       if (b != kEsc) {

@@ -71,11 +71,20 @@ class AnsiDriver {
   enum class State : std::uint8_t { kGround, kEscape, kCsi, kQuoted };
 
   const std::uint8_t* WholeSequence(Screen& screen, const std::uint8_t* p, const std::uint8_t* end, DriverSink& sink);
-  const std::uint8_t* PrintRun(Screen& screen, const std::uint8_t* p, const std::uint8_t* end);
+  // The cursor and the attribute while a run of plain bytes is read.
+  struct Pen {
+    int col;
+    int row;
+    std::uint8_t attr;
+  };
+  const std::uint8_t* Ground(Screen& screen, const std::uint8_t* p, const std::uint8_t* end);
+  static const std::uint8_t* ShortSequence(const std::uint8_t* p, const std::uint8_t* end, Pen& pen);
+  int NextRow(Screen& screen, const Pen& pen);
   void Control(Screen& screen, std::uint8_t byte, DriverSink& sink);
   void CsiByte(Screen& screen, std::uint8_t byte, DriverSink& sink);
   void Dispatch(Screen& screen, std::uint8_t final_byte, DriverSink& sink);
   void SelectGraphicRendition();
+  static std::uint8_t ApplyShortSgr(std::uint8_t attr, int parameter);
   static std::uint8_t ApplySgr(std::uint8_t attr, int parameter);
   void ResetSequence();
   int Param(int index, int fallback) const;

@@ -74,6 +74,8 @@ const Case kCases[] = {
     {.name = "CupMissingRow", .bytes = "\x1b[;9H", .column = 9, .row = 1},
     {.name = "CupZerosAreOne", .bytes = "\x1b[0;0H", .column = 1, .row = 1},
     {.name = "CupClampedToScreen", .bytes = "\x1b[99;200H", .column = 80, .row = 25},
+    // Followed by more bytes, as in art, where such a sequence is read at once.
+    {.name = "CupTwoDigitsClampedToScreen", .bytes = "\x1b[26;81H\x1b[0;0;0;0;0;0;0;0;0;0m", .column = 80, .row = 25},
     {.name = "CupHugeValueClamped", .bytes = "\x1b[99999999999;99999999999H", .column = 80, .row = 25},
     {.name = "CursorUpStopsAtTop", .bytes = "\x1b[3;3H\x1b[9A", .column = 3, .row = 1},
     {.name = "CursorUpDefaultOne", .bytes = "\x1b[3;3H\x1b[A", .column = 3, .row = 2},

@@ -65,8 +65,10 @@ class CellSet {
   // Columns [first, end) of row r.
   void SetRun(int r, int first, int end) {
     Row& row = rows_[static_cast<std::size_t>(r)];
-    row[0] |= WordBits(std::min(first, 64), std::min(end, 64));
-    row[1] |= WordBits(std::max(first, 64) - 64, std::max(end, 64) - 64);
+    const Row& to_end = kColumnsBefore[static_cast<std::size_t>(end)];
+    const Row& to_first = kColumnsBefore[static_cast<std::size_t>(first)];
+    row[0] |= to_end[0] & ~to_first[0];
+    row[1] |= to_end[1] & ~to_first[1];
   }
   void SetRow(int r) { rows_[static_cast<std::size_t>(r)] = kWholeRow; }
   // Rows move up by `rows`; those that leave the top come in at the bottom.
@@ -87,6 +89,14 @@ class CellSet {
   using Row = std::array<std::uint64_t, 2>;  // columns 0-63, then 64-79
   static_assert(kColumns > 64 && kColumns <= 128);
   static constexpr Row kWholeRow = {WordBits(0, 64), WordBits(0, kColumns - 64)};
+  // Columns [0, c) for each c: a run is a difference of two, with no branch
+  // on where it lies, for the short runs of art above all.
+  static constexpr std::array<Row, kColumns + 1> kColumnsBefore = [] {
+    std::array<Row, kColumns + 1> table{};
+    for (int c = 0; c <= kColumns; ++c)
+      table[static_cast<std::size_t>(c)] = {WordBits(0, std::min(c, 64)), WordBits(0, std::max(c, 64) - 64)};
+    return table;
+  }();
   std::array<Row, kRows> rows_{};
 };
 
