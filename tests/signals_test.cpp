@@ -220,6 +220,17 @@ std::optional<int> SignalledWhileWriting(const std::vector<std::string>& args, c
   return status;
 }
 
+// qemu-user takes a fault signal sent from outside (SIGSEGV, SIGFPE, ...) as
+// a fault of its own and ends the program there, without its handler; the
+// arm64 tests leave those to the machines that run them for real.
+bool EmulatorTakesIt([[maybe_unused]] int signal) {
+#if defined(TALOVEX_UNDER_EMULATOR)
+  for (const int fault : {SIGILL, SIGTRAP, SIGBUS, SIGFPE, SIGSEGV})
+    if (signal == fault) return true;
+#endif
+  return false;
+}
+
 // Each ending signal sent while the program has files half-written: it ends
 // as promised, and none of them is left.
 void ExpectEveryEndingSignalCleansUp(const std::vector<std::string>& args, const fs::path& cwd, const fs::path& watched,
@@ -229,6 +240,7 @@ void ExpectEveryEndingSignalCleansUp(const std::vector<std::string>& args, const
   ASSERT_GE(signals.size(), 50u);
   for (const int signal : signals) {
     SCOPED_TRACE(SignalName(signal));
+    if (EmulatorTakesIt(signal)) continue;
     std::optional<int> status;
     for (int attempt = 0; attempt < 20 && !status; ++attempt)
       status = SignalledWhileWriting(args, cwd, watched, signal);

@@ -233,6 +233,11 @@ void PrintTo(const WayOut& w, std::ostream* os) { *os << w.name; }
 class WholeScreenWayOut : public WholeScreen, public ::testing::WithParamInterface<WayOut> {};
 
 TEST_P(WholeScreenWayOut, GivesTheShellsScreenBack) {
+#if defined(TALOVEX_UNDER_EMULATOR)
+  // qemu-user writes a line of its own on the terminal for a signal that
+  // dumps core.
+  if (GetParam().signal_number == SIGQUIT) GTEST_SKIP() << "qemu-user reports the core dump on the terminal";
+#endif
   test::PtySession& s = Start();
   ASSERT_TRUE(s.WaitForText("Press [ENTER] to Continue."));
   EXPECT_TRUE(s.AlternateScreen());
