@@ -359,6 +359,10 @@ class SignalOnTerminal : public ::testing::Test {
 class EndingSignalOnTerminal : public SignalOnTerminal, public ::testing::WithParamInterface<EndingSignal> {
  protected:
   void ExpectEndedByTheSignalWithTheTerminalRestored() {
+#if defined(TALOVEX_UNDER_EMULATOR)
+    // qemu-user keeps the last real-time signal for itself.
+    if (GetParam().number == SIGRTMAX) GTEST_SKIP() << "qemu-user keeps SIGRTMAX for itself";
+#endif
     ASSERT_FALSE(session->Modes().c_lflag & ICANON) << "raw before the signal";
     ASSERT_FALSE(session->Cursor().visible) << "the cursor hidden before the signal";
     session->Signal(GetParam().number);
