@@ -90,16 +90,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bbs.Write(template_file, pieces[2]);
   fs::create_directories(bbs / "bbs/DISPLAY");
 
-  talovex::MemoryDisplay display;
-  talovex::ScriptedKeys keys("\r\r\r");
-  talovex::Console console(display, keys, [] {});
-  talovex::TimeOfDayRandom random;
-  talovex::Program program(console, random, {"/r"}, bbs.path());
-  Check(program.config.Open(bbs / "TALOVEX.CFG"));
-  try {
-    talovex::ComposeMenu(program, kind, style);
-  } catch (const talovex::ProgramStop& stop) {
-    Check(stop.exit_code() > 0 && stop.exit_code() < 256 && stop.message().find('\x1b') == std::string::npos);
+  {
+    talovex::MemoryDisplay display;
+    talovex::ScriptedKeys keys("\r\r\r");
+    talovex::Console console(display, keys, [] {});
+    talovex::TimeOfDayRandom random;
+    talovex::Program program(console, random, {"/r"}, bbs.path());
+    Check(program.config.Open(bbs / "TALOVEX.CFG"));
+    try {
+      talovex::ComposeMenu(program, kind, style);
+    } catch (const talovex::ProgramStop& stop) {
+      Check(stop.exit_code() > 0 && stop.exit_code() < 256 && stop.message().find('\x1b') == std::string::npos);
+    }
+    // The run's display files are its program's until it ends: those
+    // committed go in place, a half-written one goes, as when talovex exits.
   }
   CheckDisplayFolder(bbs / "bbs/DISPLAY");
   fs::remove(source);
