@@ -1,13 +1,15 @@
 # The installed tool: the programs, their manual pages, the screen files a
 # BBS starts from and the demo board, all under share/talovex/.
-#   share/talovex/          TALOVEX.ANS, MENUS.ANS, MENU1.ANS to MENU4.ANS
+#   share/talovex/          TALOVEX.ANS, MENUS.ANS, MENU1.ANS, ... (a template a style)
 #   share/talovex/demo/     TALOVEX.CFG and bbs/: a board to copy, with the
 #                           screen files beside it, and run talovex /r in
 # The screen files are there once: the demo board uses the same six.
 include(GNUInstallDirs)
 
-set(TALOVEX_SCREEN_FILES TALOVEX.ANS MENUS.ANS MENU1.ANS MENU2.ANS MENU3.ANS MENU4.ANS)
-list(TRANSFORM TALOVEX_SCREEN_FILES PREPEND ${PROJECT_SOURCE_DIR}/demo/)
+# The title screen, the style picture, and a template for each style as the
+# art tool writes them (MENU1.ANS, MENU2.ANS, ...), however many styles there are.
+file(GLOB TALOVEX_TEMPLATES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/demo/MENU[1-9].ANS)
+set(TALOVEX_SCREEN_FILES ${PROJECT_SOURCE_DIR}/demo/TALOVEX.ANS ${PROJECT_SOURCE_DIR}/demo/MENUS.ANS ${TALOVEX_TEMPLATES})
 set(TALOVEX_DATA_DIR ${CMAKE_INSTALL_DATADIR}/talovex)
 
 install(TARGETS talovex)
