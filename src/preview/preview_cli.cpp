@@ -167,18 +167,6 @@ bool FilesOfBoard(const std::optional<ConfiguredBoard>& board, const std::vector
   return std::filesystem::equivalent(dir, board->display, error);
 }
 
-// 1 to kMostJobs threads.
-std::optional<int> JobsOf(std::string_view value) {
-  constexpr int kMostJobs = 1024;
-  int jobs = 0;
-  for (const char ch : value) {
-    if (ch < '0' || ch > '9' || jobs > kMostJobs) return std::nullopt;
-    jobs = jobs * 10 + (ch - '0');
-  }
-  if (jobs < 1 || jobs > kMostJobs) return std::nullopt;
-  return jobs;
-}
-
 // A whole number from 0 to `most`.
 std::optional<long> CountOf(std::string_view value, long most) {
   if (value.empty()) return std::nullopt;
@@ -189,6 +177,14 @@ std::optional<long> CountOf(std::string_view value, long most) {
   }
   if (number > most) return std::nullopt;
   return number;
+}
+
+// 1 to kMostJobs threads.
+std::optional<int> JobsOf(std::string_view value) {
+  constexpr long kMostJobs = 1024;
+  const std::optional<long> jobs = CountOf(value, kMostJobs);
+  if (!jobs || *jobs < 1) return std::nullopt;
+  return static_cast<int>(*jobs);
 }
 
 bool WantsFiles(const PreviewRequest& request) {
