@@ -4,26 +4,29 @@
 # processor has it, format strings checked, full RELRO with bind-now, and
 # position-independent programs.
 # A packager who gives these in CXXFLAGS and LDFLAGS (debian/rules does)
-# keeps their own; otherwise the optimised build types get them here. Debug
-# builds, the sanitizers and the fuzzers go without: fortification needs
-# optimisation and hides faults from AddressSanitizer.
+# keeps their own; otherwise the optimised build types of our own targets get
+# them here, through talovex_build_flags. Debug builds, the sanitizers and the
+# fuzzers go without: fortification needs optimisation and hides faults from
+# AddressSanitizer.
 option(TALOVEX_HARDENING "Build optimised programs with Debian's hardening flags, unless CXXFLAGS give them" ON)
 
 include(CheckPIESupported)
 check_pie_supported(LANGUAGES CXX)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
+add_library(talovex_hardening INTERFACE)
 set(TALOVEX_HARDENED_CONFIGS "Release,RelWithDebInfo,MinSizeRel")
 if(TALOVEX_HARDENING AND NOT TALOVEX_SANITIZE AND NOT TALOVEX_FUZZ AND NOT CMAKE_CXX_FLAGS MATCHES "_FORTIFY_SOURCE")
   set(optimised "$<CONFIG:${TALOVEX_HARDENED_CONFIGS}>")
-  add_compile_definitions("$<${optimised}:_FORTIFY_SOURCE=2>")
-  add_compile_options("$<${optimised}:-fstack-protector-strong;-fstack-clash-protection;-Wformat;-Werror=format-security>")
+  target_compile_definitions(talovex_hardening INTERFACE "$<${optimised}:_FORTIFY_SOURCE=2>")
+  target_compile_options(talovex_hardening INTERFACE
+                         "$<${optimised}:-fstack-protector-strong;-fstack-clash-protection;-Wformat;-Werror=format-security>")
   if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|i.86)$")
-    add_compile_options("$<${optimised}:-fcf-protection>")
+    target_compile_options(talovex_hardening INTERFACE "$<${optimised}:-fcf-protection>")
   elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
-    add_compile_options("$<${optimised}:-mbranch-protection=standard>")
+    target_compile_options(talovex_hardening INTERFACE "$<${optimised}:-mbranch-protection=standard>")
   endif()
   if(NOT CMAKE_EXE_LINKER_FLAGS MATCHES "-z,now")
-    add_link_options("$<${optimised}:LINKER:-z,relro;LINKER:-z,now>")
+    target_link_options(talovex_hardening INTERFACE "$<${optimised}:LINKER:-z,relro;LINKER:-z,now>")
   endif()
 endif()
