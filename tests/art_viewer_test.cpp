@@ -9,6 +9,7 @@
 
 #include "console/screen_helpers.hpp"
 #include "pages/page_picture.hpp"
+#include "support/missing_tool.hpp"
 #include "support/png_pixels.hpp"
 #include "support/program_bench.hpp"
 #include "support/test_support.hpp"
@@ -51,7 +52,7 @@ void ExpectSamePicture(const test::Pixels& viewer, const test::Pixels& talovex, 
 
 TEST(ArtInViewers, AnsiloveDrawsEveryScreenFileAsTheProgramShowsIt) {
   const std::string ansilove = test::FindInPath({"ansilove"});
-  if (ansilove.empty()) GTEST_SKIP() << "the ansilove command is not installed (Debian package ansilove)";
+  if (ansilove.empty()) TALOVEX_MISSING_TOOL() << "the ansilove command is not installed (Debian package ansilove)";
   // 80 columns of the 8x16 code page 437 font, 8 pixels wide, blink as
   // blink: the options of the program's own pictures. Then the file's own
   // SAUCE record decides.

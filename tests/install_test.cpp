@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/missing_tool.hpp"
 #include "support/test_support.hpp"
 
 namespace talovex {
@@ -174,7 +175,8 @@ TEST_F(InstalledTree, ManualPagesAreManRoff) {
 
 TEST_F(InstalledTree, ManualPagesReadWithMan) {
   const std::string man = test::FindInPath({"man"});
-  if (man.empty()) GTEST_SKIP() << "man is not installed (apt-get install man-db); the roff test checks the pages";
+  if (man.empty())
+    TALOVEX_MISSING_TOOL() << "man is not installed (apt-get install man-db); the roff test checks the pages";
   for (const ManPage& page : kManPages) {
     // --warnings: groff's complaints about the page come on standard error.
     const auto run = test::RunBinary({man, "--warnings", "-l", ManPath(page).string()}, {});
