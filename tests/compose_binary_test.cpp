@@ -173,9 +173,11 @@ TEST_P(NotAFileInput, EndsWithItsLine) {
       fs::create_symlink("/dev/zero", dir / path);
     }
   }
-  // A hang would end by the alarm, with 142.
+  // A hang would end by the alarm, with 142. No key can come from /dev/null,
+  // so the error screens do not wait.
   const test::ProcessResult run = test::RunBinary(
-      {test::TalovexBinary(), "/r"}, {.cwd = dir.path(), .stdout_path = "/dev/null", .timeout_seconds = 20});
+      {test::TalovexBinary(), "/r"},
+      {.cwd = dir.path(), .stdin_path = "/dev/null", .stdout_path = "/dev/null", .timeout_seconds = 20});
   EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
   EXPECT_TRUE(run.err.starts_with(c.message)) << run.err;
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;

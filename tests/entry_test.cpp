@@ -105,7 +105,8 @@ TEST_F(Entry, MissingConfigurationScreen) {
   // Missing, or a directory of that name, which cannot be read as a file.
   for (const bool directory : {false, true}) {
     if (directory) std::filesystem::create_directory(dir / "TALOVEX.CFG");
-    const auto run = Run({"/?"});
+    // No key can come from /dev/null: the screen's wait is left out.
+    const auto run = test::RunBinary({test::TalovexBinary(), "/?"}, {.cwd = dir.path(), .stdin_path = "/dev/null"});
     EXPECT_EQ(run.exit_code, 0) << directory;
     EXPECT_EQ(test::Visible(run.out),
               test::Visible(kStartup + kLightGreyOnBlack +
