@@ -8,6 +8,7 @@
 
 #include "console/screen_helpers.hpp"
 #include "emu/colour.hpp"
+#include "emu/screen.hpp"
 
 namespace talovex {
 namespace {
@@ -38,6 +39,16 @@ constexpr std::array<Sequence, kColourBits + 1> kColourSequences = [] {
 }();
 
 constexpr std::string_view kClearSequence = "\x1b[2J";
+// Clears from the cursor to the end of its row.
+constexpr std::string_view kEraseToRowEnd = "\x1b[K";
+// The row the reading's status line stands on, below the captured rows.
+constexpr int kStatusRow = kRows;
+static_assert(kStatusRow > kCapturedRows, "the status line is not captured");
+// The status line while a page is read; the erase in front is counted in its
+// centring, as the screen has always had it.
+constexpr std::string_view kSavingLine = "\x1b[KSaving Screen, Please Wait";
+// No attribute byte equals it, so every row opens with its colours.
+constexpr std::uint16_t kNoAttribute = 0x100;
 constexpr std::string_view kRowEnd = ";1H";
 constexpr std::string_view kLineEnd = "\r\n";
 static_assert(kCapturedRows < 100 && kPageEndRow < 100, "a row's number is written in at most two digits");
@@ -99,8 +110,7 @@ class PageText {
   // compiler knows, change a member.
   void AppendCells(Console::CellRow cells) {
     char* end = end_;
-    // No attribute byte equals this, so every row opens with its colours.
-    std::uint16_t previous = 0xFFFF;
+    std::uint16_t previous = kNoAttribute;
     for (const Cell cell : cells) {
       if (cell.attr != previous) {
         const Sequence& colour = kColourSequences[cell.attr & kColourBits];
@@ -126,7 +136,7 @@ void CaptureScreen(Console& console, DisplayFile& file) {
   // to 255 bytes long: it would take the status line and the cursor moves of
   // the reading as its own, and the cells would be read from wrong places.
   console.EndOpenSequence();
-  WriteCentered(console, {kLightGreen, kBlack}, 25, "\x1b[KSaving Screen, Please Wait");
+  WriteCentered(console, {kLightGreen, kBlack}, kStatusRow, kSavingLine);
   PageText page;
   page.Append(kResetSequence);
   page.Append(kClearSequence);
@@ -140,8 +150,8 @@ void CaptureScreen(Console& console, DisplayFile& file) {
   page.Append(kResetSequence);
   file.Write(page.view());
   console.HideCursor();
-  console.MoveCursor(1, 25);
-  console.Write("\x1b[K");
+  console.MoveCursor(1, kStatusRow);
+  console.Write(kEraseToRowEnd);
 }
 
 }  // namespace talovex
