@@ -12,8 +12,8 @@ void StartInteractive(Program& program) {
   program.console.UseWholeScreen();
   ShowTitleScreen(program);
   ChooserStrings strings;
-  strings.BlankLine.assign(255, ' ');
-  strings.ShadeLine.assign(240, glyph::kLightShade);
+  strings.BlankLine.assign(kLongestBlankLine, ' ');
+  strings.ShadeLine.assign(kShadeRun, glyph::kLightShade);
   // Hidden for the rest of the run; each captured page hides it again too.
   program.console.HideCursor();
   RunInteractive(program, strings);
@@ -23,7 +23,8 @@ void RunInteractive(Program& program, ChooserStrings& strings) {
   for (;;) {
     ShowTitleBar(program.console, strings);
     StoreMenuList(strings);
-    const std::uint8_t choice = ChooseFromList(program.console, strings, 20, 5, 60, "Choose Menu to Create");
+    const std::uint8_t choice =
+        ChooseFromList(program.console, strings, kMenuListLeft, kMenuListTop, kMenuListRight, "Choose Menu to Create");
     if (choice == kQuitEntry) return;
     const std::optional<MenuKind> kind = KindOfEntry(choice);
     if (!kind) continue;

@@ -6,6 +6,7 @@
 #include "console/screen_helpers.hpp"
 #include "emu/glyphs.hpp"
 #include "emu/keyboard.hpp"
+#include "emu/screen.hpp"
 
 namespace talovex {
 namespace {
@@ -204,9 +205,10 @@ void ShowTitleBar(Console& console, ChooserStrings& strings) {
   console.SetColors(kBackdrop);
   console.ClearScreen();
   // Eight runs of 240 shade cells fill rows 1 to 24 from the top left.
-  strings.ShadeLine.assign(240, glyph::kLightShade);
-  for (int i = 0; i < 8; ++i) console.Write(strings.ShadeLine);
-  strings.BlankLine.assign(80, ' ');
+  static_assert(kShadeRun * kShadeRuns == kColumns * (kRows - 1));
+  strings.ShadeLine.assign(kShadeRun, glyph::kLightShade);
+  for (int i = 0; i < kShadeRuns; ++i) console.Write(strings.ShadeLine);
+  strings.BlankLine.assign(kColumns, ' ');
   console.SetColors(kTitleBar);
   console.MoveCursor(1, 1);
   console.Write(strings.BlankLine);

@@ -2,6 +2,7 @@
 // framed list of menu kinds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +26,17 @@ struct ChooserStrings {
   std::vector<std::string> ListItems;
   std::uint8_t ListItemCount = 0;
 };
+
+// The lengths the runs are made with: the longest a string holds, and the
+// shade a title-bar screen is filled with in eight runs.
+inline constexpr std::size_t kLongestBlankLine = 255;
+inline constexpr std::size_t kShadeRun = 240;
+inline constexpr int kShadeRuns = 8;
+
+// Where the menu list is framed: columns 20 to 60, from row 5 down.
+inline constexpr int kMenuListLeft = 20;
+inline constexpr int kMenuListTop = 5;
+inline constexpr int kMenuListRight = 60;
 
 inline constexpr std::string_view kSeparatorItem = "~";
 // The last entry of the menu list.
