@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <string>
 
 #include "support/test_support.hpp"
@@ -52,6 +53,20 @@ TEST(Version, FilesSayTheProjectVersion) {
     EXPECT_TRUE(std::regex_search(whole_file ? text : first_line, std::regex(pattern)))
         << place.file << " does not give version " << kVersion << " as " << pattern;
   }
+}
+
+// The manual pages are one release's, and carry its one date.
+TEST(Version, ManualPagesCarryOneDate) {
+  std::set<std::string> dates;
+  for (const auto& entry : fs::directory_iterator(test::SourceDir() / "man")) {
+    const std::string text = test::ReadFile(entry.path());
+    std::smatch date;
+    const std::string first_line = text.substr(0, text.find('\n'));
+    ASSERT_TRUE(std::regex_search(first_line, date, std::regex(R"(^\.TH [A-Z-]+ [0-9] ([0-9]{4}-[0-9]{2}-[0-9]{2}) )")))
+        << entry.path() << ": " << first_line;
+    dates.insert(date[1]);
+  }
+  EXPECT_EQ(dates.size(), 1u) << "the pages' dates differ: " << ::testing::PrintToString(dates);
 }
 
 }  // namespace
