@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/screen_helpers.hpp"
-#include "pages/page_picture.hpp"
+#include "picture/page_picture.hpp"
 #include "support/missing_tool.hpp"
 #include "support/png_pixels.hpp"
 #include "support/program_bench.hpp"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "art/screen_art.hpp"
 #include "emu/colour.hpp"
 #include "emu/screen_file.hpp"
 #include "menus/records.hpp"
-#include "pages/screen_art.hpp"
 #include "support/program_bench.hpp"
 #include "support/test_support.hpp"
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 
+#include "art/screen_art.hpp"
 #include "base/printable.hpp"
 #include "check/template_check.hpp"
 #include "dos/dos_path.hpp"
@@ -25,7 +26,6 @@
 #include "pages/display_names.hpp"
 #include "pages/messages.hpp"
 #include "pages/names.hpp"
-#include "pages/screen_art.hpp"
 #include "run/config.hpp"
 #include "run/drives.hpp"
 

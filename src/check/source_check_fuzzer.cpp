@@ -12,9 +12,9 @@
 #include <string>
 #include <system_error>
 
+#include "art/screen_art.hpp"
 #include "check/source_check.hpp"
 #include "menus/kind_profile.hpp"
-#include "pages/screen_art.hpp"
 #include "support/fuzz_check.hpp"
 #include "support/small_bbs.hpp"
 

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "art/screen_art.hpp"
 #include "check/finding.hpp"
+#include "check/page_areas.hpp"
 #include "menus/menu_kind.hpp"
-#include "pages/page_areas.hpp"
-#include "pages/screen_art.hpp"
 
 namespace talovex {
 

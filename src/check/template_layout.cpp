@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <span>
 
-#include "capture/capture.hpp"
+#include "art/screen_art.hpp"
+#include "check/page_areas.hpp"
 #include "console/screen_helpers.hpp"
 #include "dos/dos_path.hpp"
 #include "emu/colour.hpp"
+#include "emu/page_geometry.hpp"
 #include "menus/kind_profile.hpp"
 #include "menus/style_layout.hpp"
 #include "pages/display_names.hpp"
-#include "pages/page_areas.hpp"
-#include "pages/page_picture.hpp"
-#include "pages/screen_art.hpp"
 #include "run/config.hpp"
 
 namespace talovex {
@@ -217,7 +216,7 @@ bool LoadTemplateLayout(const std::filesystem::path& path, LayoutStyle style, Te
   return true;
 }
 
-std::string TemplateLayoutPng(const TemplateLayout& layout) {
+std::vector<Cell> TemplateLayoutCells(const TemplateLayout& layout) {
   std::vector<Cell> cells(layout.areas.cells.begin(), layout.areas.cells.end());
   // A blank row, then the legend.
   cells.resize(cells.size() + kColumns, Cell{' ', kLegendAttribute});
@@ -227,7 +226,7 @@ std::string TemplateLayoutPng(const TemplateLayout& layout) {
     for (const char ch : line)
       cells.push_back({static_cast<std::uint8_t>(ch), i == 0 ? kLegendHeadAttribute : kLegendAttribute});
   }
-  return CellsPng(cells, kColumns);
+  return cells;
 }
 
 int TemplateLayoutRows(const TemplateLayout& layout) { return kRows + 1 + static_cast<int>(layout.legend.size()); }

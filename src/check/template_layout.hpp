@@ -30,9 +30,9 @@ struct TemplateLayout {
 // cannot be read.
 bool LoadTemplateLayout(const std::filesystem::path& path, LayoutStyle style, TemplateLayout& layout);
 
-// The areas over the art and, below them, a blank row and the legend: 640
-// pixels wide, TemplateLayoutRows(layout) cells high.
-std::string TemplateLayoutPng(const TemplateLayout& layout);
+// The areas over the art and, below them, a blank row and the legend: 80
+// cells wide, TemplateLayoutRows(layout) cells high, as its picture shows it.
+std::vector<Cell> TemplateLayoutCells(const TemplateLayout& layout);
 int TemplateLayoutRows(const TemplateLayout& layout);
 
 // The layout as the pager and the text output show it, three pages: the

@@ -5,18 +5,16 @@
 #include <algorithm>
 #include <string>
 
-#include "capture/capture.hpp"
+#include "art/screen_art.hpp"
+#include "check/page_areas.hpp"
 #include "dos/dos_path.hpp"
 #include "emu/ansi_driver.hpp"
+#include "emu/page_geometry.hpp"
 #include "menus/composer.hpp"
 #include "menus/item_source.hpp"
 #include "menus/kind_profile.hpp"
 #include "menus/style_layout.hpp"
 #include "pages/names.hpp"
-#include "pages/page_areas.hpp"
-#include "pages/page_picture.hpp"
-#include "pages/screen_art.hpp"
-#include "support/png_pixels.hpp"
 #include "support/program_bench.hpp"
 #include "support/test_support.hpp"
 
@@ -136,21 +134,6 @@ TEST(TemplateLayout, DrawsWhatARealPageWrites) {
     EXPECT_EQ(pages.screens[1].cells, layout.art.cells);
     EXPECT_EQ(pages.screens[2].RowText(1).substr(0, 9), "MENU" + std::to_string(style) + ".ANS");
   }
-}
-
-// The gallery's picture: the layout's screen, and the legend below it.
-TEST(TemplateLayout, PictureForTheGallery) {
-  const fs::path file = test::SourceDir() / "demo" / "MENU2.ANS";
-  TemplateLayout layout;
-  ASSERT_TRUE(LoadTemplateLayout(file, 2, layout));
-  const test::Pixels picture = test::DecodePng(TemplateLayoutPng(layout));
-  const test::Pixels screen = test::DecodePng(ScreenPng(layout.areas));
-  ASSERT_EQ(picture.width, 640);
-  ASSERT_EQ(picture.height, (kRows + 1 + static_cast<int>(layout.legend.size())) * kCellHeight);
-  EXPECT_EQ(TemplateLayoutRows(layout) * kCellHeight, picture.height);
-  for (int y = 0; y < screen.height; ++y)
-    for (int x = 0; x < screen.width; ++x) ASSERT_EQ(picture.At(x, y), screen.At(x, y)) << x << "," << y;
-  for (const std::string& line : layout.legend) EXPECT_LE(line.size(), 80u) << line;
 }
 
 TEST(TemplateLayout, OnlyMenuOneToFourAreTemplates) {

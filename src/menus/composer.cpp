@@ -6,12 +6,12 @@
 
 #include "base/printable.hpp"
 #include "base/stop.hpp"
-#include "capture/capture.hpp"
 #include "console/screen_helpers.hpp"
 #include "dos/display_file.hpp"
 #include "dos/dos_path.hpp"
 #include "dos/read_only_file.hpp"
 #include "menus/all_done.hpp"
+#include "menus/capture.hpp"
 #include "menus/item_source.hpp"
 #include "menus/kind_profile.hpp"
 #include "menus/menu_line.hpp"

@@ -13,7 +13,9 @@
 #include <tuple>
 #include <utility>
 
+#include "base/output_files.hpp"
 #include "base/printable.hpp"
+#include "check/page_areas.hpp"
 #include "check/template_layout.hpp"
 #include "dos/read_only_file.hpp"
 #include "emu/colour.hpp"
@@ -24,11 +26,10 @@
 #include "pages/display_names.hpp"
 #include "pages/messages.hpp"
 #include "pages/names.hpp"
-#include "pages/page_areas.hpp"
-#include "pages/page_picture.hpp"
+#include "picture/page_picture.hpp"
 #include "publish/gallery_assets.hpp"
+#include "publish/layout_picture.hpp"
 #include "publish/ordered_work.hpp"
-#include "publish/output_files.hpp"
 #include "publish/page_outputs.hpp"
 #include "publish/progress.hpp"
 

@@ -6,8 +6,8 @@
 #include <set>
 #include <tuple>
 
-#include "capture/capture.hpp"
 #include "dos/dos_path.hpp"
+#include "emu/page_geometry.hpp"
 #include "menus/kind_profile.hpp"
 #include "menus/menu_kind.hpp"
 #include "menus/menu_line.hpp"

@@ -5,12 +5,12 @@
 #include <cerrno>
 #include <memory>
 
+#include "base/output_files.hpp"
 #include "dos/read_only_file.hpp"
-#include "pages/page_picture.hpp"
+#include "emu/utf8_copy.hpp"
+#include "picture/page_picture.hpp"
 #include "publish/ordered_work.hpp"
-#include "publish/output_files.hpp"
 #include "publish/progress.hpp"
-#include "publish/utf8_copy.hpp"
 
 namespace talovex {
 namespace {

@@ -5,14 +5,14 @@
 #include <memory>
 #include <utility>
 
+#include "base/output_files.hpp"
 #include "base/printable.hpp"
 #include "base/stop.hpp"
 #include "emu/colour.hpp"
 #include "emu/glyphs.hpp"
-#include "pages/page_picture.hpp"
+#include "picture/page_picture.hpp"
 #include "publish/gallery_entries.hpp"
 #include "publish/ordered_work.hpp"
-#include "publish/output_files.hpp"
 #include "publish/progress.hpp"
 
 namespace talovex {

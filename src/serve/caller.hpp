@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "publish/utf8_copy.hpp"
+#include "emu/utf8_copy.hpp"
 
 namespace talovex {
 

@@ -12,7 +12,7 @@
 #include "base/stop.hpp"
 #include "dos/dos_text.hpp"
 #include "emu/ansi_driver.hpp"
-#include "pages/page_picture.hpp"
+#include "picture/page_picture.hpp"
 
 namespace {
 

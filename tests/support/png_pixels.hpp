@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <cstdint>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -44,6 +45,17 @@ inline Pixels DecodePng(std::string_view bytes) {
     throw std::runtime_error(std::string("broken PNG: ") + image.message);
   }
   return pixels;
+}
+
+// Every pixel of one cell (of 8x16 pixels) in one colour, or 0xFFFFFFFF when
+// it has several.
+inline std::uint32_t CellColour(const Pixels& pixels, int col, int row) {
+  constexpr int kWidth = 8;
+  constexpr int kHeight = 16;
+  std::set<std::uint32_t> colours;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) colours.insert(pixels.At(col * kWidth + x, row * kHeight + y));
+  return colours.size() == 1 ? *colours.begin() : 0xFFFFFFFF;
 }
 
 }  // namespace talovex::test

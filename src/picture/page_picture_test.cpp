@@ -1,24 +1,16 @@
-#include "pages/page_picture.hpp"
+#include "picture/page_picture.hpp"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "pages/display_pages.hpp"
 #include "support/png_pixels.hpp"
 
 namespace talovex {
 namespace {
 
+using test::CellColour;
 using test::kVga;
-
-// Every pixel of one cell in one colour, or 0xFFFFFFFF when it has several.
-std::uint32_t CellColour(const test::Pixels& pixels, int col, int row) {
-  std::set<std::uint32_t> colours;
-  for (int y = 0; y < kCellHeight; ++y)
-    for (int x = 0; x < kCellWidth; ++x) colours.insert(pixels.At(col * kCellWidth + x, row * kCellHeight + y));
-  return colours.size() == 1 ? *colours.begin() : 0xFFFFFFFF;
-}
 
 TEST(ScreenPngTest, EveryColourAndTheFullBlock) {
   Screen screen;
@@ -38,24 +30,6 @@ TEST(ScreenPngTest, EveryColourAndTheFullBlock) {
     EXPECT_EQ(CellColour(pixels, colour + 8, 1), kVga[colour]) << "blinking " << colour;
   }
   EXPECT_EQ(CellColour(pixels, 79, 24), kVga[0]);
-}
-
-TEST(ScreenPngTest, KnownCellsOfADisplayFilePage) {
-  // A captured page: each row's cells follow its positioning sequence and
-  // line end, so on the caller's screen row r stands one row lower.
-  std::string page = "\x1b[0m\x1b[2J";
-  for (int row = 1; row <= 21; ++row) {
-    page += "\x1b[" + std::to_string(row) + ";1H\r\n";
-    page += row == 3 ? "\x1b[1;33;45m" + std::string(10, '\xDB') + "\x1b[0;37;40m" + std::string(70, ' ')
-                     : "\x1b[0;37;40m" + std::string(80, ' ');
-  }
-  page += "\x1b[21;1H\x1b[0m";
-  const std::vector<Screen> screens = PaintPages({page});
-  const test::Pixels pixels = test::DecodePng(ScreenPng(screens[0]));
-  EXPECT_EQ(CellColour(pixels, 0, 3), kVga[14]);
-  EXPECT_EQ(CellColour(pixels, 9, 3), kVga[14]);
-  EXPECT_EQ(CellColour(pixels, 10, 3), kVga[0]);
-  EXPECT_EQ(CellColour(pixels, 0, 2), kVga[0]);
 }
 
 // Ours against libansilove's, pixel for pixel: every glyph in every colour

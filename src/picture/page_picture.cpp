@@ -1,4 +1,4 @@
-#include "pages/page_picture.hpp"
+#include "picture/page_picture.hpp"
 
 #include <ansilove.h>
 #include <png.h>

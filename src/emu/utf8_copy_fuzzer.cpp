@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "publish/utf8_copy.hpp"
+#include "emu/utf8_copy.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

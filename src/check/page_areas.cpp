@@ -1,10 +1,10 @@
-#include "pages/page_areas.hpp"
+#include "check/page_areas.hpp"
 
 #include <algorithm>
 #include <string>
 
-#include "capture/capture.hpp"
 #include "emu/colour.hpp"
+#include "emu/page_geometry.hpp"
 #include "emu/screen.hpp"
 #include "menus/style_layout.hpp"
 #include "pages/names.hpp"

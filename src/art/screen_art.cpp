@@ -1,4 +1,4 @@
-#include "pages/screen_art.hpp"
+#include "art/screen_art.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>

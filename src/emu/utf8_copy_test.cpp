@@ -1,4 +1,4 @@
-#include "publish/utf8_copy.hpp"
+#include "emu/utf8_copy.hpp"
 
 #include <gtest/gtest.h>
 

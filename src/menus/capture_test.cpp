@@ -1,4 +1,4 @@
-#include "capture/capture.hpp"
+#include "menus/capture.hpp"
 
 #include <gtest/gtest.h>
 

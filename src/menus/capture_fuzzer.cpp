@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include "capture/capture.hpp"
 #include "console/console.hpp"
 #include "dos/display_file.hpp"
+#include "menus/capture.hpp"
 #include "support/fuzz_check.hpp"
 #include "support/fuzz_folder.hpp"
 #include "support/memory_host.hpp"

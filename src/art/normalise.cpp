@@ -1,4 +1,4 @@
-#include "publish/normalise.hpp"
+#include "art/normalise.hpp"
 
 #include <unistd.h>
 
@@ -8,13 +8,13 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "art/screen_art.hpp"
+#include "base/output_files.hpp"
 #include "base/printable.hpp"
 #include "base/stop.hpp"
 #include "dos/read_only_file.hpp"
 #include "emu/screen_file.hpp"
 #include "pages/messages.hpp"
-#include "pages/screen_art.hpp"
-#include "publish/output_files.hpp"
 
 namespace talovex {
 namespace {

@@ -1,4 +1,4 @@
-#include "pages/pager.hpp"
+#include "preview/pager.hpp"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -4,17 +4,9 @@
 
 #include "console/console.hpp"
 #include "dos/display_file.hpp"
+#include "emu/page_geometry.hpp"
 
 namespace talovex {
-
-// The painted rows a page keeps; the rows below them are the builder's own.
-inline constexpr int kCapturedRows = 21;
-// Every row header ends in a line end, so a caller's screen shows painted
-// row r on its row r + 1.
-inline constexpr int kCallerRowShift = 1;
-// A page ends with the caller's cursor at column 1 of this row of the
-// caller's screen, where the BBS writes what comes next: painted row 20.
-inline constexpr int kPageEndRow = 21;
 
 // The most bytes a page can take: a colour change at every cell.
 inline constexpr std::size_t kLargestCapturedPage = 18'679;

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "art/screen_art.hpp"
 #include "menus/kind_profile.hpp"
 #include "menus/menu_kind.hpp"
 #include "menus/style_layout.hpp"
-#include "pages/screen_art.hpp"
 
 namespace talovex {
 

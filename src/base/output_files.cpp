@@ -1,4 +1,4 @@
-#include "publish/output_files.hpp"
+#include "base/output_files.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
