@@ -279,16 +279,31 @@ TEST_F(PreviewOutputs, ASignalLeavesNoTemporaryFile) {
   const std::vector<std::vector<std::string>> outputs = {
       {"--png", "pictures"}, {"--html", "gallery.html"}, {"--sheet", "sheet.png"}, {"--utf8", "utf8"}};
   test::TempDir out;
-  int stopped = 0;
-  for (int run = 0; run < 48; ++run) {
-    const Ending& ending = endings[static_cast<std::size_t>(run) % endings.size()];
+  const auto arguments = [&](int run) {
     std::vector<std::string> args = {TALOVEX_PREVIEW_BINARY};
     const auto& output = outputs[static_cast<std::size_t>(run / 3) % outputs.size()];
     args.insert(args.end(), output.begin(), output.end());
     args.push_back(Display().string());
-    const pid_t pid = Spawn(args, out.path());
-    // Spread over the run's first 40 ms, where the files are made.
-    std::this_thread::sleep_for(std::chrono::microseconds(run * 40'000 / 48));
+    return args;
+  };
+  // How long a whole run of each output takes on this machine, so that the
+  // signals fall inside the runs however fast or slow the machine is.
+  std::vector<std::chrono::microseconds> whole;
+  for (std::size_t kind = 0; kind < outputs.size(); ++kind) {
+    const auto start = std::chrono::steady_clock::now();
+    int status = 0;
+    const pid_t pid = Spawn(arguments(static_cast<int>(kind) * 3), out.path());
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    whole.push_back(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start));
+  }
+  int stopped = 0;
+  for (int run = 0; run < 48; ++run) {
+    const Ending& ending = endings[static_cast<std::size_t>(run) % endings.size()];
+    const pid_t pid = Spawn(arguments(run), out.path());
+    // Spread over the first nine tenths of the run, where the files are made.
+    const std::size_t kind = static_cast<std::size_t>(run / 3) % outputs.size();
+    const int nth = run / 12 * 3 + run % 3;  // of the twelve runs of this output
+    std::this_thread::sleep_for(whole[kind] * 9 * nth / (10 * 12));
     ::kill(pid, ending.signal_number);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
