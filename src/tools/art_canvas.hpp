@@ -35,6 +35,24 @@ constexpr std::uint32_t Noise(int x, int y, int salt = 0) {
   return h ^ (h >> 16);
 }
 
+// A generator with a fixed seed: the art that draws on it comes out the
+// same, byte for byte, on every build and every machine (xorshift32).
+class Rng {
+ public:
+  explicit constexpr Rng(std::uint32_t seed) : state_(seed == 0 ? 1u : seed) {}
+  constexpr std::uint32_t Next() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 17;
+    state_ ^= state_ << 5;
+    return state_;
+  }
+  // A whole number from 0 to n - 1.
+  constexpr int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint32_t>(n)); }
+
+ private:
+  std::uint32_t state_;
+};
+
 // Coordinates are 1-based (column, row) as the console counts; anything
 // outside the screen is clipped.
 class Canvas {
@@ -56,9 +74,6 @@ class Canvas {
   }
   void Text(int col, int row, std::string_view text, std::uint8_t attr) {
     for (const char ch : text) Put(col++, row, ch, attr);
-  }
-  void TextOver(int col, int row, std::string_view text, std::uint8_t fg) {
-    for (const char ch : text) PutOver(col++, row, ch, fg);
   }
   void Centre(int left, int right, int row, std::string_view text, std::uint8_t attr) {
     Text(left + (right - left + 1 - static_cast<int>(text.size())) / 2, row, text, attr);

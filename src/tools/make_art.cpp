@@ -11,11 +11,13 @@
 // black for the status line; the style picture shows the four styles small,
 // inside the four places of the moving frame, on light grey shade over
 // brown, so erasing the frame leaves it intact.
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -74,85 +76,137 @@ void DrawPicture(Canvas& canvas, const Bitmap& picture, int x, int y, std::strin
 // ---------------------------------------------------------------------------
 // Pieces more than one picture uses.
 
+// Glyphs of the code page the art needs beyond the program's own.
+constexpr char kCrossGlyph = '\xC5';  // a sparkle's heart
+constexpr char kShellGlyph = '\xEF';  // a shell on the sand
+constexpr char kTubeGlint = '\xD8';   // light crossing a double tube that runs along
+constexpr char kSideGlint = '\xD7';   // light crossing a double tube that runs down
+
 // One step of a shading ramp: a glyph in its colours.
 struct Tone {
   char ch;
   std::uint8_t attr;
 };
 
-// A run of shade that thickens towards `to`: light, medium, dark, full.
-void ShadeRamp(Canvas& canvas, int from, int to, int row, std::uint8_t fg) {
-  static constexpr char kRamp[4] = {glyph::kLightShade, glyph::kMediumShade, glyph::kDarkShade, glyph::kFullBlock};
-  const int step = from <= to ? 1 : -1;
-  int i = 0;
-  for (int c = from; c != to + step && i < 4; c += step, ++i) canvas.PutOver(c, row, kRamp[i], fg);
-}
+constexpr Tone Shade(char ch, Colour fg, Colour bg) { return {ch, Attribute(fg, bg)}; }
 
-// How many pixels high the flames reach at column x, up to `tallest`:
-// tongues of different heights a few columns wide, each tapering to its
-// tip, with a low flame between them.
-int TongueHeight(int x, int salt, double tallest) {
-  double reach = 0.0;
-  for (int i = -1; i <= 14; ++i) {
-    const double centre = i * 6.0 + static_cast<double>(Noise(i, 0, salt) % 4);
-    const double half_width = 2.0 + static_cast<double>(Noise(i, 1, salt) % 3);
-    const double height = 0.6 + static_cast<double>(Noise(i, 2, salt) % 41) / 100.0;
-    const double d = std::abs(x - centre) / half_width;
-    if (d < 1) reach = std::max(reach, height * (1.0 - d * d));
-  }
-  return static_cast<int>(std::lround(reach * tallest));
-}
+// A ramp from dark to bright in shade glyphs, and for each step the solid
+// colour nearest it: a cell whose halves lie far apart on the ramp shows the
+// two as a half block, so tongues and crests keep their shape.
+struct Ramp {
+  std::span<const Tone> tones;
+  std::span<const Colour> solids;
+  int Last() const { return static_cast<int>(tones.size()) - 1; }
+};
 
-// A tongue of fire on one pixel column, `height` pixels from the pixel row
-// `base` upwards: yellow at the root, light red, then red, its tip dark.
-void FlameColumn(Canvas& canvas, int x, int base, int height) {
-  for (int t = 0; t < height; ++t) {
-    const double up = static_cast<double>(t) / height;
-    const bool tip = height >= 4 && t == height - 1;
-    const int colour = tip ? kDarkGrey : up < 0.3 ? kYellow : up < 0.6 ? kLightRed : kRed;
-    canvas.Pixel(x, base - t, colour);
-  }
-}
+// Fire: black, red, light red, yellow and white at the heart.
+constexpr Tone kFireTones[] = {
+    Shade(' ', kBlack, kBlack),
+    Shade(glyph::kLightShade, kRed, kBlack),
+    Shade(glyph::kMediumShade, kRed, kBlack),
+    Shade(glyph::kDarkShade, kRed, kBlack),
+    Shade(' ', kBlack, kRed),
+    Shade(glyph::kLightShade, kLightRed, kRed),
+    Shade(glyph::kMediumShade, kLightRed, kRed),
+    Shade(glyph::kDarkShade, kLightRed, kRed),
+    Shade(glyph::kFullBlock, kLightRed, kBlack),
+    Shade(glyph::kDarkShade, kYellow, kRed),
+    Shade(glyph::kFullBlock, kYellow, kBlack),
+    Shade(glyph::kDarkShade, kWhite, kBrown),
+    Shade(glyph::kFullBlock, kWhite, kBlack),
+};
+constexpr Colour kFireSolids[] = {kBlack,    kBlack,    kRed,    kRed,    kRed,   kRed,  kLightRed,
+                                  kLightRed, kLightRed, kYellow, kYellow, kWhite, kWhite};
+constexpr Ramp kFire{kFireTones, kFireSolids};
 
-// A run of tongues over columns `left` to `right`, rising from pixel row
-// `base`, at most `tallest` pixels high.
-void Flames(Canvas& canvas, int left, int right, int base, double tallest, int salt) {
-  for (int x = left; x <= right; ++x) FlameColumn(canvas, x, base, TongueHeight(x, salt, tallest));
-}
+// Brushed steel in the grey ramp: dark grey in the shade over black, to
+// light grey and white in the light.
+constexpr Tone kSteelTones[] = {
+    Shade(glyph::kDarkShade, kDarkGrey, kBlack),      Shade(glyph::kFullBlock, kDarkGrey, kBlack),
+    Shade(glyph::kDarkShade, kDarkGrey, kLightGrey),  Shade(glyph::kMediumShade, kDarkGrey, kLightGrey),
+    Shade(glyph::kLightShade, kDarkGrey, kLightGrey), Shade(' ', kBlack, kLightGrey),
+    Shade(glyph::kLightShade, kWhite, kLightGrey),
+};
+constexpr int kSteelLast = static_cast<int>(std::size(kSteelTones)) - 1;
+
+// Sand: brown in the shade, yellow where the light falls.
+constexpr Tone kSandTones[] = {
+    Shade(glyph::kMediumShade, kBrown, kBlack), Shade(glyph::kDarkShade, kBrown, kBlack),    Shade(' ', kBlack, kBrown),
+    Shade(glyph::kLightShade, kYellow, kBrown), Shade(glyph::kMediumShade, kYellow, kBrown),
+};
+
+// The screen in half-cell pixels, each with a level from 0 to kHot.
+constexpr int kHot = 48;
+struct Field {
+  static constexpr int kWidth = kColumns;
+  static constexpr int kHeight = 2 * kRows;
+  std::vector<int> level = std::vector<int>(kWidth * kHeight, 0);
+  int& At(int x, int y) { return level[static_cast<std::size_t>(y * kWidth + x)]; }
+  int At(int x, int y) const { return level[static_cast<std::size_t>(y * kWidth + x)]; }
+};
 
 // The upper and the lower pixel row of a screen row.
 constexpr int UpperPixel(int row) { return 2 * (row - 1); }
 constexpr int LowerPixel(int row) { return 2 * (row - 1) + 1; }
 
-// A bed of coals on one row: glowing where the fire is fed, duller between.
-void Coals(Canvas& canvas, int left, int right, int row) {
-  for (int c = left; c <= right; ++c) {
-    const double glow = std::sin(c * 0.7) + 0.6 * std::sin(c * 0.23 + 1);
-    canvas.Pixel(c, UpperPixel(row), glow > 0.4 ? kLightRed : kRed);
-    canvas.Pixel(c, LowerPixel(row), glow > -0.3 ? kYellow : kLightRed);
+// The ramp's step for a level.
+int StepOf(const Ramp& ramp, int level) { return (std::clamp(level, 0, kHot) * ramp.Last() + kHot / 2) / kHot; }
+
+// Paints the cells of `area` from the field: each cell the tone of its two
+// pixels together, or, where they lie apart, a half block of their colours.
+void PaintField(Canvas& canvas, const Field& field, const Ramp& ramp, const Rect& area) {
+  for (int row = area.top; row <= area.bottom; ++row)
+    for (int col = area.left; col <= area.right; ++col) {
+      const int top = StepOf(ramp, field.At(col - 1, UpperPixel(row)));
+      const int bottom = StepOf(ramp, field.At(col - 1, LowerPixel(row)));
+      const Colour upper = ramp.solids[static_cast<std::size_t>(top)];
+      const Colour lower = ramp.solids[static_cast<std::size_t>(bottom)];
+      const Colour darker = top < bottom ? upper : lower;
+      if (upper != lower && std::abs(top - bottom) >= 2 && !(darker & kBrightBit)) {
+        const bool lit_above = top > bottom;
+        canvas.Put(col, row, lit_above ? glyph::kUpperHalfBlock : glyph::kLowerHalfBlock,
+                   Attribute(lit_above ? upper : lower, darker));
+      } else {
+        const Tone& tone = ramp.tones[static_cast<std::size_t>((top + bottom + 1) / 2)];
+        canvas.Put(col, row, tone.ch, tone.attr);
+      }
+    }
+}
+
+// Smooth noise along a line: stable random values `period` apart, joined by
+// straight lines, from 0 to 999.
+int SmoothNoise(int x, int period, int salt) {
+  const int cell = x / period;
+  const int at = x % period;
+  const int a = static_cast<int>(Noise(cell, 0, salt) % 1000);
+  const int b = static_cast<int>(Noise(cell + 1, 0, salt) % 1000);
+  return a + (b - a) * at / period;
+}
+
+// Tongues of fire on `field` rising from the pixel row `base`: at column x
+// a tongue reach(x) pixels high, root(x) hot at its root and dying away to
+// its tip, the heat flickering by a little drawn from `rng`. Where the field
+// is hotter already it stays so.
+template <class Reach, class Root>
+void Flames(Field& field, int base, const Reach& reach, const Root& root, Rng& rng) {
+  for (int x = 0; x < Field::kWidth; ++x) {
+    const int height = std::max(1, reach(x));
+    for (int y = std::max(0, base - height); y <= base; ++y) {
+      const int heat = root(x) * (height - (base - y)) / height + rng.Below(5) - 2;
+      field.At(x, y) = std::max(field.At(x, y), std::clamp(heat, 0, kHot));
+    }
   }
 }
 
-// Waves over the columns of `sea` and its rows of pixels (top and bottom
-// count pixel rows): light cyan crests over cyan and blue, the deep below
-// them shaded into the dark.
-void Waves(Canvas& canvas, const Rect& sea, double phase) {
-  for (int x = sea.left; x <= sea.right; ++x) {
-    const double crest = sea.top + 1.2 + 1.1 * std::sin(x * 0.42 + phase) + 0.5 * std::sin(x * 0.19 + phase * 2);
-    for (int y = sea.top; y <= sea.bottom; ++y) {
-      if (y < crest) continue;
-      const double depth = y - crest;
-      const int colour = depth < 1 ? kLightCyan : depth < 2 ? kCyan : kBlue;
-      canvas.Pixel(x, y, colour);
-    }
-  }
-  // Whole cells of the deep fade, darker the lower they lie.
-  const int last_row = sea.bottom / 2 + 1;
-  for (int row = sea.top / 2 + 1; row <= last_row; ++row)
-    for (int c = sea.left; c <= sea.right; ++c)
-      if (canvas.At(c, row) == Cell{' ', Attribute(kBlack, kBlue)})
-        canvas.Put(c, row, row == last_row ? glyph::kMediumShade : glyph::kDarkShade, Attribute(kBlue, kBlack));
+// How high a tongue reaches at column x: from `low` to `high` pixels, in
+// swells of a few columns, the tallest few and far between.
+int TongueReach(int x, int salt, int low, int high) {
+  const int swell = (2 * SmoothNoise(x, 3, salt) + SmoothNoise(x, 9, salt + 1)) / 3;
+  return low + (high - low) * std::max(0, swell - 250) / 750;
 }
+
+// How hot the fuel burns at column x: from `low` to kHot, unevenly.
+int RootHeat(int x, int salt, int low) { return low + (kHot - low) * SmoothNoise(x, 2, salt) / 1000; }
 
 // Stars on black: mostly faint points, now and then a bright one.
 void Stars(Canvas& canvas, const Rect& sky, int salt) {
@@ -168,27 +222,89 @@ void Stars(Canvas& canvas, const Rect& sky, int salt) {
     }
 }
 
-// Light blue shade on blue: the desktop behind the steel window.
-void Desktop(Canvas& canvas, const Rect& area) { canvas.Fill(area, glyph::kLightShade, Attribute(kLightBlue, kBlue)); }
-
-// A window's caption bar on one row: blue on the left shading to light blue
-// on the right.
-void CaptionBar(Canvas& canvas, int left, int right, int row) {
-  static constexpr Tone kRamp[] = {
-      {' ', Attribute(kWhite, kBlue)},
-      {glyph::kLightShade, Attribute(kLightBlue, kBlue)},
-      {glyph::kMediumShade, Attribute(kLightBlue, kBlue)},
-      {glyph::kDarkShade, Attribute(kLightBlue, kBlue)},
-      {glyph::kFullBlock, Attribute(kLightBlue, kBlue)},
+// A sparkle on black: a white heart, arms of light cyan fading to cyan and
+// a faint point beyond each, as far as the arms have room in `sky`.
+void Sparkle(Canvas& canvas, int col, int row, int reach, const Rect& sky) {
+  const auto put = [&](int c, int r, char ch, Colour fg) {
+    if (c >= sky.left && c <= sky.right && r >= sky.top && r <= sky.bottom) canvas.Put(c, r, ch, Attribute(fg, kBlack));
   };
-  constexpr int kSteps = static_cast<int>(std::size(kRamp));
-  const int plain = left + (right - left) / 3;  // the left third stays blue
-  for (int c = left; c <= right; ++c) {
-    // Every other column a half step on, so the steps interleave.
-    const double t = c <= plain ? 0.0 : static_cast<double>(c - plain) / (right - plain + 1);
-    const int step = std::min(kSteps - 1, static_cast<int>(t * kSteps + (c % 2 ? 0.25 : -0.25)));
-    canvas.Put(c, row, kRamp[step].ch, kRamp[step].attr);
+  for (const int side : {-1, 1}) {
+    for (int i = 1; i <= reach; ++i) put(col + side * i, row, glyph::kHorizontal, i == 1 ? kLightCyan : kCyan);
+    put(col + side * (reach + 1), row, glyph::kMiddleDot, kCyan);
+    put(col, row + side, glyph::kVertical, kLightCyan);
   }
+  put(col, row, kCrossGlyph, kWhite);
+}
+
+// Points of light scattered over the black cells of `sky`: about one cell
+// in `rarity`.
+void Glints(Canvas& canvas, const Rect& sky, int rarity, std::uint32_t seed, std::initializer_list<Colour> colours) {
+  Rng rng(seed);
+  static constexpr char kGlints[] = {glyph::kMiddleDot, glyph::kBullet, glyph::kDegree};
+  for (int r = sky.top; r <= sky.bottom; ++r)
+    for (int c = sky.left; c <= sky.right; ++c) {
+      const bool lit = rng.Below(rarity) == 0;
+      const char ch = kGlints[rng.Below(3)];
+      const Colour fg = std::data(colours)[rng.Below(static_cast<int>(colours.size()))];
+      if (lit && canvas.At(c, r) == Cell{' ', Attribute(kLightGrey, kBlack)})
+        canvas.Put(c, r, ch, Attribute(fg, kBlack));
+    }
+}
+
+// The sea on the rows of `area`: waves of uneven length along its top,
+// some breaking in white foam, the deep below them rippled with cyan, and
+// along its bottom the seabed: dunes of sand, yellow where the light falls
+// on them and brown below, with stones and shells.
+void Sea(Canvas& canvas, const Rect& area, int salt) {
+  Rng rng(static_cast<std::uint32_t>(40 + salt));
+  const int top = UpperPixel(area.top), bottom = LowerPixel(area.bottom - 1);
+  // Waves one after another, each of a length and a height of its own,
+  // steep in front and long behind; the tallest break in foam.
+  int wave_start = area.left - rng.Below(4), wave_length = 0, wave_height = 0;
+  for (int c = area.left; c <= area.right; ++c) {
+    if (c >= wave_start + wave_length) {
+      wave_start = c;
+      wave_length = 4 + rng.Below(7);
+      wave_height = 1 + rng.Below(2);
+    }
+    const int at = c - wave_start, rise = std::max(1, wave_length / 3);
+    const int lift = at < rise ? (wave_height * (at + 1) + rise - 1) / rise
+                               : (wave_height * (wave_length - at) + 1) / (wave_length - rise);
+    const int surface = top + 2 - std::clamp(lift, 0, 2);
+    const bool foam = lift == 2 && at == rise - 1;
+    for (int y = top; y <= bottom; ++y) {
+      const int colour = y < surface                    ? -1
+                         : y == surface                 ? (foam ? kWhite : kLightCyan)
+                         : y == surface + 1 && lift > 0 ? kCyan
+                                                        : kBlue;
+      canvas.Pixel(c, y, colour);
+    }
+    // The sand, lit on the dunes' crests and in shade between them, and
+    // the highest crests showing in the water above.
+    const int dune = SmoothNoise(c, 9, salt + 2);
+    const int light = (dune * 3 + static_cast<int>(Noise(c, area.bottom, salt + 3) % 1000)) / 4;
+    const Tone& sand = kSandTones[static_cast<std::size_t>(std::clamp((light - 150) / 150, 0, 4))];
+    canvas.Put(c, area.bottom, sand.ch, sand.attr);
+    if (dune > 700 && canvas.At(c, area.bottom - 1) == Cell{' ', Attribute(kBlack, kBlue)})
+      canvas.Put(c, area.bottom - 1, glyph::kLowerHalfBlock, Attribute(dune > 850 ? kYellow : kBrown, kBlue));
+    const int thing = rng.Below(36);
+    if (thing == 0) canvas.Put(c, area.bottom, glyph::kLowerHalfBlock, Attribute(kDarkGrey, kBrown));
+    if (thing == 1) canvas.Put(c, area.bottom, kShellGlyph, Attribute(kWhite, kBrown));
+  }
+  // Whole cells of the deep rippled.
+  for (int r = area.top; r < area.bottom; ++r)
+    for (int c = area.left; c <= area.right; ++c) {
+      const int ripple = rng.Below(12);
+      if (ripple < 3 && canvas.At(c, r) == Cell{' ', Attribute(kBlack, kBlue)})
+        canvas.Put(c, r, ripple ? glyph::kLightShade : glyph::kMediumShade, Attribute(kCyan, kBlue));
+    }
+}
+
+// Weed swaying up from the seabed at column `col`, `height` rows from the
+// row `bottom` up, over whatever is behind it.
+void Weed(Canvas& canvas, int col, int bottom, int height, int salt) {
+  for (int i = 0; i < height; ++i)
+    canvas.PutOver(col, bottom - i, (i + salt) % 2 ? ')' : '(', i == height - 1 ? kLightGreen : kGreen);
 }
 
 // ---------------------------------------------------------------------------
@@ -200,12 +316,13 @@ void CaptionBar(Canvas& canvas, int left, int right, int row) {
 // cursor at the start of the caller's row 21, where the BBS writes its
 // prompt.
 
-// The cells a style's items may use, for every kind: the item rows of the
-// kind that starts highest to the one that ends lowest.
+// The cells a style's items may use, for every kind, with the gutter left
+// of them: the item rows of the kind that starts highest to the one that
+// ends lowest.
 Rect ItemAreaOf(LayoutStyle style, int right) {
   const StyleLayout common = LookupStyleLayout(MenuKind::Main, style);
   const StyleLayout areas = LookupStyleLayout(MenuKind::FileAreaList, style);
-  return {common.LeftColumn, std::min(common.FirstRow, areas.FirstRow), right,
+  return {common.LeftColumn - 1, std::min(common.FirstRow, areas.FirstRow), right,
           std::max(common.RowLimit, areas.RowLimit) - 1};
 }
 
@@ -221,37 +338,51 @@ void ClearItemArea(Canvas& canvas, LayoutStyle style, int right) {
   canvas.Fill(ItemAreaOf(style, right), ' ', Attribute(layout.TextFg, layout.TextBg));
 }
 
-// Style 1: neon. A magenta sign edged by bright tubes, light cyan sparks at
-// its ends; the items stand in a double tube of light magenta with light
-// cyan corners, glowing on both sides; below the prompt's row the sign's
-// reflection.
+// Style 1: neon. A bevelled sign, magenta lit to light magenta with a white
+// highlight along its top, sparkles about it; the items stand in a double
+// tube of light magenta glowing into the dark, and below the prompt's row
+// the sign's light lies on the wet street.
 Canvas NeonTemplate() {
   Canvas canvas;
-  constexpr int kLeft = 9, kRight = 72;
-  TitleBar(canvas, 1, kLeft, kRight);
+  constexpr int kLeft = 8, kRight = 68;
+  // The plate, from the top: a white highlight, light magenta, the magenta
+  // face the title is written on, its lower edge, and its shadow.
+  for (int c = kLeft + 1; c <= kRight - 1; ++c) canvas.Put(c, 1, glyph::kLowerHalfBlock, Attribute(kWhite, kBlack));
   for (int c = kLeft; c <= kRight; ++c) {
-    canvas.Put(c, 2, glyph::kLowerHalfBlock, Attribute(kLightMagenta, kBlack));
-    canvas.Put(c, 4, glyph::kUpperHalfBlock, Attribute(kLightMagenta, kBlack));
+    canvas.Put(c, 2, glyph::kUpperHalfBlock, Attribute(kLightMagenta, kMagenta));
+    canvas.Put(c, 4, glyph::kUpperHalfBlock, Attribute(kMagenta, kBlack));
   }
+  TitleBar(canvas, 1, kLeft, kRight);
+  canvas.Put(kLeft, 1, glyph::kLowerHalfBlock, Attribute(kLightMagenta, kBlack));
+  canvas.Put(kRight, 1, glyph::kLowerHalfBlock, Attribute(kLightMagenta, kBlack));
+  // Its edges: lit on the left, in shade on the right.
+  canvas.Put(kLeft - 1, 2, glyph::kRightHalfBlock, Attribute(kWhite, kBlack));
   canvas.Put(kLeft - 1, 3, glyph::kRightHalfBlock, Attribute(kLightMagenta, kBlack));
-  canvas.Put(kRight + 1, 3, glyph::kLeftHalfBlock, Attribute(kLightMagenta, kBlack));
-  ShadeRamp(canvas, kLeft - 2, kLeft - 3, 3, kMagenta);
-  ShadeRamp(canvas, kRight + 2, kRight + 3, 3, kMagenta);
-  for (const int c : {3, 78}) {
-    canvas.Text(c - 1, 2, std::string{'\\', glyph::kVertical, '/'}, Attribute(kCyan, kBlack));
-    canvas.Text(c - 1, 3, std::string{glyph::kHorizontal, '*', glyph::kHorizontal}, Attribute(kLightCyan, kBlack));
-    canvas.Text(c - 1, 4, std::string{'/', glyph::kVertical, '\\'}, Attribute(kCyan, kBlack));
-    canvas.Put(c, 3, '*', Attribute(kWhite, kBlack));
+  canvas.Put(kRight + 1, 2, glyph::kLeftHalfBlock, Attribute(kMagenta, kBlack));
+  canvas.Put(kRight + 1, 3, glyph::kLeftHalfBlock, Attribute(kMagenta, kBlack));
+  canvas.Put(kRight + 1, 4, glyph::kUpperHalfBlock, Attribute(kDarkGrey, kBlack));
+  for (int c = kLeft; c <= kRight; ++c) canvas.Put(c, 4, glyph::kLowerHalfBlock, Attribute(kDarkGrey, kMagenta));
+  canvas.Put(kLeft - 1, 4, glyph::kUpperHalfBlock, Attribute(kMagenta, kBlack));
+  // Its glow fading off both ends.
+  static constexpr char kFade[] = {glyph::kDarkShade, glyph::kMediumShade, glyph::kLightShade};
+  for (int i = 0; i < 3; ++i) {
+    canvas.Put(kLeft - 2 - i, 3, kFade[i], Attribute(kMagenta, kBlack));
+    canvas.Put(kRight + 2 + i, 3, kFade[i], Attribute(kMagenta, kBlack));
   }
 
   canvas.Box({2, 5, 79, 19}, kDoubleBox, Attribute(kLightMagenta, kBlack));
   for (const auto& [c, r] : {std::pair{2, 5}, std::pair{79, 5}, std::pair{2, 19}, std::pair{79, 19}})
-    canvas.PutOver(c, r, canvas.At(c, r).ch, kLightCyan);
+    canvas.PutOver(c, r, canvas.At(c, r).ch, kWhite);
   ClearItemArea(canvas, 1, 78);
-  // The tube's glow outside it; inside, a column stays dark between the
-  // tube and the entries.
+  // The tube's glow outside it, brightest half way down.
   for (int r = 6; r <= 18; ++r)
-    for (const int c : {1, 80}) canvas.Put(c, r, glyph::kLightShade, Attribute(kMagenta, kBlack));
+    for (const int c : {1, 80})
+      canvas.Put(c, r, std::abs(r - 12) < 3 ? glyph::kMediumShade : glyph::kLightShade, Attribute(kMagenta, kBlack));
+  // Glints where the light catches the tube.
+  for (const int c : {14, 57, 71}) canvas.Put(c, 5, kTubeGlint, Attribute(kWhite, kBlack));
+  for (const int c : {23, 62}) canvas.Put(c, 19, kTubeGlint, Attribute(kWhite, kBlack));
+  canvas.Put(2, 9, kSideGlint, Attribute(kWhite, kBlack));
+  canvas.Put(79, 15, kSideGlint, Attribute(kWhite, kBlack));
   canvas.Text(35, 19,
               std::string{glyph::kVerticalSingleLeftDouble, ' ', glyph::kSmallSquare, ' ', glyph::kSmallSquare, ' ',
                           glyph::kSmallSquare, ' ', glyph::kVerticalSingleRightDouble},
@@ -259,84 +390,153 @@ Canvas NeonTemplate() {
   canvas.Put(37, 19, glyph::kSmallSquare, Attribute(kYellow, kBlack));
   canvas.Put(39, 19, glyph::kSmallSquare, Attribute(kLightCyan, kBlack));
   canvas.Put(41, 19, glyph::kSmallSquare, Attribute(kLightRed, kBlack));
-  // The reflection, below the prompt's row.
-  for (int c = 3; c <= 78; ++c) canvas.Put(c, 21, glyph::kUpperHalfBlock, Attribute(kBlue, kBlack));
-  ShadeRamp(canvas, 2, 5, 21, kMagenta);
-  ShadeRamp(canvas, 79, 76, 21, kMagenta);
+
+  // Sparkles on the black about the sign.
+  const Rect sky_left{1, 1, kLeft - 5, 4}, sky_right{kRight + 5, 1, 80, 4};
+  Glints(canvas, sky_left, 5, 11, {kMagenta, kLightMagenta, kCyan, kDarkGrey});
+  Glints(canvas, sky_right, 5, 12, {kMagenta, kLightMagenta, kCyan, kDarkGrey});
+  Sparkle(canvas, 3, 2, 1, sky_left);
+  Sparkle(canvas, 77, 3, 2, sky_right);
+  canvas.Put(76, 1, glyph::kBullet, Attribute(kWhite, kBlack));
+  canvas.Put(1, 4, glyph::kBullet, Attribute(kLightCyan, kBlack));
+
+  // The reflection, below the prompt's row: the sign's light lying broken
+  // on a wet street, brightest under the sign.
+  Rng rng(13);
+  for (int c = 2; c <= 79; ++c) {
+    const bool under_plate = c >= kLeft && c <= kRight;
+    const int light = SmoothNoise(c, 4, 14) + rng.Below(400) + (under_plate ? 250 : -250);
+    const Tone streak = light > 1150  ? Shade(glyph::kUpperHalfBlock, kLightMagenta, kBlack)
+                        : light > 850 ? Shade(glyph::kUpperHalfBlock, kMagenta, kBlack)
+                        : light > 600 ? Shade(glyph::kLightShade, kMagenta, kBlack)
+                        : light > 450 ? Shade(glyph::kLightShade, kBlue, kBlack)
+                                      : Shade(' ', kBlack, kBlack);
+    canvas.Put(c, 21, streak.ch, streak.attr);
+  }
   return canvas;
 }
 
-// Style 2: inferno. Tongues of fire lick up from behind a clean red title
-// bar and climb the walls the items stand between, from a bed of coals
-// along the bottom.
+// Style 2: inferno. A fire burns above the items and up the walls of their
+// pit: black through red and light red to yellow and a white heart, licking
+// up in tongues of uneven height around a red plate for the title, from
+// beds of glowing fuel under the plate and along the floor of the pit.
 Canvas InfernoTemplate() {
   Canvas canvas;
-  // Above the bar: the tongues rise from its top edge into rows 1 and 2.
-  Flames(canvas, 1, 80, LowerPixel(2), 4.0, 3);
-  TitleBar(canvas, 2, 3, 78);
-  canvas.Put(2, 3, glyph::kRightHalfBlock, Attribute(kLightRed, kBlack));
-  canvas.Put(79, 3, glyph::kLeftHalfBlock, Attribute(kLightRed, kBlack));
-  // The bar's glowing underside, brighter towards its middle.
-  for (int c = 2; c <= 79; ++c)
-    canvas.Put(c, 4, glyph::kUpperHalfBlock, Attribute(std::abs(c - 40) < 24 ? kRed : kBrown, kBlack));
+  const Rect pit = ItemAreaOf(2, 77);
+  constexpr int kPlateLeft = 8, kPlateRight = 68;
+  Field fire;
+  Rng rng(2);
+  // Above the items the fire burns from under the plate up past it; on the
+  // floor of the pit low, and up its walls high, their outer columns
+  // highest.
+  Flames(
+      fire, LowerPixel(6), [](int x) { return TongueReach(x, 21, 6, 22); },
+      [](int x) { return RootHeat(x, 31, kHot * 2 / 5); }, rng);
+  Flames(
+      fire, LowerPixel(19),
+      [&pit](int x) {
+        const int wall = std::max(pit.left - 1 - x, x + 1 - pit.right);  // 1 beside the pit, 3 at the screen's edge
+        return wall > 0 ? 10 + 4 * std::min(wall, 3) + TongueReach(x, 22, 0, 8) : TongueReach(x, 23, 2, 6);
+      },
+      [](int x) { return RootHeat(x, 32, kHot / 2); }, rng);
+  PaintField(canvas, fire, kFire, {1, 1, 80, 19});
 
-  canvas.Box({2, 6, 79, 19}, kSingleBox, Attribute(kRed, kBlack));
-  canvas.Fill({3, 6, 78, 6}, glyph::kDoubleHorizontal, Attribute(kLightRed, kBlack));
-  canvas.Put(2, 6, glyph::kDownSingleRightDouble, Attribute(kYellow, kBlack));
-  canvas.Put(79, 6, glyph::kDownSingleLeftDouble, Attribute(kYellow, kBlack));
-  // A tongue up each wall from the coals, pixels high from the outside in:
-  // the wall's own column burns highest.
-  static constexpr int kWallFlame[3] = {15, 22, 9};
-  for (int i = 0; i < 3; ++i) {
-    FlameColumn(canvas, 1 + i, LowerPixel(18), kWallFlame[i]);
-    FlameColumn(canvas, 80 - i, LowerPixel(18), kWallFlame[i]);
+  // The plate, charred black at its edges.
+  TitleBar(canvas, 2, kPlateLeft, kPlateRight);
+  for (int x = kPlateLeft - 1; x <= kPlateRight + 1; ++x) {
+    canvas.Pixel(x, LowerPixel(2), kBlack);
+    canvas.Pixel(x, UpperPixel(4), kBlack);
   }
-  Coals(canvas, 1, 80, 19);
-  ClearItemArea(canvas, 2, 77);
-  canvas.Fill({4, 7, 4, 18}, ' ', Attribute(kLightGrey, kBlack));
-  // Embers below the prompt's row.
-  for (int c = 3; c <= 78; ++c)
-    canvas.Put(c, 21, glyph::kUpperHalfBlock, Attribute(std::sin(c * 0.45) > 0.2 ? kRed : kBrown, kBlack));
+  canvas.Put(kPlateLeft - 1, 3, glyph::kRightHalfBlock, Attribute(kRed, kBlack));
+  canvas.Put(kPlateRight + 1, 3, glyph::kLeftHalfBlock, Attribute(kRed, kBlack));
+  ClearItemArea(canvas, 2, pit.right);
+  // Sparks flying up out of the flames.
+  for (int i = 0; i < 24; ++i) {
+    const int c = 1 + rng.Below(80);
+    const int r = 1 + rng.Below(2);
+    const Colour fg = rng.Below(2) ? kYellow : kLightRed;
+    if (canvas.At(c, r).ch == ' ' && canvas.Background(c, r) == kBlack)
+      canvas.Put(c, r, rng.Below(3) ? glyph::kMiddleDot : glyph::kBullet, Attribute(fg, kBlack));
+  }
+  // Embers below the prompt's row, dying out towards the ends.
+  for (int c = 2; c <= 79; ++c) {
+    const int glow = SmoothNoise(c, 5, 24) - 12 * std::max(0, std::abs(c - 40) - 20) + rng.Below(300);
+    const Tone ember = glow > 950   ? Shade(glyph::kUpperHalfBlock, kLightRed, kBlack)
+                       : glow > 800 ? Shade(glyph::kUpperHalfBlock, kRed, kBlack)
+                       : glow > 650 ? Shade(glyph::kLightShade, kRed, kBlack)
+                       : glow > 560 ? Shade(glyph::kMiddleDot, rng.Below(2) ? kYellow : kLightRed, kBlack)
+                                    : Shade(' ', kBlack, kBlack);
+    canvas.Put(c, 21, ember.ch, ember.attr);
+  }
   return canvas;
 }
 
-// Style 3: steel. A raised light grey window on a blue desktop, with its
-// shadow: a caption bar shading from blue to light cyan with its three
-// buttons, the title on the window's own grey under it and an etched line
-// below; the items stand on the window's light grey.
+// Style 3: steel. A plate of brushed steel, lit from above, held by rivets:
+// a raised name plate for the title and a recess pressed into it for the
+// items, its upper and left walls in shade and its lower and right walls
+// catching the light.
 Canvas SteelTemplate() {
   Canvas canvas;
-  Desktop(canvas, {1, 1, 80, 19});
-  constexpr int kLeft = 3, kTop = 2, kRight = 76, kBottom = 19;
-  canvas.Fill({kLeft, kTop, kRight, kBottom}, ' ', Attribute(kBlack, kLightGrey));
-  // Raised edges: light from the top left, dark to the bottom right.
-  for (int r = kTop; r <= kBottom; ++r) {
-    canvas.Put(kLeft, r, glyph::kLeftHalfBlock, Attribute(kWhite, kLightGrey));
-    canvas.Put(kRight, r, glyph::kRightHalfBlock, Attribute(kDarkGrey, kLightGrey));
+  // The brushing: along each row streaks of their own lengths, each a
+  // step lighter or darker than the light falling there, some of them fine
+  // lines. The light falls from above: the top rail shines along its
+  // middle and dims to its lower edge, the side rails dim downwards.
+  Rng rng(3);
+  static constexpr int kRailLight[] = {3, 4, 3, 2, 2};
+  for (int r = 1; r <= 19; ++r) {
+    const int lit = r <= 5 ? kRailLight[r - 1] : 3 - (r - 6) * 3 / 12;
+    for (int c = 1; c <= 80;) {
+      const int length = 3 + rng.Below(12);
+      const int step = rng.Below(5) - 2;  // -2 to 2, the far ones rare
+      const int shift = step == 2 ? 1 : step == -2 ? -1 : 0;
+      const bool line = rng.Below(3) == 0 && shift != 0 && r <= 5;  // too short for a line down the sides
+      const int level = std::clamp(lit + shift, 0, kSteelLast);
+      const Tone tone = line ? (shift > 0 ? Shade(glyph::kUpperHalfBlock, kWhite, kLightGrey)
+                                          : Shade(glyph::kLowerHalfBlock, kDarkGrey, kLightGrey))
+                             : kSteelTones[static_cast<std::size_t>(level)];
+      for (int i = 0; i < length && c <= 80; ++i, ++c) canvas.Put(c, r, tone.ch, tone.attr);
+    }
   }
-  for (int c = kLeft + 1; c < kRight; ++c)
-    canvas.Put(c, kBottom, glyph::kLowerHalfBlock, Attribute(kDarkGrey, kLightGrey));
-  canvas.Put(kLeft, kBottom, glyph::kLowerHalfBlock, Attribute(kDarkGrey, kLightGrey));
-  // The caption bar.
-  CaptionBar(canvas, kLeft + 1, kRight - 1, kTop);
-  canvas.Put(kLeft + 2, kTop, glyph::kIdentical, Attribute(kWhite, kBlue));
-  int c = kRight - 12;
-  for (const char button : {'_', glyph::kSmallSquare, 'x'}) {
-    canvas.Text(c, kTop, std::string(" ") + button + " ", Attribute(kBlack, kLightGrey));
-    c += 4;
+  // The plate's lower edge, in the dark.
+  for (int c = 1; c <= 80; ++c) canvas.Put(c, 19, glyph::kUpperHalfBlock, Attribute(kLightGrey, kBlack));
+
+  // The name plate, raised: a highlight above it, shade below and right.
+  constexpr int kPlateLeft = 9, kPlateRight = 69;
+  TitleBar(canvas, 3, kPlateLeft, kPlateRight);
+  for (int c = kPlateLeft; c <= kPlateRight; ++c) {
+    canvas.Put(c, 2, glyph::kLowerHalfBlock, Attribute(kWhite, kLightGrey));
+    canvas.Put(c, 4, glyph::kUpperHalfBlock, Attribute(kDarkGrey, kLightGrey));
   }
-  TitleBar(canvas, 3, kLeft + 1, kRight - 1);
-  for (int col = kLeft + 1; col < kRight; ++col)
-    canvas.Put(col, 4, glyph::kHorizontal, Attribute(kDarkGrey, kLightGrey));
-  ClearItemArea(canvas, 3, kRight - 1);
-  // The shadow on the desktop, right and below (the prompt's row is black).
-  for (int r = kTop + 1; r <= kBottom; ++r) canvas.Fill({kRight + 1, r, kRight + 2, r}, ' ', Attribute(kBlack, kBlack));
+  canvas.Put(kPlateLeft - 1, 3, glyph::kRightHalfBlock, Attribute(kWhite, kLightGrey));
+  canvas.Put(kPlateRight + 1, 3, glyph::kLeftHalfBlock, Attribute(kDarkGrey, kLightGrey));
+  canvas.Put(kPlateRight + 1, 4, glyph::kUpperHalfBlock, Attribute(kDarkGrey, kLightGrey));
+
+  // The recess for the items: its walls in shade above and on the left,
+  // lit below and on the right.
+  const Rect recess = ItemAreaOf(3, 76);
+  ClearItemArea(canvas, 3, recess.right);
+  for (int c = recess.left - 1; c <= recess.right + 1; ++c) {
+    canvas.Put(c, recess.top - 1, glyph::kLowerHalfBlock, Attribute(kDarkGrey, kLightGrey));
+    canvas.Put(c, recess.bottom + 1, glyph::kUpperHalfBlock, Attribute(kWhite, kBlack));
+  }
+  for (int r = recess.top; r <= recess.bottom; ++r) {
+    canvas.Put(recess.left - 1, r, glyph::kRightHalfBlock, Attribute(kDarkGrey, kLightGrey));
+    canvas.Put(recess.right + 1, r, glyph::kLeftHalfBlock, Attribute(kWhite, kLightGrey));
+  }
+  canvas.Put(recess.right + 1, recess.top - 1, glyph::kLowerHalfBlock, Attribute(kWhite, kLightGrey));
+
+  // Rivets down the sides and beside the plate, catching the light.
+  for (const int c : {1, 80})
+    for (int r = 2; r <= 18; r += 4) canvas.Put(c, r, glyph::kSmallSquare, Attribute(kWhite, kLightGrey));
+  for (const int c : {4, 75}) canvas.Put(c, 3, glyph::kSmallSquare, Attribute(kWhite, kLightGrey));
+  for (int c = 6; c <= 76; c += 14) canvas.Put(c, 1, glyph::kSmallSquare, Attribute(kWhite, kLightGrey));
   return canvas;
 }
 
 // Style 4: ocean. A grey name plate over its shadow, a sailing boat on the
-// horizon beside it, bubbles rising on the left, fish, and the sea along
-// the bottom, its waves deepening to the dark.
+// horizon beside it, bubbles rising on the left, and along the bottom waves
+// breaking over the deep, fish in it, and a seabed of sand with weed and
+// stones.
 Canvas OceanTemplate() {
   Canvas canvas;
   // The plate over its shadow, one pixel down and two columns right, with
@@ -356,7 +556,7 @@ Canvas OceanTemplate() {
   DrawPicture(canvas, kBoat, 67, 0, "wrmb", {kWhite, kLightRed, kBrown, kBrown});
   canvas.Put(66, 4, glyph::kAlmostEqual, Attribute(kLightCyan, kBlack));
   canvas.Put(80, 4, glyph::kAlmostEqual, Attribute(kLightCyan, kBlack));
-  ClearItemArea(canvas, 4, 79);
+  ClearItemArea(canvas, 4, 80);
   // Bubbles, smaller as they rise.
   static constexpr struct {
     int col, row;
@@ -373,13 +573,15 @@ Canvas OceanTemplate() {
       {2, 13, 'o', kLightCyan},
       {5, 14, 'O', kLightCyan},
       {3, 16, 'O', kCyan},
-      {6, 17, glyph::kBullet, kCyan},
   };
   for (const auto& b : kBubbles) canvas.Put(b.col, b.row, b.ch, Attribute(b.fg, kBlack));
-  Waves(canvas, {1, 33, 80, 37}, 0.4);
-  // Fish over the troughs.
-  canvas.Text(62, 17, std::string("><(((") + glyph::kDegree + ">", Attribute(kYellow, kBlack));
-  canvas.Text(31, 17, std::string("<") + glyph::kDegree + ")><", Attribute(kLightMagenta, kBlack));
+  Sea(canvas, {1, 17, 80, 19}, 4);
+  for (const auto& [col, height] :
+       {std::pair{2, 5}, std::pair{5, 7}, std::pair{7, 3}, std::pair{74, 2}, std::pair{77, 2}})
+    Weed(canvas, col, 18, height, col);
+  // Fish in the deep.
+  canvas.Text(60, 18, std::string("><(((") + glyph::kDegree + ">", Attribute(kYellow, kBlue));
+  canvas.Text(28, 18, std::string("<") + glyph::kDegree + ")><", Attribute(kLightMagenta, kBlue));
   return canvas;
 }
 
@@ -461,20 +663,23 @@ void Label(Canvas& canvas, const Rect& inside, int style, std::string_view name,
 void NeonPreview(Canvas& canvas, const Rect& inside) {
   const int l = inside.left, r = inside.right, t = inside.top;
   canvas.Fill(inside, ' ', Attribute(kLightGrey, kBlack));
+  for (int c = l + 4; c <= r - 4; ++c) canvas.Put(c, t, glyph::kLowerHalfBlock, Attribute(kWhite, kBlack));
   canvas.Fill({l + 3, t + 1, r - 3, t + 1}, ' ', Attribute(kYellow, kMagenta));
-  for (int c = l + 3; c <= r - 3; ++c) {
-    canvas.Put(c, t, glyph::kLowerHalfBlock, Attribute(kLightMagenta, kBlack));
-    canvas.Put(c, t + 2, glyph::kUpperHalfBlock, Attribute(kLightMagenta, kBlack));
-  }
+  for (int c = l + 3; c <= r - 3; ++c) canvas.Put(c, t + 2, glyph::kLowerHalfBlock, Attribute(kDarkGrey, kMagenta));
+  canvas.Put(l + 3, t, glyph::kLowerHalfBlock, Attribute(kLightMagenta, kBlack));
+  canvas.Put(r - 3, t, glyph::kLowerHalfBlock, Attribute(kLightMagenta, kBlack));
   canvas.Put(l + 2, t + 1, glyph::kRightHalfBlock, Attribute(kLightMagenta, kBlack));
-  canvas.Put(r - 2, t + 1, glyph::kLeftHalfBlock, Attribute(kLightMagenta, kBlack));
-  canvas.Put(l, t + 1, '*', Attribute(kWhite, kBlack));
-  canvas.Put(r, t + 1, '*', Attribute(kWhite, kBlack));
+  canvas.Put(r - 2, t + 1, glyph::kLeftHalfBlock, Attribute(kMagenta, kBlack));
+  canvas.Put(l + 1, t + 1, glyph::kLightShade, Attribute(kMagenta, kBlack));
+  canvas.Put(r - 1, t + 1, glyph::kLightShade, Attribute(kMagenta, kBlack));
+  canvas.Put(l, t, kCrossGlyph, Attribute(kWhite, kBlack));
+  canvas.Put(r, t + 2, kCrossGlyph, Attribute(kWhite, kBlack));
+  canvas.Put(r, t, glyph::kMiddleDot, Attribute(kLightCyan, kBlack));
   canvas.Text(l + 4, t + 1, "MAIN MENU : ", Attribute(kYellow, kMagenta));
   canvas.Text(l + 16, t + 1, "BBS", Attribute(kWhite, kMagenta));
   canvas.Box({l, t + 3, r, t + 7}, kDoubleBox, Attribute(kLightMagenta, kBlack));
   for (const int c : {l, r})
-    for (const int row : {t + 3, t + 7}) canvas.PutOver(c, row, canvas.At(c, row).ch, kLightCyan);
+    for (const int row : {t + 3, t + 7}) canvas.PutOver(c, row, canvas.At(c, row).ch, kWhite);
   SampleItems(canvas, {l + 1, t + 4, r - 1, t + 6}, Attribute(kLightCyan, kBlack), Attribute(kYellow, kBlack),
               Attribute(kLightCyan, kBlack), Attribute(kLightRed, kBlack), false);
   Label(canvas, inside, 1, "Neon", Attribute(kWhite, kMagenta));
@@ -482,15 +687,21 @@ void NeonPreview(Canvas& canvas, const Rect& inside) {
 
 void InfernoPreview(Canvas& canvas, const Rect& inside) {
   const int l = inside.left, r = inside.right, t = inside.top;
-  canvas.Fill(inside, ' ', Attribute(kLightGrey, kBlack));
-  Flames(canvas, l, r, LowerPixel(t), 2.0, 7);
-  canvas.Fill({l, t + 1, r, t + 1}, ' ', Attribute(kYellow, kRed));
-  canvas.Text(l + 2, t + 1, "MAIN MENU : ", Attribute(kYellow, kRed));
-  canvas.Text(l + 14, t + 1, "BBS", Attribute(kWhite, kRed));
-  canvas.Box({l, t + 2, r, t + 7}, kSingleBox, Attribute(kRed, kBlack));
-  canvas.Fill({l + 1, t + 2, r - 1, t + 2}, glyph::kDoubleHorizontal, Attribute(kLightRed, kBlack));
-  for (const int c : {l, r}) FlameColumn(canvas, c, LowerPixel(t + 6), 6);
-  Coals(canvas, l, r, t + 7);
+  const Rect pit{l + 1, t + 2, r - 1, t + 6};
+  const Rect burning{l, t, r, t + 7};
+  Field fire;
+  Rng rng(5);
+  Flames(
+      fire, LowerPixel(t + 1), [](int x) { return TongueReach(x, 25, 2, 7); },
+      [](int x) { return RootHeat(x, 35, kHot * 3 / 4); }, rng);
+  Flames(
+      fire, LowerPixel(t + 7), [&](int x) { return x + 1 == l || x + 1 == r ? 10 : TongueReach(x, 26, 1, 4); },
+      [](int x) { return RootHeat(x, 36, kHot / 2); }, rng);
+  PaintField(canvas, fire, kFire, burning);
+  canvas.Fill({l + 2, t + 1, r - 2, t + 1}, ' ', Attribute(kYellow, kRed));
+  canvas.Text(l + 3, t + 1, "MAIN MENU : ", Attribute(kYellow, kRed));
+  canvas.Text(l + 15, t + 1, "BBS", Attribute(kWhite, kRed));
+  canvas.Fill(pit, ' ', Attribute(kLightGrey, kBlack));
   SampleItems(canvas, {l + 1, t + 3, r - 1, t + 6}, Attribute(kWhite, kBlack), Attribute(kLightGreen, kBlack),
               Attribute(kWhite, kBlack), Attribute(kYellow, kBlack), false);
   Label(canvas, inside, 2, "Inferno", Attribute(kYellow, kRed));
@@ -498,26 +709,33 @@ void InfernoPreview(Canvas& canvas, const Rect& inside) {
 
 void SteelPreview(Canvas& canvas, const Rect& inside) {
   const int l = inside.left, r = inside.right, t = inside.top, b = inside.bottom;
-  Desktop(canvas, inside);
-  const int left = l + 1, right = r - 2, bottom = b - 2;
-  canvas.Fill({left, t, right, bottom}, ' ', Attribute(kBlack, kLightGrey));
-  for (int row = t; row <= bottom; ++row) {
-    canvas.Put(left, row, glyph::kLeftHalfBlock, Attribute(kWhite, kLightGrey));
-    canvas.Put(right, row, glyph::kRightHalfBlock, Attribute(kDarkGrey, kLightGrey));
+  for (int row = t; row < b; ++row)
+    for (int c = l; c <= r; ++c) {
+      const int streak = SmoothNoise(c, 5 + row % 4, 50 + row) + static_cast<int>(Noise(c, row, 51) % 500);
+      const Tone& tone = kSteelTones[static_cast<std::size_t>(std::clamp(streak * 4 / 1500, 0, 4))];
+      canvas.Put(c, row, tone.ch, tone.attr);
+    }
+  canvas.Fill({l + 3, t + 1, r - 3, t + 1}, ' ', Attribute(kDarkGrey, kLightGrey));
+  for (int c = l + 3; c <= r - 3; ++c) {
+    canvas.Put(c, t, glyph::kLowerHalfBlock, Attribute(kWhite, kLightGrey));
+    canvas.Put(c, t + 2, glyph::kUpperHalfBlock, Attribute(kDarkGrey, kLightGrey));
   }
-  for (int c = left + 1; c < right; ++c) {
-    canvas.Put(c, bottom, glyph::kLowerHalfBlock, Attribute(kDarkGrey, kLightGrey));
-    canvas.Put(c, t + 2, glyph::kHorizontal, Attribute(kDarkGrey, kLightGrey));
+  canvas.Text(l + 4, t + 1, "MAIN MENU : ", Attribute(kDarkGrey, kLightGrey));
+  canvas.Text(l + 16, t + 1, "BBS", Attribute(kBlack, kLightGrey));
+  const Rect recess{l + 2, t + 4, r - 2, t + 6};
+  canvas.Fill(recess, ' ', Attribute(kBlack, kLightGrey));
+  for (int c = recess.left - 1; c <= recess.right + 1; ++c) {
+    canvas.Put(c, recess.top - 1, glyph::kLowerHalfBlock, Attribute(kDarkGrey, kLightGrey));
+    canvas.Put(c, recess.bottom + 1, glyph::kUpperHalfBlock, Attribute(kWhite, kLightGrey));
   }
-  canvas.Put(left, bottom, glyph::kLowerHalfBlock, Attribute(kDarkGrey, kLightGrey));
-  CaptionBar(canvas, left + 1, right - 1, t);
-  canvas.Text(right - 4, t, " x ", Attribute(kBlack, kLightGrey));
-  canvas.Text(l + 3, t + 1, "MAIN MENU : ", Attribute(kDarkGrey, kLightGrey));
-  canvas.Text(l + 15, t + 1, "BBS", Attribute(kBlack, kLightGrey));
-  SampleItems(canvas, {l + 2, t + 3, r - 3, t + 5}, Attribute(kWhite, kLightGrey), Attribute(kDarkGrey, kLightGrey),
+  for (int row = recess.top; row <= recess.bottom; ++row) {
+    canvas.Put(recess.left - 1, row, glyph::kRightHalfBlock, Attribute(kDarkGrey, kLightGrey));
+    canvas.Put(recess.right + 1, row, glyph::kLeftHalfBlock, Attribute(kWhite, kLightGrey));
+  }
+  for (const int c : {l, r})
+    for (const int row : {t + 1, t + 6}) canvas.Put(c, row, glyph::kSmallSquare, Attribute(kDarkGrey, kLightGrey));
+  SampleItems(canvas, recess, Attribute(kWhite, kLightGrey), Attribute(kDarkGrey, kLightGrey),
               Attribute(kWhite, kLightGrey), Attribute(kYellow, kLightGrey), false);
-  for (int row = t + 1; row <= bottom; ++row) canvas.Put(r - 1, row, ' ', Attribute(kBlack, kBlack));
-  canvas.Fill({l + 2, b - 1, r - 1, b - 1}, ' ', Attribute(kBlack, kBlack));
   Label(canvas, inside, 3, "Steel", Attribute(kBlack, kLightGrey));
 }
 
@@ -530,11 +748,13 @@ void OceanPreview(Canvas& canvas, const Rect& inside) {
   for (int c = l + 1; c <= r; ++c) canvas.Put(c, t + 1, glyph::kHorizontal, Attribute(kCyan, kBlack));
   static const Bitmap kBoat = {"..w..", ".ww.r", "..m..", "bbbbb"};
   DrawPicture(canvas, kBoat, r - 5, (t - 1) * 2, "wrmb", {kWhite, kLightRed, kBrown, kBrown});
-  for (int row = t + 2; row <= t + 5; ++row)
+  for (int row = t + 2; row <= t + 4; ++row)
     canvas.Put(l + (row % 2), row, row % 2 ? 'o' : glyph::kBullet, Attribute(kCyan, kBlack));
   SampleItems(canvas, {l + 2, t + 2, r, t + 4}, Attribute(kWhite, kBlack), Attribute(kLightCyan, kBlack),
               Attribute(kWhite, kBlack), Attribute(kYellow, kBlack), false);
-  Waves(canvas, {l, (t + 5 - 1) * 2, r, (b - 1) * 2 - 1}, 1.3);
+  Sea(canvas, {l, b - 3, r, b - 1}, 9);
+  Weed(canvas, l + 1, b - 2, 2, 1);
+  canvas.Text(r - 8, b - 2, std::string("><(") + glyph::kDegree + ">", Attribute(kYellow, kBlue));
   Label(canvas, inside, 4, "Ocean", Attribute(kLightCyan, kBlue));
 }
 
