@@ -496,7 +496,7 @@ TEST_F(Preview, CheckFindsProblemsAndSaysWhere) {
   const test::ProcessResult clean = Run({"--check"});
   EXPECT_EQ(clean.exit_code, 0) << clean.out;
   EXPECT_EQ(clean.out, "");
-  EXPECT_EQ(clean.err, "talovex-preview: no problems found in .\n");
+  EXPECT_EQ(clean.err, "talovex-preview: no problems found in " + Dir().string() + "\n");
 
   test::TempDir copy;
   fs::copy(Dir(), copy.path(), fs::copy_options::recursive);
