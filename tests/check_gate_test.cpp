@@ -2,6 +2,7 @@
 // real talovex-preview and talovex, the README's own gate line through the
 // shell, and a template as an ANSI editor saves it, normalised.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -21,6 +22,9 @@ namespace fs = std::filesystem;
 
 // The README's gate: the menus are built only when the check passes.
 constexpr std::string_view kGate = "talovex-preview --check > check.txt && talovex /r > /dev/null";
+// The same for cron, which mails whatever is printed: only a failing check
+// prints anything.
+constexpr std::string_view kQuietGate = "talovex-preview --quiet --check && talovex /r > /dev/null";
 
 class CheckGate : public ::testing::Test {
  protected:
@@ -31,10 +35,10 @@ class CheckGate : public ::testing::Test {
     return test::RunBinary(args, {.cwd = dir.path()});
   }
   // The gate line as cron runs it, with both programs on the PATH.
-  test::ProcessResult Gate() const {
+  test::ProcessResult Gate(std::string_view line = kGate) const {
     const std::string path = fs::path(TALOVEX_PREVIEW_BINARY).parent_path().string() + ":" +
                              fs::path(test::TalovexBinary()).parent_path().string() + ":/usr/bin:/bin";
-    return test::RunBinary({"/usr/bin/env", "-i", "PATH=" + path, "/bin/sh", "-c", std::string(kGate)},
+    return test::RunBinary({"/usr/bin/env", "-i", "PATH=" + path, "/bin/sh", "-c", std::string(line)},
                            {.cwd = dir.path()});
   }
   bool Built() const { return fs::exists(dir / "bbs" / "DISPLAY" / "MAIN10.ANS"); }
@@ -59,7 +63,7 @@ TEST_F(CheckGate, OpensOnWarningsAndStaysShutOnAnError) {
   WriteSource("MESSAGE.MNU", "Message Menu\r\nR,Read the mail addressed to you!!,0\r\n");
   const test::ProcessResult open = Gate();
   EXPECT_EQ(open.exit_code, 0) << open.err;
-  EXPECT_EQ(open.err, "talovex-preview: 0 errors and 1 warning found in .\n");
+  EXPECT_EQ(open.err, "talovex-preview: 0 errors and 1 warning found in " + dir.path().string() + "\n");
   const std::string findings = test::ReadFile(dir / "check.txt");
   EXPECT_TRUE(
       findings.starts_with("bbs/NWORK/MESSAGE.MNU:2: warning: the description has 32 characters: in the left column it "
@@ -74,12 +78,72 @@ TEST_F(CheckGate, OpensOnWarningsAndStaysShutOnAnError) {
   WriteSource("MAIN.MNU", "Main Menu\r\nM,Message Menu,0\r\nm,More,0\r\n");
   const test::ProcessResult shut = Gate();
   EXPECT_EQ(shut.exit_code, 1);
-  EXPECT_EQ(shut.err, "talovex-preview: 1 error and 1 warning found in .\n");
+  EXPECT_EQ(shut.err, "talovex-preview: 1 error and 1 warning found in " + dir.path().string() + "\n");
   EXPECT_NE(test::ReadFile(dir / "check.txt")
                 .find("bbs/NWORK/MAIN.MNU:3: error: the key \"m\" is already used on line 2: callers of level 10 see "
                       "both entries, and the key calls only one; give one of them another key"),
             std::string::npos);
   EXPECT_FALSE(Built());
+}
+
+// With --quiet a night with warnings prints nothing, so cron mails
+// nothing; a night with an error prints the errors alone and the count line,
+// which names the board's folder and says the warnings were left out.
+// --strict makes the warnings what fails, and so what is printed.
+TEST_F(CheckGate, QuietPrintsOnlyWhatFailsTheCheck) {
+  WriteSource("MESSAGE.MNU", "Message Menu\r\nR,Read the mail addressed to you!!,0\r\n");
+  const test::ProcessResult open = Gate(kQuietGate);
+  EXPECT_EQ(open.exit_code, 0) << open.err;
+  EXPECT_EQ(open.out, "");
+  EXPECT_EQ(open.err, "");
+  EXPECT_TRUE(Built());
+
+  const test::ProcessResult strict = Preview({"-q", "--strict", "--check"});
+  EXPECT_EQ(strict.exit_code, 1);
+  EXPECT_TRUE(strict.out.starts_with("bbs/NWORK/MESSAGE.MNU:2: warning: the description has 32 characters"))
+      << strict.out;
+  EXPECT_EQ(strict.err, "talovex-preview: 0 errors and 1 warning found in " + dir.path().string() + "\n");
+
+  fs::remove_all(dir / "bbs" / "DISPLAY");
+  fs::create_directory(dir / "bbs" / "DISPLAY");
+  WriteSource("MAIN.MNU", "Main Menu\r\nM,Message Menu,0\r\nm,More,0\r\n");
+  const test::ProcessResult shut = Gate(kQuietGate);
+  EXPECT_EQ(shut.exit_code, 1);
+  EXPECT_EQ(shut.out,
+            "bbs/NWORK/MAIN.MNU:3: error: the key \"m\" is already used on line 2: callers of level 10 see both "
+            "entries, and the key calls only one; give one of them another key\n");
+  EXPECT_EQ(shut.err, "talovex-preview: 1 error and 1 warning found in " + dir.path().string() +
+                          "; --quiet leaves the warnings out\n");
+  EXPECT_FALSE(Built());
+}
+
+// A DISPLAY folder that the user who runs the check may not write into is
+// an error, as talovex /r run by that user would stop at its first file:
+// the board readable by nobody, its DISPLAY root's, the check run as nobody.
+TEST_F(CheckGate, ADisplayFolderTheUserCannotWriteIsAnError) {
+  if (::geteuid() != 0) GTEST_SKIP() << "running the check as another user takes root";
+  const std::string setpriv = test::FindInPath({"setpriv"});
+  ASSERT_FALSE(setpriv.empty()) << "setpriv (util-linux) is not installed";
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  const auto as_nobody = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {setpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+    return test::RunBinary(args, {.cwd = dir.path()});
+  };
+  // Where the build tree is closed to other users, a copy of the program
+  // in the board is run instead.
+  std::string preview = TALOVEX_PREVIEW_BINARY;
+  if (as_nobody({"/usr/bin/test", "-x", preview}).exit_code != 0) {
+    fs::copy_file(preview, dir / "talovex-preview");
+    preview = (dir / "talovex-preview").string();
+  }
+  const test::ProcessResult check = as_nobody({preview, "--check"});
+  EXPECT_EQ(check.exit_code, 1) << check.err;
+  EXPECT_EQ(check.out,
+            "bbs/DISPLAY: error: cannot be written (Permission denied, error 13): talovex /r run by nobody (uid "
+            "65534) stops at the first display file, and no menu is built; run the check and talovex /r as the "
+            "folder's owner, root, or give it to nobody (chown nobody bbs/DISPLAY)\n");
+  EXPECT_EQ(Preview({"--check"}).exit_code, 0) << "the folder's owner may write it";
 }
 
 // The README's configuration filled as a sysop fills it, with the Sysop
@@ -167,20 +231,28 @@ std::vector<std::string> FindingsOf(const std::string& out, std::string_view fil
   return found;
 }
 
-// The editor's file is one warning for the file, with its fix; normalised,
-// it draws the same picture cell for cell, keeps its SAUCE record, and the
-// check is clean. The input is never written over unless OUT names it.
-TEST_F(CheckGate, ATemplateFromAnAnsiEditorIsOneFindingAndNormalises) {
+// The editor's file places the cursor nowhere, so it is drawn from wherever
+// the screen before it left the cursor: an error, and its rows a warning,
+// both with the fix; normalised, it draws the same picture cell for cell,
+// keeps its SAUCE record, and the check is clean. The input is never written
+// over unless OUT names it.
+TEST_F(CheckGate, ATemplateFromAnAnsiEditorFailsTheCheckAndNormalises) {
   const std::string editor = AsAnEditorSavesIt(DrawnByTalovex(dir / "MENU1.ANS"));
   test::WriteFile(dir / "MENU1.ANS", editor);
   const Screen picture = DrawnByTalovex(dir / "MENU1.ANS");
 
   const test::ProcessResult before = Preview({"--check"});
-  EXPECT_EQ(before.exit_code, 0) << before.out;
+  EXPECT_EQ(before.exit_code, 1) << before.out;
   const std::vector<std::string> findings = FindingsOf(before.out, "MENU1.ANS");
-  ASSERT_EQ(findings.size(), 1u) << before.out;
-  EXPECT_TRUE(findings[0].starts_with("MENU1.ANS: warning: 23 rows end in a line end after column 80")) << findings[0];
-  EXPECT_NE(findings[0].find("run talovex-preview --normalise MENU1.ANS MENU1.ANS"), std::string::npos);
+  ASSERT_EQ(findings.size(), 2u) << before.out;
+  EXPECT_TRUE(
+      findings[0].starts_with("MENU1.ANS: error: line 1 of the file draws before the screen is cleared (ESC[2J) or "
+                              "the cursor placed (ESC[row;colH), so TaloVex draws it from wherever the screen "
+                              "before it left the cursor"))
+      << findings[0];
+  EXPECT_TRUE(findings[1].starts_with("MENU1.ANS: warning: 23 rows end in a line end after column 80")) << findings[1];
+  for (const std::string& finding : findings)
+    EXPECT_NE(finding.find("talovex-preview --normalise MENU1.ANS MENU1.ANS"), std::string::npos) << finding;
 
   const test::ProcessResult copy = Preview({"--normalise", "MENU1.ANS", "NEW.ANS"});
   ASSERT_EQ(copy.exit_code, 0) << copy.err;
@@ -201,7 +273,7 @@ TEST_F(CheckGate, ATemplateFromAnAnsiEditorIsOneFindingAndNormalises) {
 
   const test::ProcessResult after = Preview({"--check", "--strict"});
   EXPECT_EQ(after.exit_code, 0) << after.out;
-  EXPECT_EQ(after.err, "talovex-preview: no problems found in .\n");
+  EXPECT_EQ(after.err, "talovex-preview: no problems found in " + dir.path().string() + "\n");
 }
 
 // A file already in the form, as the demo's art is, comes back byte for

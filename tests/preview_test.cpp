@@ -62,6 +62,9 @@ TEST_F(Preview, HelpVersionAndUsageErrors) {
   const test::ProcessResult help = Run({"--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_TRUE(help.out.starts_with("Usage: talovex-preview [OPTION]... [FILE|DIR]...\n")) << help.out;
+  for (const char* usage : {"--check [--strict] [--quiet] [DIR]\n", "[--baud N] [--idle SECONDS]\n",
+                            "--watch [--serve [ADDR:]PORT]\n", "\n  -q, --quiet    with --check"})
+    EXPECT_NE(help.out.find(usage), std::string::npos) << usage;
   EXPECT_EQ(help.err, "");
   const test::ProcessResult version = Run({"--version"});
   EXPECT_EQ(version.exit_code, 0);
@@ -87,6 +90,10 @@ TEST_F(Preview, HelpVersionAndUsageErrors) {
            {{"--layout=1"}, "option '--layout' doesn't allow an argument"},
            {{"--layout", "--png", "one.png"}, "--png FILE takes the layout of one template"},
            {{"--layout", "MENUS.ANS"}, "--layout takes templates named MENU1.ANS to MENU4.ANS, not 'MENUS.ANS'"},
+           {{"-q"}, "--quiet goes with --check"},
+           {{"--quiet=x", "--check"}, "option '--quiet' doesn't allow an argument"},
+           // Of the combinations refused, the first rule broken is said.
+           {{"--baud", "2400", "--strict"}, "--baud and --idle are for --serve"},
        }) {
     const test::ProcessResult run = Run(wrong.args);
     EXPECT_EQ(run.exit_code, 2) << wrong.message;
@@ -196,6 +203,20 @@ TEST_F(Preview, PagesAsTextWhenNotOnATerminal) {
   // 25 rows a page, the template's bar in blue blocks on the second.
   EXPECT_EQ(std::ranges::count(run.out, '\n'), 3 * 26);
   EXPECT_NE(run.out.find("\x1b[0;34;40m" + Cp437ToUtf8(std::string(80, '\xDB')) + "\x1b[0m\n"), std::string::npos);
+}
+
+// Through a pipe (into less -R) a folder's files come in the order the
+// pager shows them: the menus as the BBS lists them, each by its levels.
+TEST_F(Preview, PagesThroughAPipeInThePagersOrder) {
+  const test::ProcessResult run = Run({Display().string()});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::regex header("==> .*/(\\w+)\\.ANS page 1 of \\d <==");
+  std::vector<std::string> files;
+  for (std::sregex_iterator it(run.out.begin(), run.out.end(), header), end; it != end; ++it)
+    files.push_back((*it)[1].str());
+  ASSERT_GE(files.size(), 3u) << run.out.substr(0, 400);
+  EXPECT_EQ(std::vector<std::string>(files.begin(), files.begin() + 3),
+            (std::vector<std::string>{"MAIN10", "MAIN20", "Door10"}));
 }
 
 // A page beside the gallery that opens it in a frame, as a sysop would: it
@@ -496,7 +517,7 @@ TEST_F(Preview, CheckFindsProblemsAndSaysWhere) {
   const test::ProcessResult clean = Run({"--check"});
   EXPECT_EQ(clean.exit_code, 0) << clean.out;
   EXPECT_EQ(clean.out, "");
-  EXPECT_EQ(clean.err, "talovex-preview: no problems found in .\n");
+  EXPECT_EQ(clean.err, "talovex-preview: no problems found in " + Dir().string() + "\n");
 
   test::TempDir copy;
   fs::copy(Dir(), copy.path(), fs::copy_options::recursive);
@@ -624,6 +645,27 @@ TEST_F(Preview, PagerOnASmallTerminalSaysSoOnItAndAfterTheExit) {
   ASSERT_TRUE(session.WaitForExit());
   EXPECT_EQ(session.exit_code(), 0);
   EXPECT_EQ(session.Row(1), "talovex-preview: the terminal is 60x20, smaller than the 80x") << session.ScreenDump();
+  EXPECT_TRUE(session.TerminalRestored());
+}
+
+// The window grown past the screen while the notice waits: the notice
+// says the size it is now, and after the exit no line tells of a picture
+// cut, since none was.
+TEST_F(Preview, PagerNoticeSaysTheSizeTheWindowGrewTo) {
+  test::PtySession session({TALOVEX_PREVIEW_BINARY, (Display() / "MAIN10.ANS").string()},
+                           {.cwd = Dir(), .columns = 60, .rows = 20});
+  ASSERT_TRUE(session.WaitForText("Press [ENTER] to go on."));
+  session.Resize(100, 30);
+  ASSERT_TRUE(session.WaitForText("The terminal is 100x30 now, large enough for the 80x25 screen."))
+      << session.ScreenDump();
+  EXPECT_FALSE(session.Shows("smaller"));
+  session.Send(test::keys::kEnter);
+  ASSERT_TRUE(session.WaitForText("[A] Entry 0"));
+  session.Send("q");
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.exit_code(), 0);
+  EXPECT_EQ(session.output().find("smaller than the 80x25 screen;"), std::string::npos)
+      << test::Visible(session.output());
   EXPECT_TRUE(session.TerminalRestored());
 }
 

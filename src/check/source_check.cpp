@@ -1,5 +1,8 @@
 #include "check/source_check.hpp"
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +39,7 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kLineLimit = DosTextFile::kLineLimit;
 constexpr std::size_t kDosNameLength = 8;
+constexpr int kBbsNameLine = 2;
 constexpr int kFirstLevelLine = 3;
 constexpr std::string_view kEveryone = "it reads as 0 and the entry shows to every caller";
 constexpr std::string_view kWriteLevel = "write the level as a plain number, as in 10";
@@ -248,6 +252,10 @@ std::string StyleList(const std::vector<std::pair<int, int>>& styles) {
   return text;
 }
 
+// The title screen is the first on the blank screen; the style picture
+// comes over the menu list, and a template over whatever was shown before.
+bool ShownOverAnotherScreen(std::string_view screen_file) { return screen_file != "TALOVEX.ANS"; }
+
 class SourceChecker {
  public:
   SourceChecker(fs::path dir, const FindingSink& report, std::span<const std::string> environment,
@@ -297,6 +305,10 @@ class SourceChecker {
     config.RewindConfig();
     page_texts_.bbs_name = config.BbsName();
     CheckLines(config_path_, 1);
+    // The name stands in every menu's title, as a description does in its
+    // entry; a lone LF is said once for the file.
+    if (page_texts_.bbs_name.find('\n') == std::string::npos)
+      CheckControls(config_path_, std::to_string(kBbsNameLine), page_texts_.bbs_name);
     for (int line = kFirstLevelLine; !config.AtEnd(); ++line) {
       std::string text = config.ReadLine();
       const std::int16_t value = ParseLevelNumber(text);
@@ -451,6 +463,8 @@ class SourceChecker {
         continue;
       }
       const std::string shown = Shown(path);
+      if (ShownOverAnotherScreen(name))
+        if (const std::optional<std::size_t> line = FirstUnplacedLine(path)) ReportUnplacedStart(*line, shown, report);
       ReportArtProblems(scan, tail, shown, report);
       const std::optional<LayoutStyle> style = TemplateStyle(name);
       if (style && config_read) ReportTemplateAreas(scan, *style, page_texts_, shown, report);
@@ -459,9 +473,45 @@ class SourceChecker {
 
   void CheckDisplayFolder() {
     const fs::path display = BbsPath("DISPLAY");
-    if (std::error_code error; !fs::is_directory(display, error))
+    if (std::error_code error; !fs::is_directory(display, error)) {
       Report(Severity::kError, display, "",
              "missing: talovex stops with an I/O error when it writes the first display file; create the folder");
+      return;
+    }
+    // Each display file is made in the folder and renamed there, by the
+    // user who runs talovex: as a nightly job, the one who runs this check.
+    if (::faccessat(AT_FDCWD, display.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return;
+    const int error = errno;
+    Report(Severity::kError, display, "",
+           "cannot be written (" + std::string(std::strerror(error)) + ", error " + std::to_string(error) +
+               "): talovex /r run by " + RunningUser() + " stops at the first display file, and no menu is built; " +
+               WritableMend(display, error));
+  }
+
+  // "nobody (uid 65534)", or "uid 1234" for a user with no name.
+  static std::string RunningUser() {
+    const uid_t uid = ::geteuid();
+    const std::string name = UserName(uid);
+    const std::string number = std::to_string(uid);
+    return name == number ? "uid " + number : name + " (uid " + number + ")";
+  }
+
+  // The user's name, or the number chown takes as well.
+  static std::string UserName(uid_t uid) {
+    std::array<char, 4096> buffer;
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+      return Printable(found->pw_name);
+    return std::to_string(uid);
+  }
+
+  std::string WritableMend(const fs::path& display, int error) const {
+    if (error == EROFS) return "mount its file system for writing, or give the BBS a DISPLAY folder on another";
+    struct stat info {};
+    const std::string owner = ::stat(display.c_str(), &info) == 0 ? UserName(info.st_uid) : "its owner";
+    return "run the check and talovex /r as the folder's owner, " + owner + ", or give it to " + UserName(::geteuid()) +
+           " (chown " + UserName(::geteuid()) + " " + Shown(display) + ")";
   }
 
   // The levels whose display files stay: a single file keeps the last
@@ -743,18 +793,21 @@ class SourceChecker {
   PageTexts page_texts_;
 };
 
-// The findings written as they are found, in pieces of bounded size.
+// The findings written as they are found, in pieces of bounded size; with
+// --quiet only those that fail the check.
 class FindingPrinter {
  public:
-  explicit FindingPrinter(int fd) : fd_(fd) {}
+  FindingPrinter(int fd, CheckOptions options) : fd_(fd), options_(options) {}
   void Print(const Finding& finding) {
+    ++(finding.severity == Severity::kError ? counts_.errors : counts_.warnings);
+    if (options_.quiet && !Fails(finding.severity)) return;
     out_ += FormatFinding(finding);
     out_ += '\n';
-    ++(finding.severity == Severity::kError ? counts_.errors : counts_.warnings);
     if (out_.size() >= kFlushSize) Flush();
   }
   // A line that is no finding.
   void Note(std::string_view line) {
+    if (options_.quiet) return;
     out_ += line;
     out_ += '\n';
   }
@@ -765,8 +818,11 @@ class FindingPrinter {
   const CheckCounts& counts() const { return counts_; }
 
  private:
+  bool Fails(Severity severity) const { return severity == Severity::kError || options_.strict; }
+
   static constexpr std::size_t kFlushSize = 64 * 1024;
   int fd_;
+  CheckOptions options_;
   std::string out_;
   CheckCounts counts_;
 };
@@ -785,23 +841,34 @@ std::vector<Finding> FindSourceProblems(const std::filesystem::path& dir, std::s
   return findings;
 }
 
-std::string CountLine(const CheckCounts& counts, const std::filesystem::path& dir) {
-  const std::string where = Printable(dir.string());
+std::string CountLine(const CheckCounts& counts, const std::filesystem::path& dir, CheckOptions options) {
+  // A mail from cron says which board, not ".".
+  std::error_code error;
+  std::filesystem::path folder = std::filesystem::absolute(dir, error).lexically_normal();
+  if (error) folder = dir;
+  if (!folder.has_filename() && folder.has_relative_path()) folder = folder.parent_path();
+  const std::string where = Printable(folder.string());
   if (counts.errors == 0 && counts.warnings == 0) return "talovex-preview: no problems found in " + where + "\n";
-  return "talovex-preview: " + Counted(counts.errors, "error") + " and " + Counted(counts.warnings, "warning") +
-         " found in " + where + "\n";
+  std::string line = "talovex-preview: " + Counted(counts.errors, "error") + " and " +
+                     Counted(counts.warnings, "warning") + " found in " + where;
+  if (options.quiet && !options.strict && counts.warnings > 0) line += "; --quiet leaves the warnings out";
+  return line + "\n";
 }
 
-CheckCounts CheckSources(const std::filesystem::path& dir, int fd, std::span<const std::string> environment) {
-  FindingPrinter printer(fd);
+CheckCounts CheckSources(const std::filesystem::path& dir, int fd, std::span<const std::string> environment,
+                         CheckOptions options) {
+  FindingPrinter printer(fd, options);
   const FindingSink print = [&printer](Finding finding) { printer.Print(finding); };
   const std::function<void(std::string)> note = [&printer](std::string line) { printer.Note(line); };
   SourceChecker(dir, print, environment, note).Run();
   printer.Flush();
   // The findings are the output; the count is what a nightly job's mail
-  // carries when the output goes to a file.
-  WriteAll(STDERR_FILENO, CountLine(printer.counts(), dir), "standard error");
-  return printer.counts();
+  // carries when the output goes to a file, and with --quiet only when the
+  // check fails, so a night that passes mails nothing.
+  const CheckCounts& counts = printer.counts();
+  if (!options.quiet || !counts.Passes(options.strict))
+    WriteAll(STDERR_FILENO, CountLine(counts, dir, options), "standard error");
+  return counts;
 }
 
 }  // namespace talovex

@@ -27,12 +27,21 @@ struct CheckCounts {
   bool Passes(bool strict) const { return errors == 0 && (!strict || warnings == 0); }
 };
 
-// "talovex-preview: 1 error and 2 warnings found in DIR", or "no problems".
-std::string CountLine(const CheckCounts& counts, const std::filesystem::path& dir);
+struct CheckOptions {
+  bool strict = false;  // warnings fail the check too
+  // Only what fails the check is written, and the count line only when it
+  // fails: a nightly job's mail comes only on a night it matters.
+  bool quiet = false;
+};
+
+// "talovex-preview: 1 error and 2 warnings found in DIR", or "no problems",
+// with DIR made absolute.
+std::string CountLine(const CheckCounts& counts, const std::filesystem::path& dir, CheckOptions options = {});
 
 // Writes every finding to fd as it is found, then the count line on standard
 // error. Which folder the BBS home's drive letter stood for is said before
 // the findings, and is none.
-CheckCounts CheckSources(const std::filesystem::path& dir, int fd, std::span<const std::string> environment = {});
+CheckCounts CheckSources(const std::filesystem::path& dir, int fd, std::span<const std::string> environment = {},
+                         CheckOptions options = {});
 
 }  // namespace talovex

@@ -180,6 +180,17 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"EmptyLevelLineEndsTheQuestionnaire",
                   [](const fs::path& d) { Write(d / "TALOVEX.CFG", "bbs\\\r\nTest BBS\r\n10\r\n\r\n20\r\n"); },
                   "TALOVEX.CFG:4: error: the empty level line ends the QUESTIONARE MENU run", "", 2},
+        CheckCase{"ControlByteInTheBbsName",
+                  [](const fs::path& d) { Write(d / "TALOVEX.CFG", "bbs\\\r\nTest\x1b[2JBBS\r\n10\r\n20\r\n"); },
+                  "TALOVEX.CFG:2: error: the text holds an escape (ESC)", "a caller's terminal acts on it"},
+        CheckCase{"TemplateDrawnFromWhereverTheCursorStood",
+                  [](const fs::path& d) {
+                    std::string art = test::SmallTemplate(2);
+                    Write(d / "MENU2.ANS", "\x1b[0m-" + art.erase(0, art.find("\x1b[1;1H")));
+                  },
+                  "MENU2.ANS: error: line 1 of the file draws before the screen is cleared (ESC[2J) or the cursor "
+                  "placed (ESC[row;colH)",
+                  "run talovex-preview --normalise MENU2.ANS MENU2.ANS, or put ESC[2J at the start of the file"},
         CheckCase{"NoLevels", [](const fs::path& d) { Write(d / "TALOVEX.CFG", "bbs\\\r\nTest BBS\r\n"); },
                   "TALOVEX.CFG: error: has no security level lines", ""},
         CheckCase{"MissingHome", [](const fs::path& d) { Write(d / "TALOVEX.CFG", "nowhere\\\r\nTest BBS\r\n10\r\n"); },

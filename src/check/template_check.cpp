@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "dos/dos_text.hpp"
+#include "emu/ansi_driver.hpp"
 #include "emu/colour.hpp"
 #include "emu/screen.hpp"
 #include "menus/kind_profile.hpp"
@@ -267,7 +269,69 @@ class TemplateAreaCheck {
   CellKeys entry_art_;
 };
 
+// The same file fed to two screens that differ only in where the cursor
+// stands: the top left corner, and the bottom right (with its saved place
+// there too). Every move the driver makes from the cursor keeps the order of
+// two places, so the two cursors meet only when the file has put the cursor
+// where it would be from any start: by a placement, a clear of the screen,
+// or moves that run into both edges.
+class CursorStarts {
+ public:
+  CursorStarts() {
+    from_corner_.column = kColumns - 1;
+    from_corner_.row = kRows - 1;
+    corner_driver_.Feed(from_corner_, "\x1b[s", sink_);
+  }
+
+  enum class After : std::uint8_t { kNothingYet, kPlaced, kDrawnUnplaced };
+
+  After Feed(char byte) {
+    const std::string_view one(&byte, 1);
+    home_driver_.Feed(from_home_, one, sink_);
+    corner_driver_.Feed(from_corner_, one, sink_);
+    if (from_home_.column == from_corner_.column && from_home_.row == from_corner_.row) return After::kPlaced;
+    if (from_home_.drawn.any() || from_corner_.drawn.any()) return After::kDrawnUnplaced;
+    return After::kNothingYet;
+  }
+
+ private:
+  Screen from_home_;
+  Screen from_corner_;
+  AnsiDriver home_driver_;
+  AnsiDriver corner_driver_;
+  SilentSink sink_;
+};
+
 }  // namespace
+
+std::optional<std::size_t> FirstUnplacedLine(const std::filesystem::path& path) {
+  DosTextFile file;
+  if (!file.Open(path)) return std::nullopt;
+  CursorStarts starts;
+  for (std::size_t line = 1;; ++line) {
+    for (DosTextFile::Piece piece = file.ReadPiece();; piece = file.ReadPiece()) {
+      for (const char byte : piece.bytes) {
+        switch (starts.Feed(byte)) {
+          case CursorStarts::After::kNothingYet: break;
+          case CursorStarts::After::kPlaced: return std::nullopt;
+          case CursorStarts::After::kDrawnUnplaced: return line;
+        }
+      }
+      if (piece.end == DosTextFile::PieceEnd::kEnd) return std::nullopt;
+      if (piece.end != DosTextFile::PieceEnd::kNone) break;
+    }
+  }
+}
+
+void ReportUnplacedStart(std::size_t line, const std::string& file, const FindingSink& report) {
+  report({Severity::kError, file, "",
+          "line " + std::to_string(line) +
+              " of the file draws before the screen is cleared (ESC[2J) or the cursor placed (ESC[row;colH), so "
+              "TaloVex draws it from wherever the screen before it left the cursor: in interactive mode it comes out "
+              "shifted, mixed with that screen's picture (talovex /r only happens to draw it right); run "
+              "talovex-preview --normalise " +
+              file + " " + file + ", or put ESC[2J at the start of the file"});
+}
 
 void ReportArtProblems(const ArtScan& scan, const ScreenFileTail& tail, const std::string& file,
                        const FindingSink& report) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -19,6 +21,17 @@ namespace talovex {
 // Also what the file's tail holds: art behind an early Ctrl-Z.
 void ReportArtProblems(const ArtScan& scan, const ScreenFileTail& tail, const std::string& file,
                        const FindingSink& report);
+
+// The line of a screen file that draws its first glyph (or erases a cell)
+// while where it lands still depends on where the screen shown before left
+// the cursor: the file has neither cleared the screen nor placed the cursor
+// by then. None when it does one of them first, draws nothing, or cannot be
+// opened.
+std::optional<std::size_t> FirstUnplacedLine(const std::filesystem::path& path);
+
+// The finding for a file shown over another screen that draws from wherever
+// that screen left the cursor.
+void ReportUnplacedStart(std::size_t line, const std::string& file, const FindingSink& report);
 
 // What the pages of a BBS write over a template.
 struct PageTexts {

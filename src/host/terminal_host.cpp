@@ -62,7 +62,6 @@ std::vector<std::string> WrapWords(std::string_view text, std::size_t width) {
 
 TerminalDisplay::TerminalDisplay(int fd, int warning_fd) : fd_(fd), warning_fd_(warning_fd) {
   size_ = QuerySize();
-  NoteSize(size_);
   terminal_guard::WatchDisplay(fd_);
   terminal_guard::SetRepaint([](void* self) { static_cast<TerminalDisplay*>(self)->RepaintAfterResume(); }, this);
 }
@@ -115,13 +114,16 @@ bool TerminalDisplay::UseWholeScreen(HostKeys& keys) {
 // terminal's width; the prompt always on a row the terminal has.
 void TerminalDisplay::ShowSmallNotice() {
   size_ = QuerySize();
-  NoteSize(size_);
   if (!terminal_guard::AlternateScreenShown()) {
     terminal_guard::ShowingAlternateScreen();
     out_ += kEnterAlternateScreen;
   }
-  const std::string text = "The terminal is " + SizeText(size_) + ", smaller than the " + SizeText({}) +
-                           " screen: only its top left part will show. Make the window larger to see it all.";
+  // Shown again when the window is resized, grown large enough included.
+  const std::string text =
+      size_.columns >= kColumns && size_.rows >= kRows
+          ? "The terminal is " + SizeText(size_) + " now, large enough for the " + SizeText({}) + " screen."
+          : "The terminal is " + SizeText(size_) + ", smaller than the " + SizeText({}) +
+                " screen: only its top left part will show. Make the window larger to see it all.";
   const auto width = static_cast<std::size_t>(std::max(size_.columns - 1, 1));
   std::vector<std::string> lines = WrapWords(text, width);
   lines.emplace_back();
@@ -170,10 +172,12 @@ void TerminalDisplay::Paint(const Screen& screen) {
     // A resized terminal may have moved or dropped what it showed; the
     // alternate screen is the picture's alone, so it is cleared first.
     size_ = now;
-    NoteSize(size_);
     renderer_.Forget();
     if (terminal_guard::AlternateScreenShown()) out_ += "\x1b[0m\x1b[2J";
   }
+  // Told after the exit only if a picture was cut: not for a notice the
+  // window then grew past.
+  NoteSize(size_);
   if (whole_screen_ && !terminal_guard::AlternateScreenShown()) {
     // The first paint of the whole screen, or the first after a stop.
     terminal_guard::ShowingAlternateScreen();

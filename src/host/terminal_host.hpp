@@ -55,7 +55,8 @@ class TerminalDisplay : public HostDisplay {
   int fd_;
   int warning_fd_;
   TerminalSize size_;
-  // The last size smaller than the screen, told after the exit.
+  // The last size smaller than the screen that a picture was painted at,
+  // told after the exit.
   std::optional<TerminalSize> small_;
   bool whole_screen_ = false;
   bool notice_shown_ = false;

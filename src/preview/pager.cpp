@@ -191,7 +191,8 @@ int KeysTerminal(int& own_fd) {
   return own_fd;
 }
 
-// The menus as the BBS lists them, as the gallery does: Main Menu first.
+}  // namespace
+
 std::vector<DisplayFileInfo> InMenuOrder(std::vector<DisplayFileInfo> files) {
   const auto key = [](const DisplayFileInfo& file) {
     const std::string name = file.path.filename().string();
@@ -200,8 +201,6 @@ std::vector<DisplayFileInfo> InMenuOrder(std::vector<DisplayFileInfo> files) {
   std::ranges::stable_sort(files, [&](const DisplayFileInfo& a, const DisplayFileInfo& b) { return key(a) < key(b); });
   return files;
 }
-
-}  // namespace
 
 void ShowInTerminal(const std::vector<DisplayFileInfo>& given, OutputRun& run) {
   if (given.empty()) return;

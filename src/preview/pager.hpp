@@ -38,6 +38,10 @@ class PagerPosition {
 Screen PagerScreen(const Screen& page_screen, const DisplayFileInfo& file, std::size_t page, std::size_t file_number,
                    std::size_t file_count, bool status);
 
+// The menus as the BBS lists them, as the gallery does: Main Menu first. The
+// pager shows them so, and so are they printed through a pipe.
+std::vector<DisplayFileInfo> InMenuOrder(std::vector<DisplayFileInfo> files);
+
 // Shows the files until the viewer quits; keys come from standard input, or
 // from the controlling terminal when standard input is not one. Only the
 // page shown is held: going back paints the file again up to that page.

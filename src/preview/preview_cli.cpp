@@ -43,11 +43,12 @@ constexpr std::string_view kProgram = "talovex-preview";
 
 constexpr std::string_view kHelp =
     "Usage: talovex-preview [OPTION]... [FILE|DIR]...\n"
-    "   or: talovex-preview --check [--strict] [DIR]\n"
+    "   or: talovex-preview --check [--strict] [--quiet] [DIR]\n"
     "   or: talovex-preview --normalise IN [OUT]\n"
     "   or: talovex-preview --layout [--png FILE|DIR] [MENUn.ANS]...\n"
-    "   or: talovex-preview --serve [ADDR:]PORT [--baud N] [FILE|DIR]...\n"
-    "   or: talovex-preview --watch\n"
+    "   or: talovex-preview --serve [ADDR:]PORT [--baud N] [--idle SECONDS]\n"
+    "                       [FILE|DIR]...\n"
+    "   or: talovex-preview --watch [--serve [ADDR:]PORT]\n"
     "Show TaloVex display files as the BBS's callers will see them, draw them,\n"
     "and check the menu sources they are built from.\n"
     "\n"
@@ -74,6 +75,9 @@ constexpr std::string_view kHelp =
     "                 the menus are built but look other than meant; the count\n"
     "                 of both goes to standard error\n"
     "  --strict       with --check: warnings fail the check too\n"
+    "  -q, --quiet    with --check: print only what fails the check, and the\n"
+    "                 count only when it fails, so a nightly job that passes\n"
+    "                 prints nothing\n"
     "  --normalise IN [OUT]  rewrite the screen file IN (as an ANSI editor saved\n"
     "                 it, say) into the form TaloVex and every viewer draw alike:\n"
     "                 every row placed by the cursor, a Ctrl-Z and IN's SAUCE\n"
@@ -306,7 +310,9 @@ int Run(const PreviewRequest& request) {
     return kPreviewOk;
   }
   if (request.check_dir)
-    return CheckSources(*request.check_dir, STDOUT_FILENO, DriveVariables(environ)).Passes(request.strict)
+    return CheckSources(*request.check_dir, STDOUT_FILENO, DriveVariables(environ),
+                        {.strict = request.strict, .quiet = request.quiet})
+                   .Passes(request.strict)
                ? kPreviewOk
                : kPreviewProblems;
   if (request.normalise) {
@@ -339,7 +345,7 @@ int Run(const PreviewRequest& request) {
   if (::isatty(STDOUT_FILENO)) {
     ShowInTerminal(files, run);
   } else {
-    PrintPages(files, STDOUT_FILENO, run);
+    PrintPages(InMenuOrder(files), STDOUT_FILENO, run);
   }
   return run.failures == 0 ? kPreviewOk : kPreviewProblems;
 }
@@ -351,6 +357,7 @@ namespace {
 // The long options' own codes, past every character a short option can be.
 enum OptionCode : int {
   kJobsOption = 'j',
+  kQuietOption = 'q',
   kHelpOption = 256,
   kVersionOption,
   kLayoutOption,
@@ -367,7 +374,7 @@ enum OptionCode : int {
   kNormaliseOption,
 };
 
-constexpr std::array<option, 17> kLongOptions{{
+constexpr std::array<option, 18> kLongOptions{{
     {"help", no_argument, nullptr, kHelpOption},
     {"version", no_argument, nullptr, kVersionOption},
     {"layout", no_argument, nullptr, kLayoutOption},
@@ -382,6 +389,7 @@ constexpr std::array<option, 17> kLongOptions{{
     {"idle", required_argument, nullptr, kIdleOption},
     {"watch", no_argument, nullptr, kWatchOption},
     {"strict", no_argument, nullptr, kStrictOption},
+    {"quiet", no_argument, nullptr, kQuietOption},
     {"normalise", no_argument, nullptr, kNormaliseOption},
     {"normalize", no_argument, nullptr, kNormaliseOption},
     {nullptr, 0, nullptr, 0},
@@ -416,102 +424,137 @@ std::string RefusedOption(int result, const char* written) {
 
 }  // namespace
 
-ParsedRequest ParsePreviewArguments(const std::vector<std::string>& args) {
-  ParsedRequest parsed;
-  PreviewRequest& request = parsed.request;
-  // getopt_long permutes its argv: it gets copies, with the program's name first.
-  std::vector<std::string> words{std::string(kProgram)};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  const int argc = static_cast<int>(words.size());
+// The command line's words as getopt_long takes them: copies, since it
+// permutes them, with the program's name first.
+class ArgumentWords {
+ public:
+  explicit ArgumentWords(const std::vector<std::string>& args) : words_{std::string(kProgram)} {
+    words_.insert(words_.end(), args.begin(), args.end());
+    for (std::string& word : words_) argv_.push_back(word.data());
+    argv_.push_back(nullptr);
+  }
+  int argc() const { return static_cast<int>(words_.size()); }
+  char** argv() { return argv_.data(); }
+
+ private:
+  std::vector<std::string> words_;
+  std::vector<char*> argv_;
+};
+
+// The folder of --check is optional: --check=DIR, or the next word unless it
+// is an option.
+std::optional<std::string> ReadCheckFolder(PreviewRequest& request, ArgumentWords& words) {
+  if (optarg != nullptr && *optarg == '\0') return "option '--check' requires a non-empty argument";
+  if (optarg != nullptr) {
+    request.check_dir = std::filesystem::path(optarg);
+  } else if (optind < words.argc() && words.argv()[optind][0] != '-') {
+    request.check_dir = std::filesystem::path(words.argv()[optind++]);
+  } else {
+    request.check_dir = std::filesystem::path(".");
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> ReadNumberOption(PreviewRequest& request, int code, std::string_view value) {
+  if (code == kJobsOption) {
+    request.jobs = JobsOf(value);
+    if (!request.jobs) return "invalid number of jobs '" + Printable(value) + "' (1 to 1024)";
+    return std::nullopt;
+  }
+  const bool baud = code == kBaudOption;
+  const std::optional<long> number = CountOf(value, baud ? 10'000'000 : 86'400);
+  if (!number || (!baud && *number == 0))
+    return "invalid " + std::string(baud ? "speed" : "time") + " '" + Printable(value) + "' for " +
+           std::string(baud ? "--baud" : "--idle");
+  if (baud) {
+    request.baud = *number;
+  } else {
+    request.idle_seconds = static_cast<int>(*number);
+  }
+  return std::nullopt;
+}
+
+// One option into the request; the message when its value is refused.
+std::optional<std::string> ReadOption(PreviewRequest& request, int code, ArgumentWords& words) {
+  const std::string_view value = optarg != nullptr ? optarg : "";
+  switch (code) {
+    case kHelpOption: request.help = true; return std::nullopt;
+    case kVersionOption: request.version = true; return std::nullopt;
+    case kLayoutOption: request.layout = true; return std::nullopt;
+    case kWatchOption: request.watch = true; return std::nullopt;
+    case kStrictOption: request.strict = true; return std::nullopt;
+    case kQuietOption: request.quiet = true; return std::nullopt;
+    case kNormaliseOption: request.normalise = true; return std::nullopt;
+    case kCheckOption: return ReadCheckFolder(request, words);
+    case kJobsOption:
+    case kBaudOption:
+    case kIdleOption: return ReadNumberOption(request, code, value);
+    case kPngOption:
+    case kHtmlOption:
+    case kSheetOption:
+    case kUtf8Option:
+      if (value.empty())
+        return "option '" + OptionName(code, words.argv()[optind - 1]) + "' requires a non-empty argument";
+      *PathSlot(request, code) = std::filesystem::path(value);
+      return std::nullopt;
+    case kServeOption: {
+      ServeOptions options;
+      if (!ParseServeAddress(value, options))
+        return "invalid address '" + Printable(value) + "' for --serve ([ADDR:]PORT, PORT 0 to 65535)";
+      request.serve = options;
+      return std::nullopt;
+    }
+    default: return RefusedOption(code, words.argv()[optind - 1]);
+  }
+}
+
+// The options and operands as given; the first refused stops the reading.
+std::optional<std::string> ReadArguments(const std::vector<std::string>& args, PreviewRequest& request) {
+  ArgumentWords words(args);
   opterr = 0;  // the messages are ours
   optind = 0;  // a fresh scan, for every call
-  for (;;) {
-    const int result = getopt_long(argc, argv.data(), ":j:", kLongOptions.data(), nullptr);
-    if (result == -1) break;
-    const std::string_view value = optarg != nullptr ? optarg : "";
-    switch (result) {
-      case kHelpOption: request.help = true; break;
-      case kVersionOption: request.version = true; break;
-      case kLayoutOption: request.layout = true; break;
-      case kWatchOption: request.watch = true; break;
-      case kStrictOption: request.strict = true; break;
-      case kNormaliseOption: request.normalise = true; break;
-      case kCheckOption:
-        if (optarg != nullptr && value.empty()) {
-          parsed.error = "option '--check' requires a non-empty argument";
-          return parsed;
-        }
-        // The folder is optional: --check=DIR, or the next word unless it is an option.
-        if (optarg != nullptr) {
-          request.check_dir = std::filesystem::path(value);
-        } else if (optind < argc && argv[optind][0] != '-') {
-          request.check_dir = std::filesystem::path(argv[optind++]);
-        } else {
-          request.check_dir = std::filesystem::path(".");
-        }
-        break;
-      case kJobsOption:
-        request.jobs = JobsOf(value);
-        if (!request.jobs) {
-          parsed.error = "invalid number of jobs '" + std::string(value) + "' (1 to 1024)";
-          return parsed;
-        }
-        break;
-      case kPngOption:
-      case kHtmlOption:
-      case kSheetOption:
-      case kUtf8Option:
-        if (value.empty()) {
-          parsed.error = "option '" + OptionName(result, argv[optind - 1]) + "' requires a non-empty argument";
-          return parsed;
-        }
-        *PathSlot(request, result) = std::filesystem::path(value);
-        break;
-      case kServeOption: {
-        ServeOptions options;
-        if (!ParseServeAddress(value, options)) {
-          parsed.error = "invalid address '" + Printable(value) + "' for --serve ([ADDR:]PORT, PORT 0 to 65535)";
-          return parsed;
-        }
-        request.serve = options;
-        break;
-      }
-      case kBaudOption:
-      case kIdleOption: {
-        const std::optional<long> number = CountOf(value, result == kBaudOption ? 10'000'000 : 86'400);
-        if (!number || (result == kIdleOption && *number == 0)) {
-          parsed.error = "invalid " + std::string(result == kBaudOption ? "speed" : "time") + " '" + Printable(value) +
-                         "' for " + std::string(result == kBaudOption ? "--baud" : "--idle");
-          return parsed;
-        }
-        if (result == kBaudOption) {
-          request.baud = *number;
-        } else {
-          request.idle_seconds = static_cast<int>(*number);
-        }
-        break;
-      }
-      default: parsed.error = RefusedOption(result, argv[optind - 1]); return parsed;
-    }
-  }
-  for (int i = optind; i < argc; ++i) request.operands.emplace_back(argv[i]);
-  if (request.check_dir && (WantsFiles(request) || !request.operands.empty() || request.layout))
-    parsed.error = "--check takes only its folder; it does not combine with files or other options";
-  if (request.layout && (request.html_file || request.sheet_file || request.utf8_dir))
-    parsed.error = "--layout combines only with --png";
-  if ((request.baud || request.idle_seconds) && !request.serve) parsed.error = "--baud and --idle are for --serve";
-  if (request.watch && (WantsFiles(request) || request.layout || request.check_dir || !request.operands.empty()))
-    parsed.error = "--watch takes no file and no other option but --serve";
-  if (request.serve && (WantsFiles(request) || request.layout || request.check_dir))
-    parsed.error = "--serve combines only with --baud, --idle and the files to show";
-  if (request.strict && !request.check_dir) parsed.error = "--strict goes with --check";
-  if (request.normalise && (request.check_dir || request.layout || WantsFiles(request)))
-    parsed.error = "--normalise takes only IN and OUT; it does not combine with other options";
-  else if (request.normalise && (request.operands.empty() || request.operands.size() > 2))
-    parsed.error = "--normalise takes IN and at most one OUT";
+  for (int code; (code = getopt_long(words.argc(), words.argv(), ":j:q", kLongOptions.data(), nullptr)) != -1;)
+    if (std::optional<std::string> refused = ReadOption(request, code, words)) return refused;
+  for (int i = optind; i < words.argc(); ++i) request.operands.emplace_back(words.argv()[i]);
+  return std::nullopt;
+}
+
+// What the options given together do not allow, in the order of these
+// rules: the first one broken is the one said.
+std::optional<std::string> CombinationError(const PreviewRequest& request) {
+  const bool files = WantsFiles(request);
+  const bool has_operands = !request.operands.empty();
+  const struct {
+    bool broken;
+    std::string_view message;
+  } kRules[] = {
+      {.broken = request.check_dir && (files || has_operands || request.layout),
+       .message = "--check takes only its folder; it does not combine with files or other options"},
+      {.broken = request.layout && (request.html_file || request.sheet_file || request.utf8_dir),
+       .message = "--layout combines only with --png"},
+      {.broken = (request.baud || request.idle_seconds) && !request.serve,
+       .message = "--baud and --idle are for --serve"},
+      {.broken = request.watch && (files || request.layout || request.check_dir || has_operands),
+       .message = "--watch takes no file and no other option but --serve"},
+      {.broken = request.serve && (files || request.layout || request.check_dir),
+       .message = "--serve combines only with --baud, --idle and the files to show"},
+      {.broken = request.strict && !request.check_dir, .message = "--strict goes with --check"},
+      {.broken = request.quiet && !request.check_dir, .message = "--quiet goes with --check"},
+      {.broken = request.normalise && (request.check_dir || request.layout || files),
+       .message = "--normalise takes only IN and OUT; it does not combine with other options"},
+      {.broken = request.normalise && (!has_operands || request.operands.size() > 2),
+       .message = "--normalise takes IN and at most one OUT"},
+  };
+  for (const auto& rule : kRules)
+    if (rule.broken) return std::string(rule.message);
+  return std::nullopt;
+}
+
+ParsedRequest ParsePreviewArguments(const std::vector<std::string>& args) {
+  ParsedRequest parsed;
+  std::optional<std::string> error = ReadArguments(args, parsed.request);
+  if (!error) error = CombinationError(parsed.request);
+  if (error) parsed.error = std::move(*error);
   return parsed;
 }
 

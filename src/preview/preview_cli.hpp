@@ -28,6 +28,7 @@ struct PreviewRequest {
   std::optional<int> jobs;
   bool layout = false;     // the operands are templates
   bool strict = false;     // --check: warnings fail too
+  bool quiet = false;      // --check: only what fails it is printed
   bool normalise = false;  // the operands are IN and OUT
   // --serve: the files for callers of a telnet server; --baud and --idle.
   std::optional<ServeOptions> serve;
