@@ -218,32 +218,6 @@ std::string PageTextRows(const Screen& screen) {
   return text;
 }
 
-// A JavaScript string of the text: quotes, backslashes, control bytes and
-// the line separators escaped, and "<" too, so it can stand in any script.
-std::string JsString(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "\"";
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (text.substr(i, 3) == "\u2028" || text.substr(i, 3) == "\u2029") {
-      out += text[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
-      i += 2;
-    } else if (byte == '"' || byte == '\\') {
-      out.push_back('\\');
-      out.push_back(text[i]);
-    } else if (byte == '\n') {
-      out += "\\n";
-    } else if (byte < 0x20 || byte == 0x7F || byte == '<') {
-      out += "\\u00";
-      out.push_back(kHex[byte >> 4]);
-      out.push_back(kHex[byte & 0x0F]);
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out + "\"";
-}
-
 // The page's words for the front page's find: each row with text, its runs
 // of blanks made one.
 std::string PageFindText(const Screen& screen) {
@@ -663,6 +637,30 @@ std::string HtmlText(std::string_view text) {
     }
   }
   return out;
+}
+
+std::string JsString(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (text.substr(i, 3) == "\u2028" || text.substr(i, 3) == "\u2029") {
+      out += text[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+      i += 2;
+    } else if (byte == '"' || byte == '\\') {
+      out.push_back('\\');
+      out.push_back(text[i]);
+    } else if (byte == '\n') {
+      out += "\\n";
+    } else if (byte < 0x20 || byte == 0x7F || byte == '<') {
+      out += "\\u00";
+      out.push_back(kHex[byte >> 4]);
+      out.push_back(kHex[byte & 0x0F]);
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out + "\"";
 }
 
 std::string UrlPath(std::string_view path) {
