@@ -334,9 +334,9 @@ TEST(DemoArt, TheGalleryNamesEachFilesStyleAndTemplate) {
         test::RunBinary({TALOVEX_PREVIEW_BINARY, "--html", (bench.dir / "g.html").string()}, {.cwd = bench.dir.path()});
     ASSERT_EQ(made.exit_code, 0) << made.err;
     const std::string front = test::ReadFile(bench.dir / "g.html");
-    const std::string named = "MAIN10.ANS</a></td><td>level 10 &middot; style " + std::to_string(style) + " on MENU" +
-                              std::to_string(style) + ".ANS (TaloVex menu template " + std::to_string(style) + ": " +
-                              kNames[style - 1] + ")";
+    const std::string named = "MAIN10.ANS</a></h3>\n<p class=\"facts\">level 10 &middot; style " +
+                              std::to_string(style) + " on MENU" + std::to_string(style) +
+                              ".ANS (TaloVex menu template " + std::to_string(style) + ": " + kNames[style - 1] + ")";
     EXPECT_NE(front.find(named), std::string::npos) << front.substr(front.find("MAIN10.ANS</a>"), 200);
   }
 }

@@ -359,6 +359,28 @@ TEST_F(PreviewOutputs, ProgressOnATerminalAndNowhereElse) {
   EXPECT_EQ(quiet.err, "");
 }
 
+// Levels whose text sorts otherwise than their numbers: the gallery lists
+// the files and the level views by number.
+TEST(GalleryOrder, LevelsGoByNumberNotByText) {
+  test::TempDir board;
+  test::WriteSmallBbs(board.path());
+  test::WriteFile(board / "TALOVEX.CFG", "bbs\\\r\nTest BBS\r\n100\r\n9\r\n20\r\n");
+  const test::ProcessResult built = test::RunBinary({test::TalovexBinary(), "/r"}, {.cwd = board.path()});
+  ASSERT_EQ(built.exit_code, 0) << built.err;
+  const test::ProcessResult made =
+      test::RunBinary({TALOVEX_PREVIEW_BINARY, "--html", (board / "g.html").string()}, {.cwd = board.path()});
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  const std::string front = test::ReadFile(board / "g.html");
+  const auto in_order = [&front](const std::vector<std::string>& texts) {
+    std::size_t at = 0;
+    for (const std::string& text : texts)
+      if ((at = front.find(text, at)) == std::string::npos) return false;
+    return true;
+  };
+  EXPECT_TRUE(in_order({"data-file=\"MAIN9.ANS\"", "data-file=\"MAIN20.ANS\"", "data-file=\"MAIN100.ANS\""}));
+  EXPECT_TRUE(in_order({"g_files/level-9.html", "g_files/level-20.html", "g_files/level-100.html"}));
+}
+
 TEST_F(PreviewOutputs, ABigGalleryOpensInARealBrowser) {
   const std::string chromium = test::FindChromium();
   if (chromium.empty()) GTEST_SKIP() << "chromium is not installed (apt-get install chromium, or set TALOVEX_CHROMIUM)";

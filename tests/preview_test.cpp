@@ -307,12 +307,12 @@ TEST_F(Preview, GalleryInARealBrowser) {
   EXPECT_NE(front.find("<h2>Main Menu</h2>"), std::string::npos);
   EXPECT_LT(front.find("<h2>Main Menu</h2>"), front.find("<h2>File Area Directory List</h2>"));
   // and the style it was drawn in (these templates carry no name of their own).
-  EXPECT_TRUE(std::regex_search(
-      front, std::regex(">MAIN10.ANS</a></td><td>level 10 &middot; style ([1-4]) on MENU\\1\\.ANS &middot; 2 pages")));
-  EXPECT_TRUE(std::regex_search(
-      front, std::regex(">SYSOPALL.ANS</a></td><td>level 20 &middot; style ([1-4]) on MENU\\1\\.ANS &middot; 1 page")));
-  EXPECT_NE(front.find("utf8/MAIN10.utf8ans\">UTF-8 copy</a>"), std::string::npos);
-  EXPECT_NE(front.find("DISPLAY/MAIN10.ANS\">display file</a>"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(front, std::regex(">MAIN10.ANS</a></h3>\n<p class=\"facts\">level 10 &middot; style "
+                                                  "([1-4]) on MENU\\1\\.ANS &middot; 2 pages")));
+  EXPECT_TRUE(std::regex_search(front, std::regex(">SYSOPALL.ANS</a></h3>\n<p class=\"facts\">level 20 &middot; style "
+                                                  "([1-4]) on MENU\\1\\.ANS &middot; 1 page")));
+  EXPECT_NE(front.find("\"gallery_files/display/MAIN10.utf8ans\">UTF-8 copy</a>"), std::string::npos);
+  EXPECT_NE(front.find("\"gallery_files/display/MAIN10.ANS\">display file</a>"), std::string::npos);
   // Every page shows a picture beside the front page, a page the same as the
   // one before it that one's.
   std::size_t figures = 0;
@@ -331,14 +331,14 @@ TEST_F(Preview, GalleryInARealBrowser) {
   // The level views are named by the level's number; beside them, who sees
   // which entry.
   EXPECT_EQ(views, (std::set<std::string>{"access.html", "level-10.html", "level-20.html"}));
-  // The templates beside TALOVEX.CFG, each linked.
+  // The templates beside TALOVEX.CFG, each linked to its copy in the folder.
   const std::regex template_link(
       "<article class=\"template\" id=\"template-(\\d)\" data-file=\"(MENU\\d\\.ANS)\">\n"
       "<h3>[^<]*</h3>\n<p class=\"facts\"><a class=\"template-file\" href=\"([^\"]+)\">");
   std::string templates;
   for (std::sregex_iterator it(front.begin(), front.end(), template_link), end; it != end; ++it) {
     templates += (*it)[1].str() + ":" + (*it)[2].str() + " ";
-    EXPECT_TRUE(fs::equivalent(out / (*it)[3].str(), Dir() / (*it)[2].str())) << (*it)[3];
+    EXPECT_EQ(test::ReadFile(out / (*it)[3].str()), test::ReadFile(Dir() / (*it)[2].str())) << (*it)[3];
   }
   EXPECT_EQ(templates, "1:MENU1.ANS 2:MENU2.ANS 3:MENU3.ANS 4:MENU4.ANS ");
 
@@ -446,7 +446,7 @@ TEST(GalleryMarks, PagesWhoseTemplateTheCheckFaultsCarryItsFinding) {
       test::RunBinary({TALOVEX_PREVIEW_BINARY, "--html", (board / "g.html").string()}, {.cwd = board.path()});
   ASSERT_EQ(made.exit_code, 0) << made.err;
   const std::string front = test::ReadFile(board / "g.html");
-  EXPECT_NE(front.find("<tr class=\"display-file marked\" data-file=\"MAIN10.ANS\">"), std::string::npos);
+  EXPECT_NE(front.find("<article class=\"display-file card marked\" data-file=\"MAIN10.ANS\""), std::string::npos);
 
   const test::ProcessResult dom = test::RunChromium(
       chromium, board / "profile", {"--dump-dom", "file://" + (board / "g_files" / "level-10.html").string()});

@@ -202,7 +202,7 @@ int RunOutputs(const PreviewRequest& request, const std::vector<DisplayFileInfo>
   EndOnSignals(128 + SIGINT);
   // The gallery of a board's menus holds its last level line and the
   // layouts of its templates, which are beside its TALOVEX.CFG.
-  GalleryOptions gallery{.utf8_dir = request.utf8_dir, .last_level = {}, .templates = {}};
+  GalleryOptions gallery{.last_level = {}, .templates = {}};
   if (FilesOfBoard(board, files)) {
     gallery.last_level = board->last_level;
     gallery.templates = FindTemplates(".");

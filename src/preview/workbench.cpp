@@ -119,8 +119,7 @@ void Build(const Board& board, const fs::path& talovex, const fs::path& view) {
   OutputRun run{.jobs = AvailableCores(), .failures = 0};
   const std::vector<DisplayFileInfo> files =
       SurveyDisplayFiles(CollectDisplayFiles({scratch / "bbs" / "DISPLAY"}, run.failures), run.failures);
-  GalleryOptions gallery{.utf8_dir = {},
-                         .last_level = board.levels.empty() ? std::nullopt : std::optional(board.levels.back()),
+  GalleryOptions gallery{.last_level = board.levels.empty() ? std::nullopt : std::optional(board.levels.back()),
                          .templates = FindTemplates(scratch),
                          .access = AccessBoard{.bbs_home = scratch / "bbs", .level_lines = board.levels},
                          .findings = FindSourceProblems(scratch)};

@@ -99,8 +99,10 @@ std::string Table(const SourceEntries& entries, const std::vector<Level>& levels
   for (std::size_t i = 0; i < levels.size(); ++i)
     foot += "<td>" + (i == 0 ? std::string() : "+" + std::to_string(gains[i])) + "</td>";
   foot += "</tr>\n";
-  std::string table = "<table class=\"access\">\n<thead>" + head + "</thead>\n<tbody>\n" + rows + "</tbody>\n<tfoot>" +
-                      foot + "</tfoot>\n</table>\n";
+  // In a box of its own that scrolls sideways: a board of many levels makes a
+  // table wider than any window.
+  std::string table = "<div class=\"scroll\"><table class=\"access\">\n<thead>" + head + "</thead>\n<tbody>\n" + rows +
+                      "</tbody>\n<tfoot>" + foot + "</tfoot>\n</table></div>\n";
   if (entries.more > 0)
     table += "<p class=\"facts\">and " + std::to_string(entries.more) + " more entries, not shown here</p>\n";
   return table;

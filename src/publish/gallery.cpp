@@ -83,18 +83,10 @@ std::vector<View> MakeViews(const std::vector<Entry>& entries) {
   return views;
 }
 
-std::string Relative(const std::filesystem::path& target, const std::filesystem::path& from_dir) {
-  std::error_code error;
-  std::filesystem::path relative = std::filesystem::relative(std::filesystem::absolute(target, error),
-                                                             std::filesystem::absolute(from_dir, error), error);
-  if (error || relative.empty()) relative = std::filesystem::absolute(target, error);
-  return UrlPath(relative.generic_string());
-}
-
 std::string DocumentStart(std::string_view title) {
   std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
   html += title;
-  html += "</title>\n";
+  html += "</title>\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
   html += "<style>\n";
   html += kGalleryCss;
   html += "</style>\n<script>\n";
@@ -105,19 +97,45 @@ std::string DocumentStart(std::string_view title) {
 }
 
 constexpr std::string_view kDocumentEnd = "</body>\n</html>\n";
-// Beside the views: who sees which entry.
+// Beside the views: who sees which entry, and the pages' text for the front
+// page's find.
 constexpr std::string_view kAccessDocument = "access.html";
+constexpr std::string_view kFindIndex = "find.js";
+// The folder holds a copy of everything it links to, so that it can be
+// copied or served anywhere: the display files with their UTF-8 copies, and
+// the templates.
+constexpr std::string_view kCopiesFolder = "display";
+constexpr std::string_view kTemplatesFolder = "templates";
 
-// The links under a file's heading: the display file and its UTF-8 copy.
-std::string FileLinks(const Entry& entry, const GalleryOptions& options, const std::filesystem::path& from_dir) {
-  std::string links = " &middot; <a href=\"" + Relative(entry.file->path, from_dir) + "\">display file</a>";
-  if (options.utf8_dir) {
-    const std::filesystem::path copy = *options.utf8_dir / Utf8CopyName(entry.file->path);
-    std::error_code error;
-    if (std::filesystem::exists(copy, error))
-      links += " &middot; <a href=\"" + Relative(copy, from_dir) + "\">UTF-8 copy</a>";
-  }
+std::string DisplayCopyName(const Entry& entry) {
+  return std::string(kCopiesFolder) + "/" + entry.picture_stem + entry.file->path.extension().string();
+}
+std::string Utf8CopyOf(const Entry& entry) {
+  return std::string(kCopiesFolder) + "/" + Utf8CopyName(entry.picture_stem + ".ANS");
+}
+
+// The links under a file's heading, to its copies in the folder; `to_folder`
+// leads from the document to the folder ("" or "NAME_files/").
+std::string FileLinks(const Entry& entry, std::string_view to_folder) {
+  std::string links;
+  const std::string folder(to_folder);
+  if (entry.copied) links += " &middot; <a href=\"" + folder + UrlPath(DisplayCopyName(entry)) + "\">display file</a>";
+  if (entry.utf8_copied) links += " &middot; <a href=\"" + folder + UrlPath(Utf8CopyOf(entry)) + "\">UTF-8 copy</a>";
   return links;
+}
+
+// Each display file as it is and in UTF-8 into the folder; a file that can
+// no longer be read is told and counted, and has no links.
+void WriteCopies(std::vector<Entry>& entries, const std::filesystem::path& folder, OutputRun& run) {
+  MakeOutputDirectory(folder / kCopiesFolder);
+  for (Entry& entry : entries) {
+    entry.copied = CopyAsItIs(entry.file->path, folder / DisplayCopyName(entry));
+    entry.utf8_copied = entry.copied && CopyInUtf8(entry.file->path, folder / Utf8CopyOf(entry));
+    if (!entry.utf8_copied) {
+      ReportUnreadable(entry.file->path, errno);
+      ++run.failures;
+    }
+  }
 }
 
 // The name of a screen file's picture in its SAUCE record, if it has one;
@@ -201,6 +219,26 @@ std::string PageTextRows(const Screen& screen) {
   return text;
 }
 
+// The page's words for the front page's find: each row with text, its runs
+// of blanks made one.
+std::string PageFindText(const Screen& screen) {
+  std::string text;
+  for (int row = 0; row < kRows; ++row) {
+    std::string glyphs;
+    for (int col = 0; col < kColumns; ++col) {
+      const std::uint8_t ch = screen.At(col, row).ch;
+      const bool blank = ch == ' ' || ch == 0;
+      if (blank && (glyphs.empty() || glyphs.back() == ' ')) continue;
+      glyphs.push_back(blank ? ' ' : static_cast<char>(ch));
+    }
+    while (!glyphs.empty() && glyphs.back() == ' ') glyphs.pop_back();
+    if (glyphs.empty()) continue;
+    if (!text.empty()) text.push_back('\n');
+    text += Cp437ToUtf8(glyphs);
+  }
+  return text;
+}
+
 // A page the same as the page before it shows that page's picture, so a file
 // of a thousand blank pages has one.
 class SharedPictures {
@@ -228,14 +266,14 @@ std::string PictureName(const Entry& entry, std::size_t picture) {
 std::string MarkOutlines(const Entry& entry) {
   std::string html;
   for (const PageMark& mark : entry.marks) {
-    const auto cells = [](int count, int size) { return "calc(" + std::to_string(count * size) + "px * var(--zoom))"; };
+    const auto cells = [](int count, int of) { return std::to_string(100.0 * count / of) + "%"; };
     html += "<div class=\"mark\" data-cells=\"" + std::to_string(mark.first_row) + "," +
             std::to_string(mark.first_column) + "," + std::to_string(mark.last_row) + "," +
-            std::to_string(mark.last_column) + "\" style=\"left:" + cells(mark.first_column - 1, kCellWidth) +
-            ";top:" + cells(mark.first_row - 1, kCellHeight) +
-            ";width:" + cells(mark.last_column - mark.first_column + 1, kCellWidth) +
-            ";height:" + cells(mark.last_row - mark.first_row + 1, kCellHeight) + "\" title=\"" +
-            HtmlText(mark.message) + "\"></div>";
+            std::to_string(mark.last_column) + "\" style=\"left:" + cells(mark.first_column - 1, kColumns) +
+            ";top:" + cells(mark.first_row - 1, kRows) +
+            ";width:" + cells(mark.last_column - mark.first_column + 1, kColumns) +
+            ";height:" + cells(mark.last_row - mark.first_row + 1, kRows) + "\" title=\"" + HtmlText(mark.message) +
+            "\"></div>";
   }
   return html;
 }
@@ -253,7 +291,8 @@ std::string MarkList(const Entry& entry) {
 
 std::string PageFigure(const Entry& entry, std::size_t page, std::size_t picture, const Screen& screen) {
   const std::string caption = "page " + std::to_string(page + 1) + " of " + std::to_string(entry.file->pages);
-  return "<figure class=\"page\"><div class=\"screen\"><img loading=\"lazy\" decoding=\"async\" width=\"640\" "
+  return "<figure class=\"page\" id=\"file-" + std::to_string(entry.number) + "-page-" + std::to_string(page + 1) +
+         "\"><div class=\"screen\"><img loading=\"lazy\" decoding=\"async\" width=\"640\" "
          "height=\"400\" alt=\"" +
          HtmlText(FileName(entry)) + " " + caption + "\" src=\"" + UrlPath(PictureName(entry, picture)) + "\">" +
          std::string(kTextLayer) + PageTextRows(screen) + "</pre>" + MarkOutlines(entry) + "</div><figcaption>" +
@@ -368,9 +407,12 @@ void SetAnchors(std::vector<Entry>& entries, const std::vector<View>& views, con
     std::size_t offset = 0;
     for (const Entry* entry : view.entries) {
       Entry& target = entries[entry->number - 1];
-      if (target.anchor.empty())
+      if (target.anchor.empty()) {
         target.anchor =
             folder_link + "/" + view.PartName(offset / kPagesPerViewPart) + "#file-" + std::to_string(entry->number);
+        target.view_stem = view.stem;
+        target.view_offset = offset;
+      }
       offset += entry->file->pages;
     }
   }
@@ -381,6 +423,7 @@ struct TemplateFigure {
   std::filesystem::path path;
   LayoutStyle style = 1;
   std::string picture;
+  std::string copy;  // the template's copy in the folder; none when it could not be copied
   int height = 0;    // of the picture, in pixels
   std::string text;  // the picture's rows, the legend's among them, as text
 };
@@ -406,13 +449,20 @@ std::vector<TemplateFigure> WriteTemplatePictures(const std::vector<std::filesys
                           .text = PageTextRows(layout.areas) + "\n"};
     for (const std::string& line : layout.legend) figure.text += TextLine(line);
     WriteWholeFile(folder / figure.picture, TemplateLayoutPng(layout));
+    MakeOutputDirectory(folder / kTemplatesFolder);
+    const std::string copy = std::string(kTemplatesFolder) + "/" + path.filename().string();
+    if (CopyAsItIs(path, folder / copy)) {
+      figure.copy = copy;
+    } else {
+      ReportUnreadable(path, errno);
+      ++run.failures;
+    }
     figures.push_back(std::move(figure));
   }
   return figures;
 }
 
-std::string TemplatesSection(const std::vector<TemplateFigure>& figures, const std::string& folder_link,
-                             const std::filesystem::path& front_dir) {
+std::string TemplatesSection(const std::vector<TemplateFigure>& figures, const std::string& folder_link) {
   std::string html =
       "<section id=\"templates\">\n<h2>Templates</h2>\n<p class=\"facts\">Where the pages of each style write on "
       "its template, drawn over it &middot; zoom <button data-zoom=\"1\">1x</button> <button "
@@ -420,9 +470,11 @@ std::string TemplatesSection(const std::vector<TemplateFigure>& figures, const s
   for (const TemplateFigure& figure : figures) {
     const std::string name = HtmlText(figure.path.filename().string());
     html += "<article class=\"template\" id=\"template-" + std::to_string(figure.style) + "\" data-file=\"" + name +
-            "\">\n<h3>" + name + ", style " + std::to_string(figure.style) +
-            "</h3>\n<p class=\"facts\"><a class=\"template-file\" href=\"" + Relative(figure.path, front_dir) +
-            "\">template file</a></p>\n<div class=\"screen layout\"><img loading=\"lazy\" decoding=\"async\" "
+            "\">\n<h3>" + name + ", style " + std::to_string(figure.style) + "</h3>\n<p class=\"facts\">" +
+            (figure.copy.empty() ? std::string("the template file could not be copied")
+                                 : "<a class=\"template-file\" href=\"" + folder_link + "/" + UrlPath(figure.copy) +
+                                       "\">template file</a>") +
+            "</p>\n<div class=\"screen layout\"><img loading=\"lazy\" decoding=\"async\" "
             "width=\"640\" height=\"" +
             std::to_string(figure.height) + "\" alt=\"the layout of " + name + "\" src=\"" + folder_link + "/" +
             UrlPath(figure.picture) + "\">" + std::string(kTextLayer) + figure.text + "</pre></div>\n</article>\n";
@@ -430,16 +482,54 @@ std::string TemplatesSection(const std::vector<TemplateFigure>& figures, const s
   return html + "</section>\n";
 }
 
+// What the find box matches beside a file's pages: its name, its menu's
+// name and its level, in small letters.
+std::string FindWords(const Entry& entry, const GalleryOptions& options) {
+  std::string words = FileName(entry) + " " + MenuName(entry) + " " + LevelLabel(entry, options);
+  for (char& ch : words)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  return HtmlText(words);
+}
+
+// A file on the front page: its first page large enough to read, which opens
+// at full size on a tap or a click, its name to all its pages in the first
+// view that shows it, and its facts. The view and the place of its first page
+// there let the find link each page it finds.
+std::string Card(const Entry& entry, const std::string& folder_link, const GalleryOptions& options) {
+  const std::string name = HtmlText(FileName(entry));
+  const std::string picture = folder_link + "/" + UrlPath(PictureName(entry, 0));
+  return "<article class=\"display-file card" + std::string(entry.marks.empty() ? "" : " marked") + "\" data-file=\"" +
+         name + "\" data-entry=\"" + std::to_string(entry.number) + "\" data-pages=\"" +
+         std::to_string(entry.file->pages) + "\" data-view=\"" + folder_link + "/" + UrlPath(entry.view_stem) +
+         "\" data-offset=\"" + std::to_string(entry.view_offset) + "\" data-find=\"" + FindWords(entry, options) +
+         "\">\n<a class=\"preview\" href=\"" + picture +
+         "\"><img loading=\"lazy\" decoding=\"async\" width=\"640\" height=\"400\" alt=\"" + name + " page 1\" src=\"" +
+         picture + "\"></a>\n<h3><a href=\"" + entry.anchor + "\">" + name + "</a></h3>\n<p class=\"facts\">" +
+         FileDetails(entry, options) + entry.front_links + "</p>\n<p class=\"found\"></p>\n</article>\n";
+}
+
+// The find box, and the page it opens at full size.
+std::string FindBox(const std::string& folder_link) {
+  return "<form class=\"find\" role=\"search\"><label for=\"find\">Find</label> <input type=\"search\" "
+         "id=\"find\" autocomplete=\"off\" placeholder=\"a word of an entry, a file name or a level\" "
+         "data-index=\"" +
+         folder_link + "/" + std::string(kFindIndex) + "\" data-folder=\"" + folder_link + "/\" data-part-pages=\"" +
+         std::to_string(kPagesPerViewPart) +
+         "\"> <output id=\"found-count\" for=\"find\"></output></form>\n"
+         "<dialog id=\"full-size\"><form method=\"dialog\"><button>Close</button> <a id=\"full-size-pages\" "
+         "href=\"\">all its pages</a> <span id=\"full-size-title\"></span></form><div class=\"full-size\"><img "
+         "id=\"full-size-picture\" alt=\"\"></div></dialog>\n";
+}
+
 std::string FrontPage(const std::vector<Entry>& entries, const std::vector<View>& views,
                       const std::vector<TemplateFigure>& templates, std::string_view title,
-                      const std::string& folder_link, const std::filesystem::path& front_dir,
-                      const GalleryOptions& options) {
+                      const std::string& folder_link, const GalleryOptions& options) {
   std::size_t pages = 0;
   for (const Entry& entry : entries) pages += entry.file->pages;
   const std::vector<Group> groups = GroupsByKind(entries);
   std::string html = DocumentStart(HtmlText(title));
   html += "<h1>" + HtmlText(title) + "</h1>\n<p>" + Plural(entries.size(), "display file", "display files") + ", " +
-          Plural(pages, "page", "pages") + "</p>\n<p id=\"status\" data-expected=\"0\"></p>\n";
+          Plural(pages, "page", "pages") + "</p>\n<p id=\"status\" data-expected=\"0\"></p>\n" + FindBox(folder_link);
   html +=
       "<nav id=\"contents\">\n<h2>Contents</h2>\n<ul>\n<li><a href=\"#levels\">What a caller of each level "
       "sees</a></li>\n";
@@ -458,32 +548,49 @@ std::string FrontPage(const std::vector<Entry>& entries, const std::vector<View>
   html += "</ul>\n</section>\n";
   for (std::size_t g = 0; g < groups.size(); ++g) {
     html += "<section class=\"kind\" id=\"kind-" + std::to_string(g + 1) + "\">\n<h2>" + HtmlText(groups[g].heading) +
-            "</h2>\n<table>\n";
-    for (const Entry* entry : groups[g].entries) {
-      html += "<tr class=\"display-file" + std::string(entry->marks.empty() ? "" : " marked") + "\" data-file=\"" +
-              HtmlText(FileName(*entry)) + "\"><td><a href=\"" + entry->anchor +
-              "\"><img loading=\"lazy\" width=\"160\" height=\"100\" alt=\"\" src=\"" + folder_link + "/" +
-              UrlPath(PictureName(*entry, 0)) + "\"></a></td><td><a href=\"" + entry->anchor + "\">" +
-              HtmlText(FileName(*entry)) + "</a></td><td>" + FileDetails(*entry, options) + entry->front_links +
-              "</td></tr>\n";
-    }
-    html += "</table>\n</section>\n";
+            "</h2>\n<div class=\"cards\">\n";
+    for (const Entry* entry : groups[g].entries) html += Card(*entry, folder_link, options);
+    html += "</div>\n</section>\n";
   }
-  if (!templates.empty()) html += TemplatesSection(templates, folder_link, front_dir);
+  if (!templates.empty()) html += TemplatesSection(templates, folder_link);
   html += kDocumentEnd;
   return html;
 }
+
+// The pages' text for the front page's find, in a script beside the views
+// (a script is what a browser loads from file:// too): for each file, each
+// page's picture and words, written a page at a time.
+class FindIndex {
+ public:
+  explicit FindIndex(const std::filesystem::path& path) {
+    out_.Open(path);
+    out_.Write("window.galleryIndex = {};\n");
+  }
+  void StartFile(const Entry& entry) { out_.Write("galleryIndex[" + std::to_string(entry.number) + "] = [\n"); }
+  void Page(const std::string& picture, const Screen& screen) {
+    out_.Write("[" + JsString(picture) + ", " + JsString(PageFindText(screen)) + "],\n");
+  }
+  void EndFile() { out_.Write("];\n"); }
+  void Commit() { out_.Commit(); }
+
+ private:
+  OutputFile out_;
+};
 
 void WritePictures(std::vector<Entry>& entries, const std::filesystem::path& folder, OutputRun& run) {
   std::size_t total = 0;
   for (const Entry& entry : entries) total += entry.file->pages;
   Progress progress(total);
   OrderedWork work(run.jobs);
+  FindIndex index(folder / kFindIndex);
   for (Entry& entry : entries) {
     SharedPictures pictures;
+    index.StartFile(entry);
     const bool whole = ForEachPage(*entry.file, [&](std::size_t page, const Screen& screen) {
       if (page == 0) entry.style = StyleOfPage(screen);
-      if (pictures.PictureOf(page, screen) != page) return progress.PagesDone(1);
+      const std::size_t picture = pictures.PictureOf(page, screen);
+      index.Page(PictureName(entry, picture), screen);
+      if (picture != page) return progress.PagesDone(1);
       auto png = std::make_shared<std::string>();
       work.Add([png, screen] { *png = ScreenPng(screen); },
                [png, &progress, path = folder / PictureName(entry, page)] {
@@ -491,9 +598,11 @@ void WritePictures(std::vector<Entry>& entries, const std::filesystem::path& fol
                  progress.PagesDone(1);
                });
     });
+    index.EndFile();
     if (!whole) ++run.failures;
   }
   work.Finish();
+  index.Commit();
 }
 
 void WriteAccessView(const AccessBoard& board, const std::filesystem::path& folder, const std::string& front_page,
@@ -531,6 +640,30 @@ std::string HtmlText(std::string_view text) {
   return out;
 }
 
+std::string JsString(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (text.substr(i, 3) == "\u2028" || text.substr(i, 3) == "\u2029") {
+      out += text[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+      i += 2;
+    } else if (byte == '"' || byte == '\\') {
+      out.push_back('\\');
+      out.push_back(text[i]);
+    } else if (byte == '\n') {
+      out += "\\n";
+    } else if (byte < 0x20 || byte == 0x7F || byte == '<') {
+      out += "\\u00";
+      out.push_back(kHex[byte >> 4]);
+      out.push_back(kHex[byte & 0x0F]);
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out + "\"";
+}
+
 std::string UrlPath(std::string_view path) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
@@ -556,13 +689,13 @@ std::filesystem::path GalleryFolder(const std::filesystem::path& html_file) {
 void WriteGallery(const std::vector<DisplayFileInfo>& files, const std::filesystem::path& html_file,
                   const GalleryOptions& options, OutputRun& run) {
   const std::filesystem::path folder = GalleryFolder(html_file);
-  const std::filesystem::path front_dir = html_file.has_parent_path() ? html_file.parent_path() : ".";
   const std::string folder_link = UrlPath(folder.filename().string());
   MakeOutputDirectory(folder);
   std::vector<Entry> entries = MakeEntries(files);
+  WriteCopies(entries, folder, run);
   for (Entry& entry : entries) {
-    entry.view_links = FileLinks(entry, options, folder);
-    entry.front_links = FileLinks(entry, options, front_dir);
+    entry.view_links = FileLinks(entry, "");
+    entry.front_links = FileLinks(entry, folder_link + "/");
   }
   const std::vector<View> views = MakeViews(entries);
   SetAnchors(entries, views, folder_link);
@@ -574,7 +707,7 @@ void WriteGallery(const std::vector<DisplayFileInfo>& files, const std::filesyst
   const std::string front_page = "../" + UrlPath(html_file.filename().string());
   for (const View& view : views) WriteView(view, folder, front_page, options, run);
   if (options.access) WriteAccessView(*options.access, folder, front_page, run);
-  WriteWholeFile(html_file, FrontPage(entries, views, templates, GalleryTitle(files), folder_link, front_dir, options));
+  WriteWholeFile(html_file, FrontPage(entries, views, templates, GalleryTitle(files), folder_link, options));
 }
 
 }  // namespace talovex

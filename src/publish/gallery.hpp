@@ -37,5 +37,9 @@ std::string HtmlText(std::string_view text);
 // A relative path as a URL path: every byte but the unreserved ones and the
 // slash percent-encoded.
 std::string UrlPath(std::string_view path);
+// The text as a JavaScript string literal, for the find's index: quotes,
+// backslashes, control bytes, the line separators U+2028 and U+2029, and "<"
+// escaped, so that it can stand in any script and end none.
+std::string JsString(std::string_view text);
 
 }  // namespace talovex

@@ -16,8 +16,6 @@
 namespace talovex {
 
 struct GalleryOptions {
-  // Where this run wrote the UTF-8 copies, to link them.
-  std::optional<std::filesystem::path> utf8_dir;
   // The BBS's last level line, when its configuration is at hand: the level
   // whose menu the kinds written once hold.
   std::optional<std::string> last_level;
@@ -43,6 +41,11 @@ struct Entry {
   DisplayFileRole role;
   std::string picture_stem;  // its pictures are STEM-1.png, ...
   std::string anchor;        // the view document and anchor of its first page
+  std::string view_stem;     // that view, and the pages before the file there
+  std::size_t view_offset = 0;
+  // Whether its copy and its UTF-8 copy stand in the gallery's folder.
+  bool copied = false;
+  bool utf8_copied = false;
   // The links under its heading, from a view and from the front page: made
   // once, as every view part that shows the file writes them.
   std::string view_links;

@@ -17,15 +17,14 @@ namespace {
 
 constexpr std::size_t kCopyPiece = 64 * 1024;
 
-// Copies a file through the UTF-8 copier in pieces; false when it cannot be read.
-bool CopyInUtf8(const std::filesystem::path& from, const std::filesystem::path& to) {
+// Copies a file in pieces, each through `convert`; false when it cannot be read.
+template <typename Convert>
+bool CopyInPieces(const std::filesystem::path& from, const std::filesystem::path& to, Convert convert) {
   const int fd = OpenReadOnly(from);
   if (fd < 0) return false;
   OutputFile out;
   out.Open(to);
-  Utf8Copier copier;
   std::string piece(kCopyPiece, '\0');
-  std::string copy;
   for (;;) {
     const ssize_t got = ::read(fd, piece.data(), piece.size());
     if (got < 0 && errno == EINTR) continue;
@@ -38,15 +37,27 @@ bool CopyInUtf8(const std::filesystem::path& from, const std::filesystem::path& 
       }
       break;
     }
-    copy.clear();
-    copier.Copy(std::string_view(piece.data(), static_cast<std::size_t>(got)), copy);
-    out.Write(copy);
+    out.Write(convert(std::string_view(piece.data(), static_cast<std::size_t>(got))));
   }
   out.Commit();
   return true;
 }
 
 }  // namespace
+
+bool CopyAsItIs(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return CopyInPieces(from, to, [](std::string_view piece) { return piece; });
+}
+
+bool CopyInUtf8(const std::filesystem::path& from, const std::filesystem::path& to) {
+  Utf8Copier copier;
+  std::string copy;
+  return CopyInPieces(from, to, [&](std::string_view piece) -> std::string_view {
+    copy.clear();
+    copier.Copy(piece, copy);
+    return copy;
+  });
+}
 
 std::string PagePictureName(const std::filesystem::path& file, std::size_t page) {
   return file.stem().string() + "-" + std::to_string(page + 1) + ".png";

@@ -30,9 +30,8 @@ inline std::string FindChromium() {
 }
 
 // The command line of a headless run with `profile` as its own new profile.
-// It opens only files the tests and the benchmark wrote, and without its
-// sandbox: that starts neither as root nor, for any user, where user
-// namespaces are refused (in a chroot, in most containers).
+// It opens only files the tests and the benchmark wrote; as root without its
+// sandbox, which does not start as root.
 inline std::vector<std::string> ChromiumCommand(const std::string& chromium, const std::filesystem::path& profile) {
   std::vector<std::string> command = {chromium,
                                       "--headless",
@@ -42,8 +41,8 @@ inline std::vector<std::string> ChromiumCommand(const std::string& chromium, con
                                       "--disable-background-networking",
                                       "--disable-component-update",
                                       "--disable-sync",
-                                      "--user-data-dir=" + profile.string(),
-                                      "--no-sandbox"};
+                                      "--user-data-dir=" + profile.string()};
+  if (::geteuid() == 0) command.push_back("--no-sandbox");
   return command;
 }
 
