@@ -448,9 +448,16 @@ TEST_F(Serve, SixtyFourCallsAtOnceAndNoMore) {
   close(busy);
   close(calls.back());
   calls.pop_back();
-  const int next = Connect(server.port());
-  EXPECT_NE(ReadUntil(next, "Your choice").find("Call as a caller"), std::string::npos);
-  close(next);
+  // A caller who comes as the line is freed may still find it busy, and
+  // calls again.
+  bool greeted = false;
+  for (int attempt = 0; attempt < 50 && !greeted; ++attempt) {
+    const int next = Connect(server.port());
+    greeted = ReadUntil(next, "Your choice").find("Call as a caller") != std::string::npos;
+    close(next);
+    if (!greeted) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(greeted);
   for (const int fd : calls) close(fd);
 }
 
