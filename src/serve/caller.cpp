@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/exit_guard.hpp"
+#include "base/printable.hpp"
 #include "dos/read_only_file.hpp"
 #include "emu/colour.hpp"
 #include "emu/screen.hpp"
@@ -58,9 +59,10 @@ std::string Entry(std::string_view key, std::string_view text) {
 
 std::string TitleBar(std::string_view title, std::string_view bbs) {
   const StyleLayout& look = Look();
-  std::string bar = std::string(title) + " : ";
   const std::size_t room = kColumns - 2;
-  std::string name(bbs.substr(0, room - std::min(room, bar.size())));
+  std::string bar = std::string(title.substr(0, room)) + " : ";
+  const std::string shown = Printable(bbs);
+  std::string name(std::string_view(shown).substr(0, room - std::min(room, bar.size())));
   std::string out = At(2, 1) + Colours(look.TitleFg, look.TitleBg) + std::string(kColumns, ' ') + At(2, 3) + bar +
                     Colours(look.NameFg, look.TitleBg) + name;
   return out + Colours(kLightGrey, kBlack);
@@ -153,7 +155,7 @@ void CallerView::ShowLevels(std::string& out) {
   screen_ = Screen::Levels;
   typed_.clear();
   std::vector<std::string> names;
-  for (const CallerLevel& level : board_.levels) names.push_back("Level " + level.name);
+  for (const CallerLevel& level : board_.levels) names.push_back("Level " + Printable(level.name));
   std::string text(kClear);
   text += TitleBar("CALL IN", board_.bbs_name);
   text += At(4, 3) + Colours(kLightGrey, kBlack) +
@@ -169,11 +171,13 @@ void CallerView::ShowMenus(std::string& out) {
   screen_ = Screen::Menus;
   typed_.clear();
   const CallerLevel& level = board_.levels[level_];
+  const std::string level_name = Printable(level.name);
   std::vector<std::string> names;
-  for (const CallerMenu& menu : level.menus) names.push_back(menu.name + " (" + menu.file.filename().string() + ")");
+  for (const CallerMenu& menu : level.menus)
+    names.push_back(Printable(menu.name) + " (" + Printable(menu.file.filename().string()) + ")");
   std::string text(kClear);
-  text += TitleBar("LEVEL " + level.name, board_.bbs_name);
-  text += At(4, 3) + Colours(kLightGrey, kBlack) + "The menus a caller of level " + level.name + " sees:";
+  text += TitleBar("LEVEL " + level_name, board_.bbs_name);
+  text += At(4, 3) + Colours(kLightGrey, kBlack) + "The menus a caller of level " + level_name + " sees:";
   text += List(names);
   text += At(kCommandRow, 3) + Entry("Q", "Back to the levels") + "   " + Entry("G", "Goodbye");
   Send(text, out);
@@ -185,7 +189,8 @@ void CallerView::ShowPage(std::string& out) {
   const CallerMenu& menu = board_.levels[level_].menus[menu_];
   const std::optional<FilePage> page = ReadFilePage(menu.file, page_);
   if (!page) {
-    Send(std::string(kClear) + At(4, 3) + "The file " + menu.file.filename().string() + " cannot be read.", out);
+    Send(std::string(kClear) + At(4, 3) + "The file " + Printable(menu.file.filename().string()) + " cannot be read.",
+         out);
     last_page_ = true;
     Prompt("Press Enter to go back: ", out);
     return;

@@ -15,10 +15,13 @@
 #include <cstring>
 #include <list>
 #include <memory>
+#include <optional>
 
+#include "base/printable.hpp"
 #include "base/stop.hpp"
 #include "base/write_all.hpp"
-#include "serve/telnet.hpp"
+#include "pages/messages.hpp"
+#include "serve/telnet_call.hpp"
 #include "serve/web_view.hpp"
 
 namespace talovex {
@@ -26,11 +29,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t kReadSize = 4096;
 constexpr std::size_t kSendSize = 16 * 1024;
-// Keys typed while a page is still being sent wait here; more are dropped,
-// as a modem's buffer would.
-constexpr std::size_t kTypeAheadLimit = 32;
 constexpr int kBitsPerByte = 10;  // a start bit, eight data bits, a stop bit
 constexpr std::string_view kBusy = "\r\nAll lines are busy: call again later.\r\n";
 constexpr std::string_view kIdle = "\r\n\r\nNo key for too long: the call is ended.\r\n";
@@ -44,8 +43,14 @@ std::string AddressText(const sockaddr* address) {
   return (text.find(':') != std::string::npos ? "[" + text + "]" : text) + ":" + service;
 }
 
+// "ADDR:PORT", an IPv6 address in brackets as on the command line.
+std::string Where(const ServeOptions& options) {
+  const bool ipv6 = options.address.find(':') != std::string::npos;
+  return (ipv6 ? "[" + options.address + "]" : options.address) + ":" + options.port;
+}
+
 [[noreturn]] void ListenStop(const ServeOptions& options, std::string_view detail) {
-  StopWithMessage(1, "cannot listen on " + options.address + ":" + options.port + ": " + std::string(detail));
+  StopWithMessage(1, "cannot listen on " + Printable(Where(options)) + ": " + std::string(detail));
 }
 
 int Listen(const ServeOptions& options) {
@@ -81,68 +86,120 @@ int Listen(const ServeOptions& options) {
                           (last_error == EACCES ? " (a port below 1024 is the system's: choose another)" : ""));
 }
 
-// One call: its socket, its telnet codec and view, and the bytes on their
-// way to the client.
-class Call : private telnet::Events {
+// One call: its socket, and a telnet call or a browser's request and its
+// answer on it, with the pace and the times that end it.
+class Call {
  public:
-  Call(int fd, const CallerBoard& board, const ServeOptions& options, Clock::time_point now)
-      : fd_(fd), options_(options), view_(board), last_key_(now), last_sent_(now), opened_(now) {
+  Call(int fd, std::string peer, const CallerBoard& board, const ServeOptions& options, Clock::time_point now)
+      : fd_(fd),
+        peer_(std::move(peer)),
+        options_(options),
+        telnet_(board),
+        waiting_since_(now),
+        last_sent_(now),
+        opened_(now) {
     // A browser speaks first; a telnet client waits to be greeted.
-    if (!options_.web_root) StartTelnet();
+    if (!options_.web_root) StartTelnet(now);
   }
   ~Call() { close(fd_); }
   Call(const Call&) = delete;
   Call& operator=(const Call&) = delete;
 
   int fd() const { return fd_; }
-  bool Pending() const { return sent_ < out_.size(); }
-  // Nothing is left to send to a caller who said goodbye.
-  bool Over() const { return over_ || ((view_.hung_up() || mode_ == Mode::kWeb) && !Pending()); }
+  bool Pending() const {
+    return mode_ == Mode::kWeb ? web_sent_ < web_out_.size() || !answer_->Done() : !telnet_.Unsent().empty();
+  }
+  // Nothing is left to send to a caller who said goodbye, or who closed
+  // their side of the line and was sent all their keys asked for.
+  bool Over() const {
+    if (over_) return true;
+    switch (mode_) {
+      case Mode::kTelnet: return telnet_.Over() || (read_closed_ && telnet_.Idle());
+      case Mode::kWeb: return !Pending();
+      case Mode::kUndecided:
+      case Mode::kHttp: return read_closed_;
+    }
+    return true;
+  }
+  // What the call waits for in the poll: the client's bytes while what they
+  // can add fits the call's bound, and room to send when the pace allows.
+  short Events(Clock::time_point now) const {
+    const bool read = !read_closed_ && (mode_ == Mode::kTelnet ? telnet_.MayRead() : mode_ != Mode::kWeb);
+    const bool send = Pending() && NextSend(now) <= now;
+    return static_cast<short>((read ? POLLIN : 0) | (send ? POLLOUT : 0));
+  }
 
   // A client that has said nothing for a moment is a telnet client.
   bool Undecided() const { return mode_ == Mode::kUndecided; }
   Clock::time_point GreetAt() const { return opened_ + kBrowserWait; }
   void GreetIfDue(Clock::time_point now) {
-    if (Undecided() && now >= GreetAt()) StartTelnet();
+    if (Undecided() && now >= GreetAt()) StartTelnet(now);
   }
 
-  void Readable(Clock::time_point now) {
-    char buffer[kReadSize];
-    const ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
-    if (got < 0 && (errno == EAGAIN || errno == EINTR)) return;
-    if (got <= 0) {
-      over_ = true;  // the client closed, or the line broke
+  void Readable(short events, Clock::time_point now) {
+    if (!(events & POLLIN)) {
+      // A line that broke while the call was not read.
+      if (events & (POLLHUP | POLLERR)) over_ = true;
       return;
     }
-    last_key_ = now;
+    char buffer[TelnetCall::kTakeLimit];
+    const ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
+    if (got < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    if (got < 0) {
+      over_ = true;  // the line broke
+      return;
+    }
+    if (got == 0) {
+      // The client closed its side: what it asked for is still sent.
+      read_closed_ = true;
+      if (Undecided()) StartTelnet(now);
+      return;
+    }
     const std::string_view bytes(buffer, static_cast<std::size_t>(got));
     if (Undecided()) {
       if (MayBeHttp(bytes)) {
         mode_ = Mode::kHttp;
       } else {
-        StartTelnet();
+        StartTelnet(now);
       }
     }
     if (mode_ == Mode::kHttp) return TakeRequest(bytes);
-    if (mode_ == Mode::kTelnet) codec_.Feed(bytes, *this);
+    if (mode_ == Mode::kTelnet) {
+      const bool quiet = !Pending();
+      const std::uint64_t keys = telnet_.keys();
+      telnet_.Take(bytes);
+      if (telnet_.keys() != keys) waiting_since_ = now;
+      if (quiet) RestartPace(now);
+    }
   }
 
   // Sends what the pace allows now.
   void Writable(Clock::time_point now) {
-    const std::size_t room = std::min({Allowed(now), out_.size() - sent_, kSendSize});
+    if (mode_ == Mode::kWeb && web_sent_ == web_out_.size()) {
+      web_out_.clear();
+      web_sent_ = 0;
+      answer_->Fill(web_out_, kSendSize);
+    }
+    const std::string_view unsent = Unsent();
+    const std::size_t room = std::min({Allowed(now), unsent.size(), kSendSize});
     if (room == 0) return;
-    const ssize_t put = send(fd_, out_.data() + sent_, room, MSG_NOSIGNAL);
+    const ssize_t put = send(fd_, unsent.data(), room, MSG_NOSIGNAL);
     if (put < 0) {
       if (errno != EAGAIN && errno != EINTR) over_ = true;
       return;
     }
-    sent_ += static_cast<std::size_t>(put);
     paced_ += static_cast<std::size_t>(put);
     last_sent_ = now;
-    if (!Pending()) {
-      out_.clear();
-      sent_ = 0;
-      TakeTypeAhead();
+    if (mode_ == Mode::kWeb) {
+      web_sent_ += static_cast<std::size_t>(put);
+      return;
+    }
+    telnet_.Sent(static_cast<std::size_t>(put));
+    if (telnet_.Unsent().empty()) {
+      waiting_since_ = now;
+    } else if (unsent.size() == static_cast<std::size_t>(put)) {
+      // All went, and the keys typed meanwhile brought the next screen.
+      RestartPace(now);
     }
   }
 
@@ -154,47 +211,47 @@ class Call : private telnet::Events {
                              std::chrono::duration<double>(per_byte * static_cast<double>(paced_ + 1)));
   }
 
-  // A call that shows no sign of life is ended.
-  bool IdleAt(Clock::time_point now) const {
-    const auto idle = std::chrono::seconds(options_.idle_seconds);
-    return now - last_key_ > idle || (Pending() && now - last_sent_ > idle);
-  }
+  // A call that shows no sign of life is ended: no key for the time of
+  // --idle once all was sent, or nothing read by its client for that long.
   Clock::time_point IdleDeadline() const {
-    const auto idle = std::chrono::seconds(options_.idle_seconds);
-    return std::min(last_key_ + idle, Pending() ? last_sent_ + idle : last_key_ + idle);
+    return (Pending() ? last_sent_ : waiting_since_) + std::chrono::seconds(options_.idle_seconds);
   }
-
-  void SayGoodbye(std::string_view text) {
-    send(fd_, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  void EndIfIdle(Clock::time_point now) {
+    if (now <= IdleDeadline()) return;
     over_ = true;
+    if (mode_ == Mode::kTelnet && !telnet_.MayRead()) {
+      Complain("dropped the call from " + peer_ + ": its client read nothing for " +
+               std::to_string(options_.idle_seconds) + " seconds while it kept sending (" +
+               std::to_string(telnet_.Unsent().size() / 1024) + " KiB were waiting for it)");
+    } else if (mode_ == Mode::kTelnet || Undecided()) {
+      send(fd_, kIdle.data(), kIdle.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
   }
 
  private:
   enum class Mode : std::uint8_t { kUndecided, kTelnet, kHttp, kWeb };
   static constexpr auto kBrowserWait = std::chrono::milliseconds(300);
 
-  void StartTelnet() {
+  void StartTelnet(Clock::time_point now) {
     mode_ = Mode::kTelnet;
-    Queue(codec_.Opening());
-    std::string shown;
-    view_.Start(shown);
-    Queue(telnet::Codec::Escape(shown));
+    telnet_.Start();
+    RestartPace(now);
   }
 
-  // A request's head, up to its blank line, then the whole response.
+  // A request's head, up to its blank line, then its answer.
   void TakeRequest(std::string_view bytes) {
-    head_.append(bytes.substr(0, kRequestHeadLimit - std::min(kRequestHeadLimit, head_.size())));
-    if (!MayBeHttp(head_)) {
-      over_ = true;
-      return;
+    switch (request_.Feed(bytes)) {
+      case RequestReader::State::kReading: return;
+      case RequestReader::State::kRefused: over_ = true; return;
+      case RequestReader::State::kWhole:
+        mode_ = Mode::kWeb;
+        answer_.emplace(request_.head(), *options_.web_root, options_.builds ? options_.builds->load() : 0);
+        return;
     }
-    if (head_.find("\r\n\r\n") == std::string::npos) {
-      if (head_.size() >= kRequestHeadLimit) over_ = true;
-      return;
-    }
-    mode_ = Mode::kWeb;
-    Queue(WebResponse(head_, *options_.web_root, options_.builds ? options_.builds->load() : 0));
-    head_.clear();
+  }
+
+  std::string_view Unsent() const {
+    return mode_ == Mode::kWeb ? std::string_view(web_out_).substr(web_sent_) : telnet_.Unsent();
   }
 
   std::size_t Allowed(Clock::time_point now) const {
@@ -204,60 +261,35 @@ class Call : private telnet::Events {
     return due > paced_ ? due - paced_ : 0;
   }
 
-  void Queue(std::string_view bytes) {
-    if (bytes.empty()) return;
-    if (!Pending()) {
-      // The line was quiet: the pace starts again from here.
-      pace_start_ = Clock::now();
-      paced_ = 0;
-    }
-    out_.append(bytes);
+  // The line was quiet: the pace starts again from here.
+  void RestartPace(Clock::time_point now) {
+    pace_start_ = now;
+    paced_ = 0;
   }
-
-  void Show(std::string_view keys) {
-    std::string shown;
-    view_.Keys(keys, shown);
-    Queue(telnet::Codec::Escape(shown));
-  }
-
-  void TakeTypeAhead() {
-    if (type_ahead_.empty()) return;
-    const std::string keys = std::move(type_ahead_);
-    type_ahead_.clear();
-    Show(keys);
-  }
-
-  void Keys(std::string_view keys) override {
-    if (Pending()) {
-      type_ahead_.append(keys.substr(0, kTypeAheadLimit - std::min(kTypeAheadLimit, type_ahead_.size())));
-      return;
-    }
-    Show(keys);
-  }
-  void Reply(std::string_view bytes) override { Queue(bytes); }
-  void WindowSize(int, int) override {}  // the pages are 80 columns whatever the window
-  void Interrupt() override { over_ = true; }
 
   const int fd_;
+  const std::string peer_;
   const ServeOptions& options_;
-  telnet::Codec codec_;
-  CallerView view_;
-  std::string out_;
-  std::size_t sent_ = 0;
-  std::string type_ahead_;
+  Mode mode_ = Mode::kUndecided;
+  TelnetCall telnet_;
+  RequestReader request_;
+  std::optional<WebAnswer> answer_;
+  std::string web_out_;  // the piece of the answer being sent
+  std::size_t web_sent_ = 0;
   Clock::time_point pace_start_{};
   std::size_t paced_ = 0;
-  Clock::time_point last_key_;
+  Clock::time_point waiting_since_;  // the last key, or the end of the last screen
   Clock::time_point last_sent_;
-  Mode mode_ = Mode::kUndecided;
-  std::string head_;
   Clock::time_point opened_;
+  bool read_closed_ = false;
   bool over_ = false;
 };
 
 void Accept(int listener, std::list<Call>& calls, const CallerBoard& board, const ServeOptions& options) {
   for (;;) {
-    const int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    sockaddr_storage peer{};
+    socklen_t size = sizeof peer;
+    const int fd = accept4(listener, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;  // none waiting, or a call that hung up before it was taken
     const int on = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -266,7 +298,7 @@ void Accept(int listener, std::list<Call>& calls, const CallerBoard& board, cons
       close(fd);
       continue;
     }
-    calls.emplace_back(fd, board, options, Clock::now());
+    calls.emplace_back(fd, AddressText(reinterpret_cast<sockaddr*>(&peer)), board, options, Clock::now());
   }
 }
 
@@ -274,7 +306,8 @@ int PollTimeout(const std::list<Call>& calls, Clock::time_point now) {
   Clock::time_point next = now + std::chrono::seconds(60);
   for (const Call& call : calls) {
     next = std::min(next, call.IdleDeadline() + std::chrono::milliseconds(1));
-    if (call.Pending()) next = std::min(next, call.NextSend(now));
+    // A byte due now waits for the socket's room in the poll itself.
+    if (const Clock::time_point due = call.NextSend(now); call.Pending() && due > now) next = std::min(next, due);
     if (call.Undecided()) next = std::min(next, call.GreetAt());
   }
   const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count();
@@ -292,6 +325,7 @@ bool ParseServeAddress(std::string_view text, ServeOptions& options) {
     if (close == std::string_view::npos) return false;
     address = text.substr(1, close - 1);
     port = text.substr(close + 2);
+    if (address.find(':') == std::string_view::npos) return false;  // only an IPv6 address goes in brackets
   } else if (const std::size_t colon = text.rfind(':'); colon != std::string_view::npos) {
     address = text.substr(0, colon);
     port = text.substr(colon + 1);
@@ -312,20 +346,17 @@ void Serve(const CallerBoard& board, const ServeOptions& options) {
   for (;;) {
     Clock::time_point now = Clock::now();
     polled.assign(1, pollfd{listener, POLLIN, 0});
-    for (const Call& call : calls) {
-      const bool send_now = call.Pending() && call.NextSend(now) <= now;
-      polled.push_back({call.fd(), static_cast<short>(POLLIN | (send_now ? POLLOUT : 0)), 0});
-    }
+    for (const Call& call : calls) polled.push_back({call.fd(), call.Events(now), 0});
     if (poll(polled.data(), polled.size(), PollTimeout(calls, now)) < 0 && errno != EINTR)
-      IoErrorStop("wait for the callers on", options.address + ":" + options.port, errno);
+      IoErrorStop("wait for the callers on", Where(options), errno);
     now = Clock::now();
     std::size_t i = 1;
     for (Call& call : calls) {
       const short events = polled[i++].revents;
-      if (events & (POLLIN | POLLHUP | POLLERR)) call.Readable(now);
+      if (events & (POLLIN | POLLHUP | POLLERR)) call.Readable(events, now);
       call.GreetIfDue(now);
       if (call.Pending()) call.Writable(now);
-      if (call.IdleAt(now)) call.SayGoodbye(kIdle);
+      call.EndIfIdle(now);
     }
     calls.remove_if([](const Call& call) { return call.Over(); });
     if (polled[0].revents & POLLIN) Accept(listener, calls, board, options);

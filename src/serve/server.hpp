@@ -20,8 +20,9 @@ struct ServeOptions {
   std::string port;
   // The modem's pace in bits a second (ten bits a byte); 0 sends at once.
   long baud = 0;
-  // A call with no key for this long, or whose client reads nothing for this
-  // long, is ended.
+  // A call with no key for this long once its screen was sent, or whose
+  // client takes nothing for this long, is ended; one held at its bound
+  // then is dropped with a line on standard error.
   int idle_seconds = 300;
   std::size_t max_callers = 64;
   // With the workbench: the folder of its gallery, served to a browser on

@@ -1,6 +1,10 @@
 #include "serve/web_view.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include "dos/read_only_file.hpp"
 
@@ -8,6 +12,9 @@ namespace talovex {
 namespace {
 
 constexpr std::string_view kGet = "GET ";
+constexpr std::string_view kBlankLine = "\r\n\r\n";
+constexpr std::string_view kBodyEnd = "</body>";
+constexpr std::size_t kScanSize = 64 * 1024;
 
 // Polls the build count and reloads the page when it changes; the browser
 // keeps the place on the page.
@@ -17,13 +24,10 @@ constexpr std::string_view kReloadScript =
     " if (seen !== null && n !== seen) location.reload(); seen = n; }).catch(function () {}); }, 500); })();"
     "</script>\n";
 
-std::string Response(std::string_view status, std::string_view type, std::string_view body) {
+std::string Head(std::string_view status, std::string_view type, std::uint64_t length) {
   return "HTTP/1.1 " + std::string(status) + "\r\nContent-Type: " + std::string(type) +
-         "\r\nContent-Length: " + std::to_string(body.size()) +
-         "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + std::string(body);
+         "\r\nContent-Length: " + std::to_string(length) + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
 }
-
-std::string NotFound() { return Response("404 Not Found", "text/plain", "not found\n"); }
 
 std::string_view TypeOf(std::string_view path) {
   if (path.ends_with(".html")) return "text/html; charset=utf-8";
@@ -48,19 +52,29 @@ bool SafePath(std::string_view path) {
   return !part_start;
 }
 
-bool ReadWhole(const std::filesystem::path& path, std::string& bytes) {
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (error || size > kServedFileLimit) return false;
-  const int fd = OpenReadOnly(path);
-  if (fd < 0) return false;
-  char buffer[64 * 1024];
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
-    bytes.append(buffer, static_cast<std::size_t>(n));
-    if (bytes.size() > kServedFileLimit) break;
+ssize_t ReadAt(int fd, char* into, std::size_t size, std::uint64_t at) {
+  for (;;) {
+    const ssize_t got = ::pread(fd, into, size, static_cast<off_t>(at));
+    if (got >= 0 || errno != EINTR) return got;
   }
-  ::close(fd);
-  return bytes.size() <= kServedFileLimit;
+}
+
+// Where the last "</body>" of the file's `size` bytes starts, or `size`;
+// the file is read a piece at a time.
+std::uint64_t BodyEndOf(int fd, std::uint64_t size) {
+  std::string piece(kScanSize + kBodyEnd.size(), '\0');
+  std::uint64_t found = size;
+  std::size_t kept = 0;  // the end of the piece before, where a "</body>" may begin
+  for (std::uint64_t at = 0; at < size;) {
+    const ssize_t got = ReadAt(fd, piece.data() + kept, kScanSize, at);
+    if (got <= 0) break;
+    const std::string_view seen(piece.data(), kept + static_cast<std::size_t>(got));
+    if (const std::size_t end = seen.rfind(kBodyEnd); end != std::string_view::npos) found = at - kept + end;
+    at += static_cast<std::uint64_t>(got);
+    kept = std::min(seen.size(), kBodyEnd.size() - 1);
+    std::copy(seen.end() - static_cast<std::ptrdiff_t>(kept), seen.end(), piece.begin());
+  }
+  return found;
 }
 
 }  // namespace
@@ -69,21 +83,102 @@ bool MayBeHttp(std::string_view first) {
   return first.substr(0, kGet.size()) == kGet.substr(0, std::min(first.size(), kGet.size()));
 }
 
-std::string WebResponse(std::string_view head, const std::filesystem::path& root, unsigned builds) {
-  if (!head.starts_with(kGet)) return Response("405 Method Not Allowed", "text/plain", "GET only\n");
-  std::string_view target = head.substr(kGet.size());
-  target = target.substr(0, target.find(' '));
-  target = target.substr(0, target.find_first_of("?#"));
-  if (target == "/build") return Response("200 OK", "text/plain", std::to_string(builds));
-  if (target == "/") target = "/gallery.html";
-  if (!target.starts_with('/') || !SafePath(target.substr(1))) return NotFound();
-  std::string body;
-  if (!ReadWhole(root / target.substr(1), body)) return NotFound();
-  if (target.ends_with(".html")) {
-    const std::size_t end = body.rfind("</body>");
-    body.insert(end == std::string::npos ? body.size() : end, kReloadScript);
+RequestReader::State RequestReader::Feed(std::string_view bytes) {
+  if (state_ != State::kReading) return state_;
+  // The blank line may have begun in the bytes of before.
+  const std::size_t look_from = head_.size() - std::min(head_.size(), kBlankLine.size() - 1);
+  head_.append(bytes.substr(0, kRequestHeadLimit - std::min(kRequestHeadLimit, head_.size())));
+  if (!MayBeHttp(head_)) {
+    state_ = State::kRefused;
+  } else if (const std::size_t blank = head_.find(kBlankLine, look_from); blank != std::string::npos) {
+    head_.resize(blank + kBlankLine.size());
+    state_ = State::kWhole;
+  } else if (head_.size() >= kRequestHeadLimit) {
+    state_ = State::kRefused;
   }
-  return Response("200 OK", TypeOf(target), body);
+  return state_;
+}
+
+WebTarget TargetOf(std::string_view head) {
+  if (!head.starts_with(kGet)) return {.kind = WebTarget::Kind::kNotAllowed, .file = {}};
+  std::string_view target = head.substr(kGet.size());
+  target = target.substr(0, target.find_first_of(" \r\n"));
+  target = target.substr(0, target.find_first_of("?#"));
+  if (target == "/build") return {.kind = WebTarget::Kind::kBuilds, .file = {}};
+  if (target == "/") target = "/gallery.html";
+  if (!target.starts_with('/') || !SafePath(target.substr(1))) return {};
+  return {.kind = WebTarget::Kind::kFile, .file = std::string(target.substr(1))};
+}
+
+WebAnswer::WebAnswer(std::string_view head, const std::filesystem::path& root, unsigned builds) {
+  const WebTarget target = TargetOf(head);
+  switch (target.kind) {
+    case WebTarget::Kind::kNotAllowed: Answer("405 Method Not Allowed", "text/plain", "GET only\n"); return;
+    case WebTarget::Kind::kBuilds: Answer("200 OK", "text/plain", std::to_string(builds)); return;
+    case WebTarget::Kind::kNotFound: break;
+    case WebTarget::Kind::kFile:
+      if (AnswerWithFile(root / target.file, TypeOf(target.file))) return;
+      break;
+  }
+  Answer("404 Not Found", "text/plain", "not found\n");
+}
+
+WebAnswer::~WebAnswer() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void WebAnswer::Answer(std::string_view status, std::string_view type, std::string_view body) {
+  pieces_.push_back({.text = Head(status, type, body.size()) + std::string(body), .from = 0, .to = 0});
+}
+
+bool WebAnswer::AnswerWithFile(const std::filesystem::path& path, std::string_view type) {
+  fd_ = OpenReadOnly(path, kServedFileLimit);
+  struct stat status {};
+  if (fd_ < 0 || ::fstat(fd_, &status) != 0) return false;
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  if (!type.starts_with("text/html")) {
+    pieces_.push_back({.text = Head("200 OK", type, size), .from = 0, .to = 0});
+    pieces_.push_back({.text = {}, .from = 0, .to = size});
+    return true;
+  }
+  const std::uint64_t body_end = BodyEndOf(fd_, size);
+  pieces_.push_back({.text = Head("200 OK", type, size + kReloadScript.size()), .from = 0, .to = 0});
+  pieces_.push_back({.text = {}, .from = 0, .to = body_end});
+  pieces_.push_back({.text = std::string(kReloadScript), .from = 0, .to = 0});
+  pieces_.push_back({.text = {}, .from = body_end, .to = size});
+  return true;
+}
+
+std::size_t WebAnswer::Fill(std::string& out, std::size_t room) {
+  std::size_t given = 0;
+  while (given < room && !Done()) {
+    const Piece& piece = pieces_[at_];
+    const std::uint64_t length = piece.text.empty() ? piece.to - piece.from : piece.text.size();
+    const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(length - within_, room - given));
+    if (!piece.text.empty()) {
+      out.append(piece.text, static_cast<std::size_t>(within_), take);
+    } else if (take > 0) {
+      const std::size_t before = out.size();
+      out.resize(before + take);
+      const ssize_t got = ReadAt(fd_, out.data() + before, take, piece.from + within_);
+      out.resize(before + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+      if (got <= 0) {
+        // The file became shorter under the answer: it ends here.
+        at_ = pieces_.size();
+        return given;
+      }
+      given += static_cast<std::size_t>(got);
+      within_ += static_cast<std::uint64_t>(got);
+      continue;
+    }
+    given += take;
+    within_ += take;
+    if (within_ == length) {
+      ++at_;
+      within_ = 0;
+    }
+  }
+  return given;
 }
 
 }  // namespace talovex
