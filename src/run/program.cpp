@@ -1,7 +1,12 @@
 #include "run/program.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
+#include "base/foreign_links.hpp"
+#include "base/printable.hpp"
+#include "base/stop.hpp"
 #include "dos/dos_path.hpp"
 #include "run/drives.hpp"
 
@@ -28,6 +33,36 @@ std::filesystem::path Program::BbsPath(std::string_view relative) const {
   std::string dos = config.BbsRoot();
   dos.append(relative);
   return BbsPathFrom(dos, drives, home);
+}
+
+void Program::HoldDisplayFolder(const std::filesystem::path& folder) {
+  if (display_lock.Holds(folder)) return;
+  if (const std::filesystem::path link = ForeignLinkOn(folder); !link.empty())
+    IoErrorStop("write into", folder.string(), EACCES,
+                "its path goes through " + Printable(link.string()) + ", " + std::string(kForeignLinkWords) +
+                    ": it is not followed (as the kernel's fs.protected_symlinks refuses it); name the folder it "
+                    "leads to instead, or remove the link");
+  const int error = display_lock.Take(folder);
+  if (error == EWOULDBLOCK)
+    IoErrorStop("lock", folder.string(), EWOULDBLOCK,
+                "another run is building this board (the folder stayed locked for " +
+                    std::to_string(DisplayLock::kWait.count()) + " seconds); run again once it is done");
+  // No folder to write into: the create says so.
+  if (error == ENOTDIR || error == ENOENT) return;
+  if (error != 0) {
+    // As before there were locks: the run goes on, and says what it risks.
+    Notice(IoErrorLine("lock", folder.string(), std::strerror(error)) +
+           "; the run goes on without the lock, so a run at the same time could mix its files in");
+    return;
+  }
+  if (const std::size_t removed = RemoveLeftTemporaries(folder); removed > 0)
+    Notice("removed " + std::to_string(removed) + (removed == 1 ? " temporary file" : " temporary files") +
+           " that a run killed before its end left in " + Printable(folder.string()));
+}
+
+void Program::ReleaseDisplayFolder() {
+  display.SyncCommits();
+  display_lock.Release();
 }
 
 std::vector<std::string> SplitCommandTail(std::string_view tail) {
