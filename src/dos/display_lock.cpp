@@ -38,13 +38,18 @@ int DisplayLock::Take(const std::filesystem::path& folder, std::chrono::millisec
   Release();
   const int fd =
       RetryInterrupted([&folder] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY); });
-  if (fd < 0) return errno;
+  if (fd < 0) {
+    const int error = errno;
+    folder_ = folder;
+    return error;
+  }
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
     if (RetryInterrupted([fd] { return ::flock(fd, LOCK_EX | LOCK_NB); }) == 0) break;
     const int error = errno;
     if (error != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
       ::close(fd);
+      if (error != EWOULDBLOCK) folder_ = folder;
       return error;
     }
     const timespec step{0, kRetryNanoseconds};

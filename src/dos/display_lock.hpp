@@ -28,7 +28,11 @@ class DisplayLock {
   // kept the folder from being opened or locked at all.
   int Take(const std::filesystem::path& folder, std::chrono::milliseconds wait = kWait);
   void Release() noexcept;
-  bool Holds(const std::filesystem::path& folder) const { return fd_ >= 0 && folder == folder_; }
+  // `folder` was taken, or cannot be locked at all: either way it is not
+  // tried again until the lock is released (a lock taken later in a run
+  // that went on without one would find the run's own files on their way).
+  bool Settled(const std::filesystem::path& folder) const { return !folder_.empty() && folder == folder_; }
+  bool held() const { return fd_ >= 0; }
 
  private:
   std::filesystem::path folder_;

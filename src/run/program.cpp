@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/exit_guard.hpp"
 #include "base/foreign_links.hpp"
 #include "base/printable.hpp"
 #include "base/stop.hpp"
@@ -36,7 +37,7 @@ std::filesystem::path Program::BbsPath(std::string_view relative) const {
 }
 
 void Program::HoldDisplayFolder(const std::filesystem::path& folder) {
-  if (display_lock.Holds(folder)) return;
+  if (display_lock.Settled(folder)) return;
   if (const std::filesystem::path link = ForeignLinkOn(folder); !link.empty())
     IoErrorStop("write into", folder.string(), EACCES,
                 "its path goes through " + Printable(link.string()) + ", " + std::string(kForeignLinkWords) +
@@ -55,6 +56,9 @@ void Program::HoldDisplayFolder(const std::filesystem::path& folder) {
            "; the run goes on without the lock, so a run at the same time could mix its files in");
     return;
   }
+  // Only a run's first hold can find temporaries of no live run: none of
+  // its own is on its way yet.
+  if (exit_guard::PendingFileCount() != 0) return;
   if (const std::size_t removed = RemoveLeftTemporaries(folder); removed > 0)
     Notice("removed " + std::to_string(removed) + (removed == 1 ? " temporary file" : " temporary files") +
            " that a run killed before its end left in " + Printable(folder.string()));
