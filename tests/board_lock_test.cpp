@@ -38,10 +38,10 @@ class LockHolder {
       ::execlp("flock", "flock", "-o", folder.c_str(), "sleep", std::to_string(seconds).c_str(), nullptr);
       ::_exit(127);
     }
-    // Held once a try of our own is refused.
+    // Held once a try of our own is refused (or never, when flock is gone).
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const timespec step{0, 5'000'000};
-    while (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    while (fd >= 0 && !Ended() && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
       ::flock(fd, LOCK_UN);
       ::nanosleep(&step, nullptr);
     }
