@@ -63,6 +63,9 @@ struct Program {
   void HoldDisplayFolder(const std::filesystem::path& folder);
   // The display files put in place and the lock given back.
   void ReleaseDisplayFolder();
+  // Under the folder's lock: the temporary files no live run is writing,
+  // removed and counted in a notice.
+  void RemoveWhatKilledRunsLeft(const std::filesystem::path& folder);
 
   bool started_with_parameters() const { return !params.empty(); }
   // One of the program's own files in `home`, found in whatever letter case
