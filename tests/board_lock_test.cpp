@@ -132,9 +132,10 @@ std::set<std::string> Hidden(const fs::path& folder) {
   return hidden;
 }
 
-// Runs /r and kills it (SIGKILL, as the OOM killer does) while a temporary
-// file of its stands in `folder`; whether one was left.
-bool KilledWhileWriting(const fs::path& board, const fs::path& folder, const std::set<std::string>& before) {
+// Runs /r and kills it (SIGKILL, as the OOM killer does) as soon as a
+// temporary file of its stands in `folder`; false when it ended first.
+bool KilledWhileWriting(const fs::path& board, const fs::path& folder) {
+  const std::set<std::string> before = Hidden(folder);
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int null = ::open("/dev/null", O_RDWR);
@@ -146,44 +147,44 @@ bool KilledWhileWriting(const fs::path& board, const fs::path& folder, const std
     ::_exit(127);
   }
   int status = 0;
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
-    if (Hidden(folder).size() > before.size()) {
-      ::kill(pid, SIGSTOP);
+  bool killed = false;
+  while (!killed && ::waitpid(pid, &status, WNOHANG) == 0) {
+    for (const std::string& name : Hidden(folder)) {
+      if (before.contains(name)) continue;
       ::kill(pid, SIGKILL);
+      killed = true;
       break;
     }
   }
-  ::waitpid(pid, &status, 0);
-  return Hidden(folder).size() > before.size();
+  if (killed) ::waitpid(pid, &status, 0);
+  return killed;
 }
 
 TEST_F(BoardLock, WhatAKilledRunLeftIsRemovedByTheNext) {
   // Names a run never writes, or that are no file of its: they stay.
-  const std::set<std::string> kept = {".MAIN10.ANS.ab12", ".gallery.html.Ab12Cd", ".MAIN10.ANS.Ab12C!",
-                                      ".MAIN20.ANS.Ab12Cd"};
-  for (const std::string& name : kept)
-    if (name != ".MAIN20.ANS.Ab12Cd") test::WriteFile(Display() / name, "not ours");
+  std::set<std::string> kept = {".MAIN10.ANS.ab12", ".gallery.html.Ab12Cd", ".MAIN10.ANS.Ab12C!"};
+  for (const std::string& name : kept) test::WriteFile(Display() / name, "not ours");
   fs::create_directory(Display() / ".MAIN20.ANS.Ab12Cd");
   fs::create_symlink("MAIN10.ANS", Display() / ".MAIN30.ANS.Ab12Cd");
+  kept.insert({".MAIN20.ANS.Ab12Cd", ".MAIN30.ANS.Ab12Cd"});
+
+  // A few runs killed while writing, out of at most a hundred; each one
+  // removes what the one before it left.
+  int killed = 0;
+  for (int run = 0; run < 100 && killed < 3; ++run) killed += KilledWhileWriting(dir.path(), Display()) ? 1 : 0;
+  EXPECT_EQ(killed, 3);
+  std::size_t left = 0;
+  for (const std::string& name : Hidden(Display())) left += kept.contains(name) ? 0 : 1;
   // A display file's temporary, and one whose name was too long to lend whole.
   test::WriteFile(Display() / ".Door20.ANS.Zz9Yy8", "left");
   test::WriteFile(Display() / ("." + std::string(247, 'Q') + ".Zz9Yy8"), "left");
-  const std::set<std::string> planted = Hidden(Display());
-
-  // A few kills that left a file, out of at most a hundred.
-  int leaving = 0;
-  for (int kill = 0; kill < 100 && leaving < 3; ++kill)
-    leaving += KilledWhileWriting(dir.path(), Display(), Hidden(Display())) ? 1 : 0;
-  const std::size_t left = Hidden(Display()).size() - planted.size() + 2;
-  ASSERT_GE(left, 2u);
+  left += 2;
 
   const test::ProcessResult run = Run();
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.err, "talovex: removed " + std::to_string(left) +
                          " temporary files that a run killed before its end left in ./bbs/DISPLAY\n");
-  std::set<std::string> expected = kept;
-  expected.insert(".MAIN30.ANS.Ab12Cd");
-  EXPECT_EQ(Hidden(Display()), expected);
+  EXPECT_EQ(Hidden(Display()), kept);
   EXPECT_EQ(Run().err, "");
 }
 
