@@ -176,6 +176,32 @@ INSTANTIATE_TEST_SUITE_P(
                   "/TRIBBS\nTALOVEX.CFG:1: error: the BBS home \"C:\\TRIBBS\\\" is no folder here (/TRIBBS/): no menu "
                   "source can be read (if drive C: is a folder of a DOS emulator, say which in TALOVEX.DRV: "
                   "C=/home/bbs/.dosemu/drive_c)"},
+        // Every path would be cut at the NUL, and read and written elsewhere.
+        Night{.name = "HomeLineHoldsANul",
+              .spoil = [](const fs::path& d) { test::WriteFile(d / kCfg, std::string("bb\0s\r\nX\r\n10\r\n", 11)); },
+              .line = "talovex: cannot use the BBS home \"bb\\x00s\" (line 1 of TALOVEX.CFG): a NUL byte cuts every "
+                      "path at it; correct line 1 of ./TALOVEX.CFG (error 22)",
+              .exit_code = EINVAL,
+              .built = nullptr},
+        Night{.name = "ConfigurationEmpty",
+              .spoil = [](const fs::path& d) { test::WriteFile(d / kCfg, ""); },
+              .line = "talovex: ./TALOVEX.CFG is empty; nothing is built (write the BBS home, its name and a security "
+                      "level in it, one a line, each ended by CR LF: see talovex(5))",
+              .built = nullptr},
+        // The line names the file as it was found.
+        Night{.name = "HomeMissingInALowerCaseConfiguration",
+              .spoil =
+                  [](const fs::path& d) {
+                    fs::remove(d / kCfg);
+                    test::WriteFile(d / "talovex.cfg", "board\r\nX\r\n10\r\n");
+                  },
+              .line = "talovex: the BBS home board (line 1 of talovex.cfg) is ./board here, which is no folder; "
+                      "nothing is built (correct line 1 of talovex.cfg)",
+              .built = nullptr},
+        Night{.name = "DriveFileTooLarge",
+              .spoil = [](const fs::path& d) { Sparse(d / "TALOVEX.DRV"); },
+              .line = "talovex: ./TALOVEX.DRV: cannot be read (the file is too large (68719476736 bytes; it is read "
+                      "up to 64 KiB)); its drive letters are taken from the root"},
         Night{.name = "RelativeHomeMissing",
               .spoil = [](const fs::path& d) { test::WriteFile(d / kCfg, "board\r\nX\r\n10\r\n"); },
               .line = "talovex: the BBS home board (line 1 of TALOVEX.CFG) is ./board here, which is no folder; "

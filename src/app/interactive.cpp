@@ -31,6 +31,8 @@ void RunInteractive(Program& program, ChooserStrings& strings) {
     // There is no way back from the style chooser: a chosen kind is built.
     const LayoutStyle style = ChooseStyle(program);
     ComposeMenu(program, *kind, style);
+    // Between menus a nightly run may build the board.
+    program.ReleaseDisplayFolder();
   }
 }
 

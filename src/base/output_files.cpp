@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "base/foreign_links.hpp"
 #include "base/stop.hpp"
 #include "base/temporary_file.hpp"
 
@@ -16,47 +17,14 @@ namespace {
 // As the kernel counts links in a path.
 constexpr int kMostLinks = 40;
 
-constexpr std::string_view kForeignLink =
-    "a symbolic link in a sticky folder that anyone may write into, owned by another user: it is not followed "
-    "(as the kernel's fs.protected_symlinks refuses it); remove the link or write somewhere else";
-
-// The kernel's rule for a link it may be made to follow: not in a sticky
-// folder that everyone may write into, unless the link is the user's own or
-// the folder's owner's. Applied to every link on the way to an output,
-// whatever the sysctl says, so another user's link in /tmp can never aim a
-// run at a file of the sysop's.
-bool MayFollow(const std::filesystem::path& link) {
-  struct stat own;
-  if (::lstat(link.c_str(), &own) != 0 || !S_ISLNK(own.st_mode)) return true;
-  const std::filesystem::path parent = link.parent_path().empty() ? "." : link.parent_path();
-  struct stat folder;
-  if (::stat(parent.c_str(), &folder) != 0) return true;
-  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-  return !shared || own.st_uid == ::geteuid() || own.st_uid == folder.st_uid;
-}
-
-// Every link the path goes through, its folders' included, as the kernel
-// would walk it; the I/O error stop names the output at the first one that
+// The I/O error stop naming the output at the first link on its way that
 // may not be followed.
-// `hops` bounds the links followed in all, as the kernel's count does.
-void RefuseForeignLinks(const std::filesystem::path& output, const std::filesystem::path& path, int& hops) {
-  std::filesystem::path walked;
-  for (const std::filesystem::path& part : path) {
-    walked /= part;
-    if (part == "/" || part == "." || part == "..") continue;
-    std::error_code error;
-    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(walked, error))) continue;
-    if (!MayFollow(walked))
-      IoErrorStop("write", output.string(), EACCES, "its path holds " + std::string(kForeignLink));
-    const std::filesystem::path target = std::filesystem::read_symlink(walked, error);
-    if (error || --hops <= 0) return;
-    RefuseForeignLinks(output, target.is_absolute() ? target : walked.parent_path() / target, hops);
-  }
-}
-
 void RefuseForeignLinks(const std::filesystem::path& path) {
-  int hops = kMostLinks;
-  RefuseForeignLinks(path, path, hops);
+  if (ForeignLinkOn(path).empty()) return;
+  IoErrorStop("write", path.string(), EACCES,
+              "its path holds " + std::string(kForeignLinkWords) +
+                  ": it is not followed (as the kernel's fs.protected_symlinks refuses it); remove the link or write "
+                  "somewhere else");
 }
 
 // What a symbolic link, and the links it leads to, finally name.

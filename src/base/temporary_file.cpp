@@ -27,7 +27,19 @@ std::string TemporaryPrefix(const std::filesystem::path& final_path) {
   return prefix.native();
 }
 
+bool IsLetterOrDigit(char ch) {
+  return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9');
+}
+
 }  // namespace
+
+std::string_view FinalNameOfTemporary(std::string_view name) {
+  constexpr std::size_t kLetters = kTemporaryAddition - 2;
+  if (name.size() <= kTemporaryAddition || name.front() != '.' || name[name.size() - kLetters - 1] != '.') return {};
+  for (const char ch : name.substr(name.size() - kLetters))
+    if (!IsLetterOrDigit(ch)) return {};
+  return name.substr(1, name.size() - kTemporaryAddition);
+}
 
 void TemporaryFile::Create(const std::filesystem::path& final_path) {
   Discard();

@@ -14,8 +14,14 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 namespace talovex {
+
+// The final name a temporary file's name was made for (".MAIN10.ANS.x1Y2z3"
+// is MAIN10.ANS's, or its start where the final name was too long to lend
+// all of it); empty for any other name.
+std::string_view FinalNameOfTemporary(std::string_view name);
 
 class TemporaryFile {
  public:

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "base/write_all.hpp"
@@ -44,17 +45,50 @@ int OpenReadOnly(const std::filesystem::path& path, std::uint64_t largest) {
   return fd;
 }
 
-std::string OpenFailure(const std::filesystem::path& path, int error) {
+namespace {
+
+// The size of a file refused as larger than `largest`; nothing where the
+// refusal was the system's own (an open that failed with EFBIG).
+std::optional<std::uint64_t> SizeBeyond(const std::filesystem::path& path, std::uint64_t largest) {
   struct stat info;
-  if (error == kNotRegularFile && ::stat(path.c_str(), &info) == 0) {
+  if (::stat(path.c_str(), &info) != 0 || static_cast<std::uint64_t>(info.st_size) <= largest) return std::nullopt;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::string NotRegularDetail(const std::filesystem::path& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) == 0) {
     if (const char* kind = KindOfFile(info.st_mode)) return std::string(kind) + ", not a regular file";
   }
-  if (error == kTooLarge && ::stat(path.c_str(), &info) == 0) return TooLargeDetail(info.st_size);
+  return std::strerror(kNotRegularFile);
+}
+
+}  // namespace
+
+std::string OpenFailure(const std::filesystem::path& path, int error) {
+  if (error == kNotRegularFile) return NotRegularDetail(path);
+  if (error == kTooLarge) {
+    if (const std::optional<std::uint64_t> size = SizeBeyond(path, kSettingsFileLimit)) return TooLargeDetail(*size);
+  }
+  return std::strerror(error);
+}
+
+std::string OpenFailure(const std::filesystem::path& path, int error, std::uint64_t largest) {
+  if (error == kNotRegularFile) return NotRegularDetail(path);
+  if (error == kTooLarge) {
+    if (const std::optional<std::uint64_t> size = SizeBeyond(path, largest)) return TooLargeDetail(*size, largest);
+  }
   return std::strerror(error);
 }
 
 std::string MendForRefused(int error) {
   return error == kTooLarge ? "the file is damaged: put a good copy in its place" : "put a regular file in its place";
+}
+
+std::string TooLargeDetail(std::uint64_t size, std::uint64_t largest) {
+  const bool mebibytes = largest % (std::uint64_t{1} << 20) == 0;
+  return "the file is too large (" + std::to_string(size) + " bytes; it is read up to " +
+         std::to_string(mebibytes ? largest >> 20 : largest >> 10) + (mebibytes ? " MiB)" : " KiB)");
 }
 
 std::string TooLargeDetail(std::uint64_t size) {

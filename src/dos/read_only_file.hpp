@@ -25,6 +25,9 @@ inline constexpr int kTooLarge = EFBIG;
 // sparse file), and reading it would only spend the night.
 inline constexpr std::uint64_t kTextFileLimit = std::uint64_t{64} << 20;
 inline constexpr std::uint64_t kRecordLimit = 65'535;
+// A file of a few settings lines (TALOVEX.DRV): 64 KiB. No reader takes
+// less, so a smaller file refused as too large was refused by the system.
+inline constexpr std::uint64_t kSettingsFileLimit = std::uint64_t{64} << 10;
 inline constexpr std::uint64_t kAnySize = std::numeric_limits<std::uint64_t>::max();
 
 // A descriptor open read-only, or -1 with errno set. Only a regular file is
@@ -42,10 +45,15 @@ int OpenReadOnly(const std::filesystem::path& path, std::uint64_t largest = kAny
 // FIFO, not a regular file"), or for a file too large its size and the
 // bounds.
 std::string OpenFailure(const std::filesystem::path& path, int error);
+// The same for a file read with the bound `largest`, which a file too large
+// is told with.
+std::string OpenFailure(const std::filesystem::path& path, int error, std::uint64_t largest);
 // What the sysop does about a file refused with kNotRegularFile or
 // kTooLarge, in words for the end of a message line.
 std::string MendForRefused(int error);
 // What a file of `size` bytes, too large to be read, is told with.
 std::string TooLargeDetail(std::uint64_t size);
+// What a file of `size` bytes, larger than the bound `largest`, is told with.
+std::string TooLargeDetail(std::uint64_t size, std::uint64_t largest);
 
 }  // namespace talovex

@@ -42,6 +42,7 @@ class MenuComposer {
   void ComposeMenu() {
     ResetSlot();
     program_.config.RewindConfig();
+    if (program_.config.home_holds_nul()) StopForHomeLine();
     const std::filesystem::path source = names_.FindExisting(BbsPath(profile_.SourcePath));
     if (!source_.OpenItemSource(profile_, source)) {
       TellWhyNotBuilt(source);
@@ -119,6 +120,18 @@ class MenuComposer {
                                 "\": " + why + " (error " + std::to_string(EINVAL) + ")");
   }
 
+  // A NUL in the BBS home would cut every path at it, so the run would read
+  // and write somewhere the line never named: refused as a level line is.
+  [[noreturn]] void StopForHomeLine() const {
+    const ConfigFile& config = program_.config;
+    std::string_view home = config.BbsRoot();
+    if (home.size() > 1) home.remove_suffix(1);  // the backslash the reading added
+    StopWithMessage(EINVAL, "cannot use the BBS home \"" + Printable(home) + "\" (line 1 of " +
+                                Printable(config.path().filename().string()) +
+                                "): a NUL byte cuts every path at it; correct line 1 of " +
+                                Printable(config.path().string()) + " (error " + std::to_string(EINVAL) + ")");
+  }
+
   bool OpenDisplayFile() {
     const std::string name = DisplayName();
     if (name.empty()) {
@@ -130,7 +143,7 @@ class MenuComposer {
       return false;
     }
     const std::filesystem::path path = BbsPath(name);
-    StopUnlessFolderIsThere(path);
+    program_.HoldDisplayFolder(StopUnlessFolderIsThere(path));
     display_.Create(path, &names_);
     display_.Write(kMoreOn);
     return true;
@@ -234,6 +247,13 @@ class MenuComposer {
     }
     if (!program_.tell_failures) return;
     const ConfigFile& config = program_.config;
+    const std::string config_name = config.path().filename().string();
+    if (config.holds_nothing()) {
+      program_.Tell(Printable(config.path().string()) +
+                    " is empty; nothing is built (write the BBS home, its name and a security level in it, one a "
+                    "line, each ended by CR LF: see talovex(5))");
+      return;
+    }
     if (config.first_line_holds_lf()) {
       program_.Tell(LfAloneLine(config.path()) + "; nothing is built");
       return;
@@ -242,7 +262,8 @@ class MenuComposer {
     if (!IsFolder(home)) {
       std::string_view dos_home = config.BbsRoot();
       if (dos_home.size() > 1) dos_home.remove_suffix(1);  // the backslash the reading added
-      program_.Tell(MissingHomeLine(dos_home, home, program_.drives, program_.drive_file, "nothing is built"));
+      program_.Tell(
+          MissingHomeLine(dos_home, home, program_.drives, program_.drive_file, "nothing is built", config_name));
       return;
     }
     const std::filesystem::path folder = source.parent_path();
@@ -295,11 +316,11 @@ class MenuComposer {
 
   // A display file's folder that is not there stops the run as the create
   // would, and says what to make. Anything else at its name is left to the
-  // create to refuse.
-  void StopUnlessFolderIsThere(const std::filesystem::path& display_path) {
-    const std::filesystem::path folder = names_.FindExisting(display_path.parent_path());
+  // create to refuse. The folder as found.
+  std::filesystem::path StopUnlessFolderIsThere(const std::filesystem::path& display_path) {
+    std::filesystem::path folder = names_.FindExisting(display_path.parent_path());
     std::error_code error;
-    if (std::filesystem::exists(std::filesystem::symlink_status(folder, error))) return;
+    if (std::filesystem::exists(std::filesystem::symlink_status(folder, error))) return folder;
     // Named under the folder as it is spelt, so the two paths read alike.
     IoErrorStop(
         "create", (folder / display_path.filename()).string(), ENOENT,

@@ -33,6 +33,7 @@ void ConfigFile::RewindConfig() {
   // Opened anew rather than sought back, so a file replaced on disk since the
   // last run of a composer is read as it now stands.
   file_.OpenOrStop(path_);
+  holds_nothing_ = file_.AtEnd();
   bbs_root_ = file_.ReadLine();
   if (bbs_root_.empty() || bbs_root_.back() != '\\') bbs_root_.push_back('\\');
   bbs_name_ = file_.ReadLine();

@@ -32,6 +32,11 @@ class ConfigFile {
   // The first line read holds an LF: the file's lines end in LF alone, so
   // DOS reads it as one line and the BBS home is that whole line.
   bool first_line_holds_lf() const { return bbs_root_.find('\n') != std::string::npos; }
+  // The BBS home holds a NUL, which would cut every path formed from it.
+  bool home_holds_nul() const { return bbs_root_.find('\0') != std::string::npos; }
+  // After RewindConfig: the file held nothing at all, no home, no name and
+  // no level line.
+  bool holds_nothing() const { return holds_nothing_; }
 
   bool AtEnd() { return file_.AtEnd(); }
   // The next security-level line, exactly as read (cut to 255 characters).
@@ -44,6 +49,7 @@ class ConfigFile {
   DosTextFile file_;
   std::string bbs_root_;
   std::string bbs_name_;
+  bool holds_nothing_ = false;
 };
 
 }  // namespace talovex

@@ -12,8 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A handful of lines; anything larger is no drive file.
-constexpr std::uint64_t kDriveFileLimit = 64 * 1024;
 constexpr std::string_view kExample = "C=/home/bbs/.dosemu/drive_c";
 
 bool IsComment(std::string_view line) { return line.empty() || line.starts_with(';') || line.starts_with('#'); }
@@ -23,6 +21,15 @@ std::string_view WithoutLineEnd(std::string_view line) {
   return line;
 }
 
+bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
+
+// Blanks an editor leaves around the folder are no part of it.
+std::string_view WithoutBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 // "C=FOLDER" (or "C:=FOLDER"): the letter and the folder, or false.
 bool SplitSetting(std::string_view line, char& letter, std::string_view& folder) {
   if (line.size() < 3 || DriveLetterOf(std::string(1, line[0]) + ":") == 0) return false;
@@ -30,8 +37,21 @@ bool SplitSetting(std::string_view line, char& letter, std::string_view& folder)
   if (line[at] == ':') ++at;
   if (at >= line.size() || line[at] != '=') return false;
   letter = line[0];
-  folder = line.substr(at + 1);
+  folder = WithoutBlanks(line.substr(at + 1));
   return !folder.empty();
+}
+
+// Why a folder cannot be taken as written, or empty: no path holds a NUL,
+// and nothing here expands a ~ as a shell would (cron has no HOME to give).
+// The problem's line makes its bytes printable.
+std::string FolderRefusal(std::string_view folder) {
+  if (folder.find('\0') != std::string_view::npos)
+    return "the folder \"" + std::string(folder) + "\" holds a NUL byte, which no path can hold";
+  if (folder.starts_with('~'))
+    return "the folder \"" + std::string(folder) +
+           "\" starts with ~, which is not expanded here: write the whole path (" + std::string(kExample.substr(2)) +
+           ")";
+  return {};
 }
 
 fs::path FolderFrom(std::string_view folder, const fs::path& own_home) {
@@ -41,7 +61,8 @@ fs::path FolderFrom(std::string_view folder, const fs::path& own_home) {
 
 // The whole file, or false with errno set; a missing file is empty.
 bool ReadDriveFile(const fs::path& file, std::string& text) {
-  const int fd = OpenReadOnly(file, kDriveFileLimit);
+  // A handful of lines; anything larger is no drive file.
+  const int fd = OpenReadOnly(file, kSettingsFileLimit);
   if (fd < 0) return errno == ENOENT;
   char buffer[4096];
   ssize_t n;
@@ -63,10 +84,10 @@ void ReadFileSettings(const fs::path& file, const fs::path& own_home, DriveSetti
   std::string text;
   if (!ReadDriveFile(file, text)) {
     const int error = errno;
-    settings.problems.push_back(
-        {.source = file.string(),
-         .where = {},
-         .message = "cannot be read (" + OpenFailure(file, error) + "); its drive letters are taken from the root"});
+    settings.problems.push_back({.source = file.string(),
+                                 .where = {},
+                                 .message = "cannot be read (" + OpenFailure(file, error, kSettingsFileLimit) +
+                                            "); its drive letters are taken from the root"});
     return;
   }
   std::size_t number = 0;
@@ -81,6 +102,12 @@ void ReadFileSettings(const fs::path& file, const fs::path& own_home, DriveSetti
     std::string_view folder;
     const std::string origin = file.filename().string() + " line " + std::to_string(number);
     if (SplitSetting(line, letter, folder)) {
+      if (const std::string refusal = FolderRefusal(folder); !refusal.empty()) {
+        settings.problems.push_back({.source = file.string(),
+                                     .where = "line " + std::to_string(number),
+                                     .message = refusal + "; the line is left out"});
+        continue;
+      }
       settings.drives.Set(letter, {.folder = FolderFrom(folder, own_home), .origin = origin});
     } else {
       settings.problems.push_back({.source = file.string(),
@@ -100,6 +127,11 @@ void ReadVariableSettings(std::span<const std::string> environment, const fs::pa
     std::string_view folder;
     const std::string name(setting.substr(0, setting.find('=')));
     if (name.size() == 1 && SplitSetting(setting, letter, folder)) {
+      if (const std::string refusal = FolderRefusal(folder); !refusal.empty()) {
+        settings.problems.push_back(
+            {.source = std::string(kDriveVariablePrefix) + name, .where = {}, .message = refusal + "; it is left out"});
+        continue;
+      }
       settings.drives.Set(letter,
                           {.folder = FolderFrom(folder, own_home), .origin = std::string(kDriveVariablePrefix) + name});
     } else if (name.size() != 1 || DriveLetterOf(name + ":") == 0) {
@@ -125,9 +157,10 @@ std::string DriveProblem::Line() const {
   return Printable(source) + (where.empty() ? "" : " " + where) + ": " + Printable(message);
 }
 
-std::string HomeMend(std::string_view dos_home, const DriveMap& drives, const std::filesystem::path& drive_file) {
+std::string HomeMend(std::string_view dos_home, const DriveMap& drives, const std::filesystem::path& drive_file,
+                     std::string_view config_name) {
   const char letter = DriveLetterOf(dos_home);
-  if (letter == 0) return "correct line 1 of TALOVEX.CFG";
+  if (letter == 0) return "correct line 1 of " + Printable(config_name);
   const std::string drive = std::string(1, letter) + ":";
   if (const DriveMap::Drive* set = drives.Find(letter)) {
     std::error_code error;
@@ -157,10 +190,12 @@ std::string DriveOfHome(std::string_view dos_home, const DriveMap& drives) {
 }
 
 std::string MissingHomeLine(std::string_view dos_home, const std::filesystem::path& found, const DriveMap& drives,
-                            const std::filesystem::path& drive_file, std::string_view consequence) {
+                            const std::filesystem::path& drive_file, std::string_view consequence,
+                            std::string_view config_name) {
   const std::filesystem::path shown = found.has_filename() ? found : found.parent_path();
-  return "the BBS home " + Printable(dos_home) + " (line 1 of TALOVEX.CFG) is " + Printable(shown.string()) +
-         " here, which is no folder; " + std::string(consequence) + " (" + HomeMend(dos_home, drives, drive_file) + ")";
+  return "the BBS home " + Printable(dos_home) + " (line 1 of " + Printable(config_name) + ") is " +
+         Printable(shown.string()) + " here, which is no folder; " + std::string(consequence) + " (" +
+         HomeMend(dos_home, drives, drive_file, config_name) + ")";
 }
 
 std::vector<std::string> DriveVariables(const char* const* entries) {

@@ -40,9 +40,11 @@ std::vector<std::string> DriveVariables(const char* const* entries);
 DriveSettings LoadDriveSettings(const std::filesystem::path& file, std::span<const std::string> environment,
                                 const std::filesystem::path& own_home);
 
-// What to do about a BBS home that is no folder: mend line 1, or for a
-// drive the setting to make or mend.
-std::string HomeMend(std::string_view dos_home, const DriveMap& drives, const std::filesystem::path& drive_file);
+// What to do about a BBS home that is no folder: mend line 1 of
+// `config_name` (the configuration as it is spelt where it was found), or
+// for a drive the setting to make or mend.
+std::string HomeMend(std::string_view dos_home, const DriveMap& drives, const std::filesystem::path& drive_file,
+                     std::string_view config_name = "TALOVEX.CFG");
 // Which folder the drive of a DOS home stands for, and by which setting
 // ("drive C: is /home/bbs/.dosemu/drive_c by TALOVEX.DRV line 1"); empty for
 // a home without a drive letter.
@@ -58,6 +60,7 @@ std::filesystem::path BbsPathFrom(std::string_view dos_path, const DriveMap& dri
 // `found` is not there: what it was taken as and, for a drive, the setting to
 // make or mend. `consequence` says what the run does without it.
 std::string MissingHomeLine(std::string_view dos_home, const std::filesystem::path& found, const DriveMap& drives,
-                            const std::filesystem::path& drive_file, std::string_view consequence);
+                            const std::filesystem::path& drive_file, std::string_view consequence,
+                            std::string_view config_name = "TALOVEX.CFG");
 
 }  // namespace talovex

@@ -81,6 +81,21 @@ const Case kCases[] = {
                   "C=/home/bbs/.dosemu/drive_c); the line is left out",
                   "TALOVEX_DRIVE_CC: names no drive (TALOVEX_DRIVE_A to TALOVEX_DRIVE_Z); it is left out",
                   "TALOVEX_DRIVE_1: names no drive (TALOVEX_DRIVE_A to TALOVEX_DRIVE_Z); it is left out"}},
+    // What an editor leaves around the folder is no part of it.
+    {.name = "BlanksAroundTheFolder",
+     .file = "C= \t/dos/c  \t\r\n",
+     .environment = {"TALOVEX_DRIVE_D=/dos/d "},
+     .drive_c = "/dos/c",
+     .problems = {}},
+    // No shell is there to expand it, and cron gives no HOME.
+    {.name = "ATildeIsNotExpanded",
+     .file = "C=~/.dosemu/drive_c\n",
+     .environment = {"TALOVEX_DRIVE_D=~bbs/d"},
+     .drive_c = nullptr,
+     .problems = {"DIR/TALOVEX.DRV line 1: the folder \"~/.dosemu/drive_c\" starts with ~, which is not expanded "
+                  "here: write the whole path (/home/bbs/.dosemu/drive_c); the line is left out",
+                  "TALOVEX_DRIVE_D: the folder \"~bbs/d\" starts with ~, which is not expanded here: write the whole "
+                  "path (/home/bbs/.dosemu/drive_c); it is left out"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Settings, DriveSettingsTable, ::testing::ValuesIn(kCases),
@@ -95,6 +110,29 @@ TEST(DriveSettings, AFolderAtTheFilesNameIsNamed) {
   EXPECT_EQ(settings.problems[0].Line(), "" + (dir / "TALOVEX.DRV").string() +
                                              ": cannot be read (Is a directory); its drive letters are taken from "
                                              "the root");
+}
+
+// Bytes of the file that no folder can hold, and a file far beyond its bound,
+// named as what they are.
+TEST(DriveSettings, ANulInAFolderOrAFileTooLargeIsNamedAsItIs) {
+  test::TempDir dir;
+  const fs::path file = dir / "TALOVEX.DRV";
+  test::WriteFile(file, std::string("C=/dos\0/c\nD=/dos/d\n", 19));
+  const DriveSettings nul = LoadDriveSettings(file, {}, dir.path());
+  EXPECT_EQ(nul.drives.Find('C'), nullptr);
+  ASSERT_NE(nul.drives.Find('D'), nullptr);
+  ASSERT_EQ(nul.problems.size(), 1u);
+  EXPECT_EQ(nul.problems[0].Line(), file.string() +
+                                        " line 1: the folder \"/dos\\x00/c\" holds a NUL byte, which no path can "
+                                        "hold; the line is left out");
+
+  test::WriteFile(file, "C=/dos/c\n" + std::string(64 * 1024, '#'));
+  const DriveSettings large = LoadDriveSettings(file, {}, dir.path());
+  EXPECT_TRUE(large.drives.empty());
+  ASSERT_EQ(large.problems.size(), 1u);
+  EXPECT_EQ(large.problems[0].Line(), file.string() +
+                                          ": cannot be read (the file is too large (65545 bytes; it is read up to 64 "
+                                          "KiB)); its drive letters are taken from the root");
 }
 
 }  // namespace

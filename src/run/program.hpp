@@ -7,6 +7,7 @@
 
 #include "console/console.hpp"
 #include "dos/display_file.hpp"
+#include "dos/display_lock.hpp"
 #include "dos/dos_path.hpp"
 #include "run/config.hpp"
 #include "run/random.hpp"
@@ -24,6 +25,10 @@ struct Program {
   // Where the program's own files are: the configuration and the screens.
   std::filesystem::path home;
   ConfigFile config;
+  // The lock of the folder the display files go to, held from the first
+  // file until the run ends (with /r) or the menu is built: declared before
+  // `display`, so it is given back only once the files are in place.
+  DisplayLock display_lock;
   // The display files the run writes: one for all its menus, so the files
   // of one menu go to the disk while the next menu is made.
   DisplayFile display;
@@ -50,6 +55,17 @@ struct Program {
   // A BBS path: the BBS home of TALOVEX.CFG followed by `relative`, through
   // the drive settings; a relative home is taken from `home`.
   std::filesystem::path BbsPath(std::string_view relative) const;
+
+  // Before the first display file in `folder`: another user's link on the
+  // way stops the run, as does another run that keeps the folder locked
+  // past DisplayLock::kWait; then the temporary files that a killed run left
+  // there are removed, and counted in a notice. Once held, nothing more.
+  void HoldDisplayFolder(const std::filesystem::path& folder);
+  // The display files put in place and the lock given back.
+  void ReleaseDisplayFolder();
+  // Under the folder's lock: the temporary files no live run is writing,
+  // removed and counted in a notice.
+  void RemoveWhatKilledRunsLeft(const std::filesystem::path& folder);
 
   bool started_with_parameters() const { return !params.empty(); }
   // One of the program's own files in `home`, found in whatever letter case
