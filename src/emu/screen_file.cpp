@@ -74,7 +74,7 @@ std::string EncodeSauce(const Sauce& sauce, std::size_t text_size) {
 std::optional<SauceTail> DecodeSauce(std::string_view tail, std::size_t file_size) {
   if (tail.size() < kSauceSize || tail.size() > file_size) return std::nullopt;
   const std::string_view record = tail.substr(tail.size() - kSauceSize);
-  if (!record.starts_with("SAUCE")) return std::nullopt;
+  if (!record.starts_with(kSauceId)) return std::nullopt;
   SauceTail found;
   found.sauce.title = TextAt(record, kTitle);
   found.sauce.author = TextAt(record, kAuthor);

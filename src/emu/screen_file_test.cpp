@@ -97,6 +97,9 @@ TEST(Sauce, ReadsBackWhatIsWritten) {
 
   EXPECT_FALSE(DecodeSauce(std::string(200, 'x'), 200));
   EXPECT_FALSE(DecodeSauce("SAUCE00", 7));
+  std::string other_version = EncodeSauce({.title = "t"}, 0);
+  other_version.replace(5, 2, "99");  // the signature is SAUCE00 whole
+  EXPECT_FALSE(DecodeSauce(other_version, other_version.size()));
   std::string claims = EncodeSauce({.title = "t"}, 3);
   claims[104] = 9;  // nine comment lines, none there
   const std::optional<SauceTail> bare = DecodeSauce("abc" + claims, 3 + claims.size());
