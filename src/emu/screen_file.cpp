@@ -102,8 +102,10 @@ std::string SgrChange(std::uint8_t from, std::uint8_t to, bool known) {
   const std::uint8_t fg = ForegroundOf(to);
   const std::uint8_t bg = BackgroundOf(to);
   const auto bright = [](std::uint8_t attr) { return (attr & kBrightBit) != 0; };
+  const auto blink = [](std::uint8_t attr) { return (attr & kBlinkBit) != 0; };
   const auto hue = [](std::uint8_t colour) { return colour & ~kBrightBit; };
-  const bool reset = !known || (bright(from) && !bright(to));
+  // Only a reset clears the bold or the blink.
+  const bool reset = !known || (bright(from) && !bright(to)) || (blink(from) && !blink(to));
   const std::uint8_t now = reset ? kDefaultAttribute : from;
   std::string params;
   const auto add = [&params](std::string_view param) {
@@ -112,6 +114,7 @@ std::string SgrChange(std::uint8_t from, std::uint8_t to, bool known) {
   };
   if (reset) add(std::to_string(kSgrReset));
   if (bright(fg) && !bright(now)) add(std::to_string(kSgrBold));
+  if (blink(to) && !blink(now)) add(std::to_string(kSgrBlink));
   if (hue(fg) != hue(ForegroundOf(now))) add(ForegroundParameter(fg));
   if (bg != BackgroundOf(now)) add(BackgroundParameter(bg));
   if (params.empty()) return {};

@@ -34,6 +34,16 @@ Screen Busy() {
   return screen;
 }
 
+// Blinking runs that start and stop, the corner among them: only a reset
+// ends a blink.
+Screen Blinking() {
+  Screen screen = Busy();
+  for (int row = 0; row < kRows; ++row)
+    for (int col = 0; col < kColumns; ++col)
+      if ((col / 3 + row) % 2 == 1) screen.At(col, row).attr |= kBlinkBit;
+  return screen;
+}
+
 // With its line ends dropped, as the program reads the file, the picture is
 // the screen's, cell for cell; every line places the cursor before it draws
 // (so a viewer that follows the line ends draws alike) and holds at most 255
@@ -45,6 +55,7 @@ TEST(ScreenFile, DrawsTheScreenAndPlacesEveryLine) {
   } kCases[] = {
       {.name = "blank", .screen = Screen{}},
       {.name = "every cell another glyph and colour", .screen = Busy()},
+      {.name = "blinking cells", .screen = Blinking()},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
