@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "base/printable.hpp"
 #include "base/stop.hpp"
@@ -62,8 +63,8 @@ void StandInForControlBytes(std::string& text) {
 }
 
 // The file's own record with its text fields made safe, each field that held
-// a control byte told in one line (the comments by their first such line).
-Sauce SafeRecord(Sauce sauce, const fs::path& in) {
+// a control byte told in a note (the comments by their first such line).
+Sauce SafeRecord(Sauce sauce, const fs::path& in, std::vector<std::string>& notes) {
   const struct {
     std::string_view name;
     std::string* text;
@@ -80,15 +81,15 @@ Sauce SafeRecord(Sauce sauce, const fs::path& in) {
       shown = shown.substr(line * kSauceCommentLine, kSauceCommentLine);
       name = "comment line " + std::to_string(line + 1);
     }
-    Complain(in.string() + ": the SAUCE " + name + " holds control bytes (\"" + std::string(shown) +
-             "\"): the new record has a " + kControlStandIn + " for each");
+    notes.push_back(in.string() + ": the SAUCE " + name + " holds control bytes (\"" + std::string(shown) +
+                    "\"): the new record has a " + kControlStandIn + " for each");
     StandInForControlBytes(*field.text);
   }
   return sauce;
 }
 
-Sauce RecordFor(const fs::path& in, const ScreenFileTail& tail) {
-  if (tail.sauce) return SafeRecord(tail.sauce->sauce, in);
+Sauce RecordFor(const fs::path& in, const ScreenFileTail& tail, std::vector<std::string>& notes) {
+  if (tail.sauce) return SafeRecord(tail.sauce->sauce, in, notes);
   Sauce made{.title = in.stem().string().substr(0, kSauceTitleLength), .date = DateOf(in)};
   StandInForControlBytes(made.title);
   return made;
@@ -112,15 +113,17 @@ bool NamesATerminal(const fs::path& path) {
 
 }  // namespace
 
-std::string NormalisedScreenFile(const fs::path& in) {
+NormalisedFile NormalisedScreenFile(const fs::path& in) {
   ScreenFileTail tail;
   if (!ReadScreenFileTail(in, tail)) CannotRead(in, errno);
   // The record is the file's, not its picture, whether or not a Ctrl-Z
   // stands before it: the new file has one.
   ArtScan scan;
   if (!ScanScreenFile(in, scan, tail.sauce ? std::optional(tail.sauce->start) : std::nullopt)) CannotRead(in, errno);
+  NormalisedFile file;
   try {
-    return EncodeScreenFile(scan.screen, {.sauce = RecordFor(in, tail)});
+    file.bytes = EncodeScreenFile(scan.screen, {.sauce = RecordFor(in, tail, file.notes)});
+    return file;
   } catch (const std::invalid_argument& refused) {
     Refuse("cannot normalise " + in.string() + ": the " + refused.what());
   }
@@ -132,7 +135,9 @@ void NormaliseScreenFile(const fs::path& in, const std::optional<fs::path>& out)
     Refuse(out->string() + " is a terminal: give a file as OUT; the new " + in.string() + " is not for the terminal");
   if (!out && ::isatty(STDOUT_FILENO))
     Refuse("give OUT, or send standard output to a file: the new " + in.string() + " is not for the terminal");
-  const std::string bytes = NormalisedScreenFile(in);
+  const NormalisedFile file = NormalisedScreenFile(in);
+  for (const std::string& note : file.notes) Complain(note);
+  const std::string& bytes = file.bytes;
   if (out) {
     // The input is read whole before anything is written, so OUT may be IN.
     WriteWholeFile(*out, bytes);
