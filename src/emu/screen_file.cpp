@@ -147,12 +147,12 @@ std::string EncodeScreenFile(const Screen& screen, const ScreenFileEncoding& enc
   }
   const int rows = std::min(encoding.last_row, kRows);
   for (int row = 1; row <= rows; ++row) {
-    int last = kColumns;
+    // The bottom right cell is never written, whatever it holds.
+    int last = row == kRows ? kColumns - 1 : kColumns;
     if (encoding.clear) {
       // What the clear already shows needs no writing at the end of a row.
       while (last >= 1 && at(last, row) == blank) --last;
     }
-    if (row == kRows) last = std::min(last, kColumns - 1);
     if (last < 1) continue;
     if (line.size() + CursorTo(1, row).size() > kLineLimit) end_line();
     line += CursorTo(1, row);

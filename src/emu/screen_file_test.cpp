@@ -5,6 +5,7 @@
 #include <string>
 
 #include "emu/ansi_driver.hpp"
+#include "support/test_support.hpp"
 
 namespace talovex {
 namespace {
@@ -72,6 +73,16 @@ TEST(ScreenFile, DrawsTheScreenAndPlacesEveryLine) {
       line_start = end + 2;
     }
   }
+}
+
+// The bottom right cell is never written (a glyph there would scroll): one
+// that holds a glyph gives the file a blank one gives, so the file
+// normalised again is the same.
+TEST(ScreenFile, AGlyphInTheLastCellIsLeftOutAsABlankIs) {
+  Screen with_glyph;
+  with_glyph.At(kColumns - 1, kRows - 1) = Cell{'x', kDefaultAttribute};
+  const std::string file = EncodeScreenFile(with_glyph, {.sauce = {.title = "t"}});
+  EXPECT_EQ(test::Visible(file), test::Visible(EncodeScreenFile(Screen{}, {.sauce = {.title = "t"}})));
 }
 
 TEST(ScreenFile, RefusesAControlGlyph) {

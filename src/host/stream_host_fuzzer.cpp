@@ -8,7 +8,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -50,7 +49,7 @@ void CheckEnded(talovex::StreamKeys& keys) {
 }
 
 // The pieces written into a pipe one after another, each read before the
-// next is written; a pipe holds more than the largest input.
+// next is written; a piece is less than the pipe takes in one write.
 void FromAPipe(std::string_view input, std::size_t piece, bool wait) {
   int fds[2];
   Check(::pipe(fds) == 0);
@@ -90,8 +89,7 @@ void FromAFile(std::string_view input, bool wait) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  // Within a pipe's buffer, so a whole piece is written before it is read.
-  const std::string_view input(reinterpret_cast<const char*>(data + 1), std::min<std::size_t>(size - 1, 60000));
+  const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
   const bool file = (data[0] & 1) != 0;
   const bool wait = (data[0] & 2) != 0;
   const std::size_t piece = 1 + (data[0] >> 2);
