@@ -386,28 +386,53 @@ INSTANTIATE_TEST_SUITE_P(Each, EndingSignalOnTerminal, ::testing::ValuesIn(kEndi
                          [](const auto& each) { return std::string(each.param.name); });
 
 // A stop gives the terminal to the shell; going on takes it again and
-// paints the picture anew over what the shell wrote meanwhile.
-void ExpectStopAndGoOn(test::PtySession& s, const char* shown) {
-  s.Signal(SIGTSTP);
-  ASSERT_TRUE(s.WaitForStop());
-  EXPECT_TRUE(s.TerminalRestored());
-  s.Scribble("\x1b[2J\x1b[H$ jobs\r\n[1]+  Stopped\r\n$ fg\r\n");
-  ASSERT_FALSE(s.Shows(shown));
-  s.Signal(SIGCONT);
-  ASSERT_TRUE(s.WaitForText(shown));
-  EXPECT_TRUE(s.AlternateScreen());
-  EXPECT_FALSE(s.Shows("Stopped")) << s.ScreenDump();
-  EXPECT_FALSE(s.Modes().c_lflag & ICANON) << "raw again";
-  EXPECT_FALSE(s.Cursor().visible) << "the cursor hidden again";
-  s.Signal(SIGTERM);
-  ASSERT_TRUE(s.WaitForExit());
-  EXPECT_EQ(s.exit_code(), 128 + SIGTERM);
-  EXPECT_TRUE(s.TerminalRestored());
+// paints the picture anew over what the shell wrote meanwhile. SIGTTIN and
+// SIGTTOU stop the process as Ctrl-Z does, the kernel's for a read or a write
+// from the background and a sysop's kill alike.
+struct StopSignal {
+  const char* name;
+  int number;
+};
+
+void PrintTo(const StopSignal& s, std::ostream* os) { *os << s.name; }
+
+const StopSignal kStopSignals[] = {{"SIGTSTP", SIGTSTP}, {"SIGTTIN", SIGTTIN}, {"SIGTTOU", SIGTTOU}};
+
+class StopSignalOnTerminal : public SignalOnTerminal, public ::testing::WithParamInterface<StopSignal> {
+ protected:
+  void ExpectStopAndGoOn(const char* shown) {
+    test::PtySession& s = *session;
+    s.Signal(GetParam().number);
+    ASSERT_TRUE(s.WaitForStop());
+    EXPECT_TRUE(s.Modes().c_lflag & ICANON) << "cooked while stopped";
+    EXPECT_TRUE(s.TerminalRestored());
+    s.Scribble("\x1b[2J\x1b[H$ jobs\r\n[1]+  Stopped\r\n$ fg\r\n");
+    ASSERT_FALSE(s.Shows(shown));
+    s.Signal(SIGCONT);
+    ASSERT_TRUE(s.WaitForText(shown));
+    EXPECT_TRUE(s.AlternateScreen());
+    EXPECT_FALSE(s.Shows("Stopped")) << s.ScreenDump();
+    EXPECT_FALSE(s.Modes().c_lflag & ICANON) << "raw again";
+    EXPECT_FALSE(s.Cursor().visible) << "the cursor hidden again";
+    s.Signal(SIGTERM);
+    ASSERT_TRUE(s.WaitForExit());
+    EXPECT_EQ(s.exit_code(), 128 + SIGTERM);
+    EXPECT_TRUE(s.TerminalRestored());
+  }
+};
+
+TEST_P(StopSignalOnTerminal, TalovexStopsAndGoesOn) {
+  StartTalovex(true);
+  ExpectStopAndGoOn(kTalovexShows);
 }
 
-TEST_F(SignalOnTerminal, TalovexStopsAndGoesOn) { ExpectStopAndGoOn(StartTalovex(true), kTalovexShows); }
+TEST_P(StopSignalOnTerminal, PagerStopsAndGoesOn) {
+  StartPager(true);
+  ExpectStopAndGoOn(kPagerShows);
+}
 
-TEST_F(SignalOnTerminal, PagerStopsAndGoesOn) { ExpectStopAndGoOn(StartPager(true), kPagerShows); }
+INSTANTIATE_TEST_SUITE_P(Each, StopSignalOnTerminal, ::testing::ValuesIn(kStopSignals),
+                         [](const auto& each) { return std::string(each.param.name); });
 
 TEST_F(SignalOnTerminal, TalovexStoppedFromOutsideGoesOnWithTheKeys) {
   // SIGSTOP cannot be caught: the terminal stays raw, and going on repaints.

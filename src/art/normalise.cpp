@@ -1,12 +1,17 @@
 #include "art/normalise.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "art/screen_art.hpp"
 #include "base/output_files.hpp"
@@ -41,9 +46,66 @@ std::string DateOf(const fs::path& in) {
   return text;
 }
 
-Sauce RecordFor(const fs::path& in, const ScreenFileTail& tail) {
-  if (tail.sauce) return tail.sauce->sauce;
-  return Sauce{.title = in.stem().string().substr(0, kSauceTitleLength), .date = DateOf(in)};
+// A control byte in a record's text would act on a terminal that shows it
+// (an art viewer's listing, a file list): in the new record each stands as
+// this, so every field keeps its length.
+constexpr char kControlStandIn = '?';
+
+bool HoldsControlByte(std::string_view text) {
+  for (const char ch : text)
+    if (IsControlGlyph(static_cast<std::uint8_t>(ch))) return true;
+  return false;
+}
+
+void StandInForControlBytes(std::string& text) {
+  for (char& ch : text)
+    if (IsControlGlyph(static_cast<std::uint8_t>(ch))) ch = kControlStandIn;
+}
+
+// The file's own record with its text fields made safe, each field that held
+// a control byte told in a note (the comments by their first such line).
+Sauce SafeRecord(Sauce sauce, const fs::path& in, std::vector<std::string>& notes) {
+  const struct {
+    std::string_view name;
+    std::string* text;
+  } fields[] = {{.name = "title", .text = &sauce.title},    {.name = "author", .text = &sauce.author},
+                {.name = "group", .text = &sauce.group},    {.name = "date", .text = &sauce.date},
+                {.name = "font name", .text = &sauce.font}, {.name = "comments", .text = &sauce.comments}};
+  for (const auto& field : fields) {
+    if (!HoldsControlByte(*field.text)) continue;
+    std::string name(field.name);
+    std::string_view shown = *field.text;
+    if (field.text == &sauce.comments) {
+      std::size_t line = 0;
+      while (!HoldsControlByte(shown.substr(line * kSauceCommentLine, kSauceCommentLine))) ++line;
+      shown = shown.substr(line * kSauceCommentLine, kSauceCommentLine);
+      name = "comment line " + std::to_string(line + 1);
+    }
+    notes.push_back(in.string() + ": the SAUCE " + name + " holds control bytes (\"" + std::string(shown) +
+                    "\"): the new record has a " + kControlStandIn + " for each");
+    StandInForControlBytes(*field.text);
+  }
+  return sauce;
+}
+
+Sauce RecordFor(const fs::path& in, const ScreenFileTail& tail, std::vector<std::string>& notes) {
+  if (tail.sauce) return SafeRecord(tail.sauce->sauce, in, notes);
+  Sauce made{.title = in.stem().string().substr(0, kSauceTitleLength), .date = DateOf(in)};
+  StandInForControlBytes(made.title);
+  return made;
+}
+
+// A terminal behind the name (/dev/tty, a pseudo-terminal, standard output
+// through /dev/stdout): looked at on a descriptor of its own, which neither
+// waits nor takes the terminal as the process's own.
+bool NamesATerminal(const fs::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) return false;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;  // the write names what stands in the way
+  const bool terminal = ::isatty(fd) == 1;
+  ::close(fd);
+  return terminal;
 }
 
 // The preview's stop for what it cannot do, with the file named safely.
@@ -51,27 +113,36 @@ Sauce RecordFor(const fs::path& in, const ScreenFileTail& tail) {
 
 }  // namespace
 
-std::string NormalisedScreenFile(const fs::path& in) {
-  ArtScan scan;
-  if (!ScanScreenFile(in, scan)) CannotRead(in, errno);
+NormalisedFile NormalisedScreenFile(const fs::path& in) {
   ScreenFileTail tail;
   if (!ReadScreenFileTail(in, tail)) CannotRead(in, errno);
+  // The record is the file's, not its picture, whether or not a Ctrl-Z
+  // stands before it: the new file has one.
+  ArtScan scan;
+  if (!ScanScreenFile(in, scan, tail.sauce ? std::optional(tail.sauce->start) : std::nullopt)) CannotRead(in, errno);
+  NormalisedFile file;
   try {
-    return EncodeScreenFile(scan.screen, {.sauce = RecordFor(in, tail)});
+    file.bytes = EncodeScreenFile(scan.screen, {.sauce = RecordFor(in, tail, file.notes)});
+    return file;
   } catch (const std::invalid_argument& refused) {
     Refuse("cannot normalise " + in.string() + ": the " + refused.what());
   }
 }
 
 void NormaliseScreenFile(const fs::path& in, const std::optional<fs::path>& out) {
-  const std::string bytes = NormalisedScreenFile(in);
+  // The art's sequences would drive the terminal, and the file is not kept.
+  if (out && NamesATerminal(*out))
+    Refuse(out->string() + " is a terminal: give a file as OUT; the new " + in.string() + " is not for the terminal");
+  if (!out && ::isatty(STDOUT_FILENO))
+    Refuse("give OUT, or send standard output to a file: the new " + in.string() + " is not for the terminal");
+  const NormalisedFile file = NormalisedScreenFile(in);
+  for (const std::string& note : file.notes) Complain(note);
+  const std::string& bytes = file.bytes;
   if (out) {
     // The input is read whole before anything is written, so OUT may be IN.
     WriteWholeFile(*out, bytes);
     return;
   }
-  if (::isatty(STDOUT_FILENO))
-    Refuse("give OUT, or send standard output to a file: the new " + in.string() + " is not for the terminal");
   WriteAll(STDOUT_FILENO, bytes, "standard output");
 }
 

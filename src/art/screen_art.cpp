@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -269,18 +271,33 @@ bool ReadScreenFileTail(const std::filesystem::path& path, ScreenFileTail& tail)
   return true;
 }
 
-bool ScanScreenFile(const std::filesystem::path& path, ArtScan& scan) {
+bool ScanScreenFile(const std::filesystem::path& path, ArtScan& scan, std::optional<std::uintmax_t> text_end) {
   scan = ArtScan{};
   DosTextFile file;
   if (!file.Open(path)) return false;
   ArtScanner scanner(scan);
-  for (;;) {
+  const std::uintmax_t end = text_end.value_or(std::numeric_limits<std::uintmax_t>::max());
+  for (std::uintmax_t at = 0;;) {
     const DosTextFile::Piece piece = file.ReadPiece();
+    const std::uintmax_t left = end - at;
+    if (piece.bytes.size() >= left) {
+      scanner.Bytes(piece.bytes.substr(0, static_cast<std::size_t>(left)));
+      scanner.End();
+      return true;
+    }
     scanner.Bytes(piece.bytes);
+    at += piece.bytes.size();
     switch (piece.end) {
       case DosTextFile::PieceEnd::kNone: break;
-      case DosTextFile::PieceEnd::kCr: scanner.LineEnd(true); break;
-      case DosTextFile::PieceEnd::kCrLf: scanner.LineEnd(false); break;
+      case DosTextFile::PieceEnd::kCr:
+        scanner.LineEnd(true);
+        ++at;
+        break;
+      case DosTextFile::PieceEnd::kCrLf:
+        // A CR as the text's last byte ends its line alone.
+        scanner.LineEnd(end - at == 1);
+        at = std::min(at + 2, end);
+        break;
       case DosTextFile::PieceEnd::kEnd: scanner.End(); return true;
     }
   }

@@ -86,7 +86,9 @@ struct ScreenFileTail {
 bool ReadScreenFileTail(const std::filesystem::path& path, ScreenFileTail& tail);
 
 // False (errno set) when the file cannot be opened; a failed read is the I/O
-// error stop.
-bool ScanScreenFile(const std::filesystem::path& path, ArtScan& scan);
+// error stop. With `text_end`, the text ends there at the latest, as at a
+// Ctrl-Z: the picture without the SAUCE record behind it.
+bool ScanScreenFile(const std::filesystem::path& path, ArtScan& scan,
+                    std::optional<std::uintmax_t> text_end = std::nullopt);
 
 }  // namespace talovex

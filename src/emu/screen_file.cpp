@@ -74,7 +74,7 @@ std::string EncodeSauce(const Sauce& sauce, std::size_t text_size) {
 std::optional<SauceTail> DecodeSauce(std::string_view tail, std::size_t file_size) {
   if (tail.size() < kSauceSize || tail.size() > file_size) return std::nullopt;
   const std::string_view record = tail.substr(tail.size() - kSauceSize);
-  if (!record.starts_with("SAUCE")) return std::nullopt;
+  if (!record.starts_with(kSauceId)) return std::nullopt;
   SauceTail found;
   found.sauce.title = TextAt(record, kTitle);
   found.sauce.author = TextAt(record, kAuthor);
@@ -102,8 +102,10 @@ std::string SgrChange(std::uint8_t from, std::uint8_t to, bool known) {
   const std::uint8_t fg = ForegroundOf(to);
   const std::uint8_t bg = BackgroundOf(to);
   const auto bright = [](std::uint8_t attr) { return (attr & kBrightBit) != 0; };
+  const auto blink = [](std::uint8_t attr) { return (attr & kBlinkBit) != 0; };
   const auto hue = [](std::uint8_t colour) { return colour & ~kBrightBit; };
-  const bool reset = !known || (bright(from) && !bright(to));
+  // Only a reset clears the bold or the blink.
+  const bool reset = !known || (bright(from) && !bright(to)) || (blink(from) && !blink(to));
   const std::uint8_t now = reset ? kDefaultAttribute : from;
   std::string params;
   const auto add = [&params](std::string_view param) {
@@ -112,6 +114,7 @@ std::string SgrChange(std::uint8_t from, std::uint8_t to, bool known) {
   };
   if (reset) add(std::to_string(kSgrReset));
   if (bright(fg) && !bright(now)) add(std::to_string(kSgrBold));
+  if (blink(to) && !blink(now)) add(std::to_string(kSgrBlink));
   if (hue(fg) != hue(ForegroundOf(now))) add(ForegroundParameter(fg));
   if (bg != BackgroundOf(now)) add(BackgroundParameter(bg));
   if (params.empty()) return {};
@@ -144,12 +147,12 @@ std::string EncodeScreenFile(const Screen& screen, const ScreenFileEncoding& enc
   }
   const int rows = std::min(encoding.last_row, kRows);
   for (int row = 1; row <= rows; ++row) {
-    int last = kColumns;
+    // The bottom right cell is never written, whatever it holds.
+    int last = row == kRows ? kColumns - 1 : kColumns;
     if (encoding.clear) {
       // What the clear already shows needs no writing at the end of a row.
       while (last >= 1 && at(last, row) == blank) --last;
     }
-    if (row == kRows) last = std::min(last, kColumns - 1);
     if (last < 1) continue;
     if (line.size() + CursorTo(1, row).size() > kLineLimit) end_line();
     line += CursorTo(1, row);

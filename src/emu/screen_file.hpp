@@ -74,9 +74,10 @@ inline bool IsControlGlyph(std::uint8_t ch) { return ch < 0x20 || ch == 0x7F; }
 std::string EncodeScreenFile(const Screen& screen, const ScreenFileEncoding& encoding);
 
 // The colour sequence that turns attribute `from` into `to`, empty when
-// nothing changes. Without a known `from`, or from a bright foreground to a
-// dark one (only a reset clears the bold), it starts with a reset, which
-// leaves the default light grey on black.
+// nothing changes. Without a known `from`, from a bright foreground to a
+// dark one or from a blinking cell to a steady one (only a reset clears the
+// bold and the blink), it starts with a reset, which leaves the default light
+// grey on black.
 std::string SgrChange(std::uint8_t from, std::uint8_t to, bool known);
 
 std::string CursorTo(int col, int row);

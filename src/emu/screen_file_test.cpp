@@ -5,6 +5,7 @@
 #include <string>
 
 #include "emu/ansi_driver.hpp"
+#include "support/test_support.hpp"
 
 namespace talovex {
 namespace {
@@ -34,6 +35,16 @@ Screen Busy() {
   return screen;
 }
 
+// Blinking runs that start and stop, the corner among them: only a reset
+// ends a blink.
+Screen Blinking() {
+  Screen screen = Busy();
+  for (int row = 0; row < kRows; ++row)
+    for (int col = 0; col < kColumns; ++col)
+      if ((col / 3 + row) % 2 == 1) screen.At(col, row).attr |= kBlinkBit;
+  return screen;
+}
+
 // With its line ends dropped, as the program reads the file, the picture is
 // the screen's, cell for cell; every line places the cursor before it draws
 // (so a viewer that follows the line ends draws alike) and holds at most 255
@@ -45,6 +56,7 @@ TEST(ScreenFile, DrawsTheScreenAndPlacesEveryLine) {
   } kCases[] = {
       {.name = "blank", .screen = Screen{}},
       {.name = "every cell another glyph and colour", .screen = Busy()},
+      {.name = "blinking cells", .screen = Blinking()},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -61,6 +73,16 @@ TEST(ScreenFile, DrawsTheScreenAndPlacesEveryLine) {
       line_start = end + 2;
     }
   }
+}
+
+// The bottom right cell is never written (a glyph there would scroll): one
+// that holds a glyph gives the file a blank one gives, so the file
+// normalised again is the same.
+TEST(ScreenFile, AGlyphInTheLastCellIsLeftOutAsABlankIs) {
+  Screen with_glyph;
+  with_glyph.At(kColumns - 1, kRows - 1) = Cell{'x', kDefaultAttribute};
+  const std::string file = EncodeScreenFile(with_glyph, {.sauce = {.title = "t"}});
+  EXPECT_EQ(test::Visible(file), test::Visible(EncodeScreenFile(Screen{}, {.sauce = {.title = "t"}})));
 }
 
 TEST(ScreenFile, RefusesAControlGlyph) {
@@ -97,6 +119,9 @@ TEST(Sauce, ReadsBackWhatIsWritten) {
 
   EXPECT_FALSE(DecodeSauce(std::string(200, 'x'), 200));
   EXPECT_FALSE(DecodeSauce("SAUCE00", 7));
+  std::string other_version = EncodeSauce({.title = "t"}, 0);
+  other_version.replace(5, 2, "99");  // the signature is SAUCE00 whole
+  EXPECT_FALSE(DecodeSauce(other_version, other_version.size()));
   std::string claims = EncodeSauce({.title = "t"}, 3);
   claims[104] = 9;  // nine comment lines, none there
   const std::optional<SauceTail> bare = DecodeSauce("abc" + claims, 3 + claims.size());

@@ -22,6 +22,8 @@ constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 // Every signal whose default action does not end the process: it stops the
 // process, lets it go on or is ignored. SIGKILL cannot be caught.
 constexpr int kNotEndingSignals[] = {SIGKILL, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGCHLD, SIGURG, SIGWINCH};
+// The signals that stop the process and that it can catch.
+constexpr int kStoppingSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 // The faults a thread causes itself; the kernel sends them with a positive
 // si_code.
 constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP};
@@ -87,17 +89,20 @@ void Resized(int) {
   errno = saved;
 }
 
-void StopBySignal(int) {
+// SIGTSTP, and SIGTTIN and SIGTTOU whether the kernel sent them for a read or
+// a write from the background or someone else did: whichever stops the
+// process gives the terminal back first.
+void StopBySignal(int signal_number) {
   const int saved = errno;
   terminal_guard::Suspend();
-  Install(SIGTSTP, SIG_DFL);
+  Install(signal_number, SIG_DFL);
   sigset_t just_stop;
   sigemptyset(&just_stop);
-  sigaddset(&just_stop, SIGTSTP);
+  sigaddset(&just_stop, signal_number);
   ::sigprocmask(SIG_UNBLOCK, &just_stop, nullptr);
-  ::raise(SIGTSTP);  // stopped here until SIGCONT
+  ::raise(signal_number);  // stopped here until SIGCONT
   ::sigprocmask(SIG_BLOCK, &just_stop, nullptr);
-  Install(SIGTSTP, StopBySignal);
+  Install(signal_number, StopBySignal);
   // A process group without a shell is not stopped at all, and goes on here.
   terminal_guard::Resume();
   errno = saved;
@@ -125,7 +130,7 @@ void EndOnSignals(int interrupt_exit_code) {
     if (::sigaction(signal_number, &action, &before) != 0) continue;
     if (before.sa_sigaction != EndAfterCleanUp) previous_action[signal_number] = before;
   }
-  Install(SIGTSTP, StopBySignal);
+  for (const int stop : kStoppingSignals) Install(stop, StopBySignal);
   Install(SIGCONT, GoOn);
   Install(SIGWINCH, Resized);
 }

@@ -15,9 +15,9 @@ namespace talovex {
 //   and then takes its own action: the default one, unblocked, so the process
 //   ends by the signal (with a core where the system writes one), or for a
 //   real fault the handler there was before (a sanitizer's report).
-// - SIGTSTP gives the terminal back and stops; SIGCONT, once the process is
-//   in the terminal's foreground again, puts the terminal into raw mode again
-//   and has the screen repainted.
+// - SIGTSTP, SIGTTIN and SIGTTOU give the terminal back and stop; SIGCONT,
+//   once the process is in the terminal's foreground again, puts the
+//   terminal into raw mode again and has the screen repainted.
 // - SIGWINCH has the screen repainted for the terminal's new size.
 void EndOnSignals(int interrupt_exit_code);
 

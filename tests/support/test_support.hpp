@@ -27,7 +27,8 @@ inline constexpr bool kAddressSanitizer = false;
 inline constexpr bool kAddressSanitizer = false;
 #endif
 
-// A fresh directory, removed with everything in it at the end of the test.
+// A fresh directory, removed with everything in it at the end of the test;
+// what a link in it names, such as a device, keeps its rights.
 class TempDir {
  public:
   TempDir();
