@@ -400,7 +400,7 @@ int main(int argc, char** argv) {
   const fs::path display = DisplayOf(options.board);
   std::size_t pages = 0;
   const std::vector<fs::path> files = AnsFiles(display);
-  for (const fs::path& file : files) pages += talovex::CountPages(file);
+  for (const fs::path& file : files) pages += talovex::CountPages(file).pages;
   double load[3];
   std::printf("Board %s: %zu display files, %zu pages; %d jobs", display.c_str(), files.size(), pages, options.jobs);
   if (::getloadavg(load, 3) == 3) std::printf("; load average %.2f %.2f %.2f", load[0], load[1], load[2]);

@@ -116,7 +116,7 @@ void ExpectSafeScreenFile(const std::filesystem::path& file) {
   std::size_t line_start = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] != '\r') continue;
-    EXPECT_LE(i - line_start, DosTextFile::kLineLimit) << file << " line at byte " << line_start;
+    EXPECT_LE(i - line_start, kLineLimit) << file << " line at byte " << line_start;
     line_start = i + 2;
   }
   DosTextFile text;

@@ -42,7 +42,7 @@ std::string LineReadBack(std::size_t length) {
   EXPECT_TRUE(file.Open(dir / "MESSAGE.MNU"));
   file.ReadLine();
   std::size_t whole = 0;
-  const std::string read = file.ReadLine(DosTextFile::kLineLimit, &whole);
+  const std::string read = file.ReadLine(kLineLimit, &whole);
   const std::string next = file.ReadLine();
   return std::to_string(read.size()) + " of " + std::to_string(whole) + ", then " + next;
 }

@@ -21,6 +21,7 @@
 #include "dos/dos_text.hpp"
 #include "dos/read_only_file.hpp"
 #include "dos/record_file.hpp"
+#include "emu/dos_chars.hpp"
 #include "emu/screen.hpp"
 #include "menus/kind_profile.hpp"
 #include "menus/menu_line.hpp"
@@ -37,7 +38,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kLineLimit = DosTextFile::kLineLimit;
 constexpr std::size_t kDosNameLength = 8;
 constexpr int kBbsNameLine = 2;
 constexpr int kFirstLevelLine = 3;
@@ -153,10 +153,9 @@ std::optional<std::string> LevelTextProblem(std::string_view text) {
   return std::nullopt;
 }
 
-char UpperKey(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
-
-// The characters DOS refuses in a file name.
-bool DosNameCharacter(unsigned char ch) {
+// Whether DOS takes the character in a file name: not a blank, a control
+// byte or one of the characters it gives a meaning of its own.
+bool AllowedInDosName(unsigned char ch) {
   return ch > ' ' && std::string_view("\"*+,./:;<=>?[\\]|").find(static_cast<char>(ch)) == std::string_view::npos;
 }
 
@@ -171,7 +170,7 @@ std::optional<std::string> StopsTalovex(std::string_view level_text) {
 // The stem holds the level line, which StopsTalovex has passed already.
 std::optional<std::string> DosNameProblem(std::string_view stem) {
   for (char ch : stem) {
-    if (DosNameCharacter(static_cast<unsigned char>(ch))) continue;
+    if (AllowedInDosName(static_cast<unsigned char>(ch))) continue;
     return ch == ' ' ? std::string("a blank") : "the character " + Quoted(std::string(1, ch));
   }
   if (stem.size() > kDosNameLength) return "more than 8 characters before the dot";
@@ -707,7 +706,7 @@ class SourceChecker {
     const LevelIndex& kept = LevelsKept(profile);
     const std::optional<std::int16_t> highest = kept.Highest();
     if (!highest || item.RequiredLevel > *highest) return;
-    std::optional<KeyUse>& first = entries.first_use[static_cast<unsigned char>(UpperKey(item.Key[0]))];
+    std::optional<KeyUse>& first = entries.first_use[static_cast<unsigned char>(AsciiUpper(item.Key[0]))];
     if (!first) {
       first = KeyUse{where, item.RequiredLevel};
       return;

@@ -7,12 +7,12 @@
 #include <optional>
 #include <string>
 
+#include "emu/dos_chars.hpp"
+
 namespace talovex {
 namespace {
 
 namespace fs = std::filesystem;
-
-char FoldCase(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
 
 bool Exists(const fs::path& path) {
   struct stat info;
@@ -57,26 +57,26 @@ fs::path Component(const fs::path& directory, const fs::path& name, bool directo
 
 std::string UpperName(std::string_view name) {
   std::string upper(name);
-  for (char& ch : upper) ch = FoldCase(ch);
+  for (char& ch : upper) ch = AsciiUpper(ch);
   return upper;
 }
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
   return true;
 }
 
 bool DriveMap::Set(char letter, Drive drive) {
-  const char upper = FoldCase(letter);
+  const char upper = AsciiUpper(letter);
   if (upper < 'A' || upper > 'Z') return false;
   drives_[static_cast<std::size_t>(upper - 'A')] = std::move(drive);
   return true;
 }
 
 const DriveMap::Drive* DriveMap::Find(char letter) const {
-  const char upper = FoldCase(letter);
+  const char upper = AsciiUpper(letter);
   if (upper < 'A' || upper > 'Z') return nullptr;
   const std::optional<Drive>& drive = drives_[static_cast<std::size_t>(upper - 'A')];
   return drive ? &*drive : nullptr;
@@ -88,7 +88,7 @@ bool DriveMap::empty() const {
 
 char DriveLetterOf(std::string_view dos_path) {
   if (dos_path.size() < 2 || dos_path[1] != ':') return 0;
-  const char upper = FoldCase(dos_path[0]);
+  const char upper = AsciiUpper(dos_path[0]);
   return upper >= 'A' && upper <= 'Z' ? upper : 0;
 }
 

@@ -11,11 +11,12 @@
 #include <string>
 #include <string_view>
 
+#include "emu/dos_chars.hpp"
+
 namespace talovex {
 
 class DosTextFile {
  public:
-  static constexpr std::size_t kLineLimit = 255;
   static constexpr std::size_t kWholeLine = static_cast<std::size_t>(-1);
 
   DosTextFile() = default;

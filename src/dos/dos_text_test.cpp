@@ -172,11 +172,11 @@ TEST(DosTextFile, LineLengthBeyondTheCut) {
   DosTextFile file;
   ASSERT_TRUE(file.Open(dir / "f"));
   std::size_t length = 0;
-  EXPECT_EQ(file.ReadLine(DosTextFile::kLineLimit, &length), std::string(255, 'x'));
+  EXPECT_EQ(file.ReadLine(kLineLimit, &length), std::string(255, 'x'));
   EXPECT_EQ(length, 300'000u);
-  EXPECT_EQ(file.ReadLine(DosTextFile::kLineLimit, &length), "");
+  EXPECT_EQ(file.ReadLine(kLineLimit, &length), "");
   EXPECT_EQ(length, 0u);
-  EXPECT_EQ(file.ReadLine(DosTextFile::kLineLimit, &length), "ab");
+  EXPECT_EQ(file.ReadLine(kLineLimit, &length), "ab");
   EXPECT_EQ(length, 2u);
 }
 

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "emu/dos_chars.hpp"
+
 namespace talovex {
 namespace {
 
 constexpr std::string_view kSauceId = "SAUCE00";
 constexpr std::uint8_t kCharacterData = 1;
 constexpr std::uint8_t kAnsiFile = 1;
-constexpr std::size_t kLineLimit = 255;
 
 // The record's fields: offset and size.
 struct Field {

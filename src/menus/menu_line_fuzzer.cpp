@@ -33,7 +33,7 @@ void CheckLevel(const std::string& text) {
 }
 
 void CheckLine(const std::string& line) {
-  Check(line.size() <= talovex::DosTextFile::kLineLimit);
+  Check(line.size() <= talovex::kLineLimit);
   Check(line.find('\r') == std::string::npos && line.find('\x1a') == std::string::npos);
   for (const LineLayout layout : {LineLayout::Keyed, LineLayout::Door, LineLayout::Question, LineLayout::Whole}) {
     const talovex::MenuItem item = talovex::SplitMenuLine(line, layout);

@@ -221,16 +221,13 @@ bool PageReader::ReadScreenFile() {
   return true;
 }
 
-std::size_t CountPages(const std::filesystem::path& path) {
+PageCount CountPages(const std::filesystem::path& path) {
   PageReader reader;
-  if (!reader.Open(path, false)) return 0;
-  std::size_t pages = 0;
-  while (reader.Next()) ++pages;
-  if (reader.error() != 0) {
-    errno = reader.error();
-    return 0;
-  }
-  return pages;
+  if (!reader.Open(path, false)) return {.error = errno};
+  PageCount count;
+  while (reader.Next()) ++count.pages;
+  count.error = reader.error();
+  return count;
 }
 
 }  // namespace talovex

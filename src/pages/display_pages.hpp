@@ -113,7 +113,12 @@ class PageReader {
   std::size_t len_ = 0;
 };
 
-// The number of pages of a file, or 0 with errno set when it cannot be read.
-std::size_t CountPages(const std::filesystem::path& path);
+// The pages of a file counted, or the error number of the open or the read
+// that failed.
+struct PageCount {
+  std::size_t pages = 0;
+  int error = 0;  // 0 when the whole file was read
+};
+PageCount CountPages(const std::filesystem::path& path);
 
 }  // namespace talovex

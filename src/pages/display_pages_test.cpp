@@ -84,7 +84,9 @@ TEST(PageReaderTest, DisplayFilesAndTheProgramsScreenFiles) {
   EXPECT_EQ(display[0].RowText(1)[0], 'B');
   // The second page goes on where the first left the cursor.
   EXPECT_EQ(display[1].RowText(1).substr(0, 2), "BC");
-  EXPECT_EQ(CountPages(dir / "MAIN10.ANS"), 2u);
+  EXPECT_EQ(CountPages(dir / "MAIN10.ANS").pages, 2u);
+  EXPECT_EQ(CountPages(dir / "MAIN10.ANS").error, 0);
+  EXPECT_EQ(CountPages(dir / "MAIN99.ANS").error, ENOENT);
 
   const std::vector<Screen> screen_file = ReadScreens(dir / "menu1.ans");
   ASSERT_EQ(screen_file.size(), 1u);

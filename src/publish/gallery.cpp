@@ -20,6 +20,7 @@
 #include "dos/read_only_file.hpp"
 #include "emu/colour.hpp"
 #include "emu/cp437.hpp"
+#include "emu/dos_chars.hpp"
 #include "emu/glyphs.hpp"
 #include "menus/kind_profile.hpp"
 #include "menus/menu_line.hpp"
@@ -486,8 +487,7 @@ std::string TemplatesSection(const std::vector<TemplateFigure>& figures, const s
 // name and its level, in small letters.
 std::string FindWords(const Entry& entry, const GalleryOptions& options) {
   std::string words = FileName(entry) + " " + MenuName(entry) + " " + LevelLabel(entry, options);
-  for (char& ch : words)
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  for (char& ch : words) ch = AsciiLower(ch);
   return HtmlText(words);
 }
 
