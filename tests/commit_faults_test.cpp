@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/missing_tool.hpp"
 #include "support/small_bbs.hpp"
 #include "support/test_support.hpp"
 
@@ -99,7 +100,7 @@ class FailingFlush : public ::testing::Test {
     // crash it at the start; the builds without it run this.
     if (test::kAddressSanitizer) GTEST_SKIP() << "libfiu's wrappers do not run under AddressSanitizer";
     strace_ = test::FindInPath({"strace"});
-    if (strace_.empty()) GTEST_SKIP() << "strace is not installed (scripts/install-deps test)";
+    if (strace_.empty()) TALOVEX_MISSING_TOOL() << "strace is not installed (scripts/install-deps test)";
     test::WriteSmallBbs(dir.path());
     // Six levels: a kind's files wait for the disk together.
     test::WriteFile(dir / "TALOVEX.CFG", "bbs\\\r\nTest BBS\r\n10\r\n20\r\n30\r\n40\r\n50\r\n60\r\n");

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "support/chromium.hpp"
+#include "support/missing_tool.hpp"
 #include "support/png_pixels.hpp"
 #include "support/pty_session.hpp"
 #include "support/small_bbs.hpp"
@@ -383,7 +384,8 @@ TEST(GalleryOrder, LevelsGoByNumberNotByText) {
 
 TEST_F(PreviewOutputs, ABigGalleryOpensInARealBrowser) {
   const std::string chromium = test::FindChromium();
-  if (chromium.empty()) GTEST_SKIP() << "chromium is not installed (apt-get install chromium, or set TALOVEX_CHROMIUM)";
+  if (chromium.empty())
+    TALOVEX_MISSING_TOOL() << "chromium is not installed (apt-get install chromium, or set TALOVEX_CHROMIUM)";
   test::TempDir board;
   BuildBoard(board.path(), 40, 2000);
   test::TempDir out;

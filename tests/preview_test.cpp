@@ -20,6 +20,7 @@
 #include "pages/display_pages.hpp"
 #include "picture/page_picture.hpp"
 #include "support/chromium.hpp"
+#include "support/missing_tool.hpp"
 #include "support/png_pixels.hpp"
 #include "support/pty_session.hpp"
 #include "support/small_bbs.hpp"
@@ -292,7 +293,8 @@ std::string ProbeGallery(const std::string& chromium, const fs::path& dir, std::
 
 TEST_F(Preview, GalleryInARealBrowser) {
   const std::string chromium = test::FindChromium();
-  if (chromium.empty()) GTEST_SKIP() << "chromium is not installed (apt-get install chromium, or set TALOVEX_CHROMIUM)";
+  if (chromium.empty())
+    TALOVEX_MISSING_TOOL() << "chromium is not installed (apt-get install chromium, or set TALOVEX_CHROMIUM)";
   test::TempDir out;
   const fs::path html = out / "gallery.html";
   const test::ProcessResult made = Run({"--html", html.string(), "--utf8", (out / "utf8").string()});
@@ -384,7 +386,8 @@ TEST_F(Preview, GalleryInARealBrowser) {
 // marked, and the level views named by number.
 TEST(GalleryAccess, ShowsWhoSeesWhichEntryAndWhatEachLevelGains) {
   const std::string chromium = test::FindChromium();
-  if (chromium.empty()) GTEST_SKIP() << "chromium is not installed (apt-get install chromium, or set TALOVEX_CHROMIUM)";
+  if (chromium.empty())
+    TALOVEX_MISSING_TOOL() << "chromium is not installed (apt-get install chromium, or set TALOVEX_CHROMIUM)";
   test::TempDir board;
   test::WriteSmallBbs(board.path());
   test::WriteFile(board / "TALOVEX.CFG", "bbs\\\r\nTest BBS\r\n20\r\n\r\n10\r\n");
@@ -429,7 +432,8 @@ TEST(GalleryAccess, ShowsWhoSeesWhichEntryAndWhatEachLevelGains) {
 // sees them) and the finding's text.
 TEST(GalleryMarks, PagesWhoseTemplateTheCheckFaultsCarryItsFinding) {
   const std::string chromium = test::FindChromium();
-  if (chromium.empty()) GTEST_SKIP() << "chromium is not installed (apt-get install chromium, or set TALOVEX_CHROMIUM)";
+  if (chromium.empty())
+    TALOVEX_MISSING_TOOL() << "chromium is not installed (apt-get install chromium, or set TALOVEX_CHROMIUM)";
   test::TempDir board;
   test::WriteSmallBbs(board.path());
   for (LayoutStyle style = 1; style <= 4; ++style) {
