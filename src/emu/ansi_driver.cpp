@@ -83,12 +83,15 @@ std::uint64_t BelowSpace(std::uint64_t word) { return (word - kEveryByte * 0x20)
 // whose high bit is set in `marks` (not 0).
 int FirstMarked(std::uint64_t marks) { return (kLittleEndian ? std::countr_zero(marks) : std::countl_zero(marks)) / 8; }
 
-// How many of the bytes from p on, at most `most`, are glyphs. Eight bytes
-// are tested at once for one below 0x20, and the first such byte in them
-// found without a loop: the runs of art, mostly a glyph or two between
-// sequences, take no branch on their length, and most words of plain text
-// have no such byte at all.
+// How many of the bytes from p on, a glyph, are glyphs, at most `most`.
+// Eight bytes are tested at once for one below 0x20, and the first such
+// byte in them found without a loop: the runs of art, mostly a glyph or two
+// between sequences, take no branch on their length, and most words of
+// plain text have no such byte at all.
 int GlyphCount(const std::uint8_t* p, const std::uint8_t* end, int most) {
+  // One glyph between two sequences, as colour by cell writes them, is
+  // told at once.
+  if (end - p >= 2 && p[1] == kEscapeByte) return 1;
   int n = 0;
   while (n < most && end - p - n >= 8) {
     const std::uint64_t below_space = BelowSpace(LoadWord(p + n));
@@ -111,6 +114,17 @@ std::uint64_t FourCells(std::uint32_t four, std::uint64_t attributes) {
   cells = (cells | (cells << 16)) & 0x0000FFFF0000FFFF;
   cells = (cells | (cells << 8)) & 0x00FF00FF00FF00FF;
   return cells | attributes;
+}
+
+// One glyph into its cell, the cell made in a register: a cell put together
+// in memory a byte at a time would be read back whole.
+void StoreGlyph(Cell* out, std::uint8_t glyph, std::uint8_t attr) {
+  if constexpr (kLittleEndian) {
+    const auto cell = static_cast<std::uint16_t>(glyph | attr << 8);
+    std::memcpy(static_cast<void*>(out), &cell, sizeof cell);
+  } else {
+    *out = Cell{glyph, attr};
+  }
 }
 
 // n glyphs into cells, all in one attribute: four cells a store, the last
@@ -216,7 +230,7 @@ const std::uint8_t* WholeSequence(const std::uint8_t* p, const std::uint8_t* end
       case SequenceByte::kSeparator: params.Separator(); break;
       case SequenceByte::kMarker: params.Marker(b); break;
       case SequenceByte::kIntermediate: params.Intermediate(); break;
-      case SequenceByte::kFinal: return q + 1;
+      case SequenceByte::kFinal: params.Finish(); return q + 1;
       default: return nullptr;
     }
   }
@@ -225,13 +239,92 @@ const std::uint8_t* WholeSequence(const std::uint8_t* p, const std::uint8_t* end
 
 }  // namespace
 
+namespace {
+
+// The bytes of a sequence from its ESC to its final byte, up to 16 of them,
+// as two words with the bytes after it zero, and its length; 0 where the
+// sequence is longer, or its final byte is not among them.
+struct SequenceKey {
+  std::uint64_t words[2];
+  int length;
+};
+
+// The high bit of each byte of the word that is a final byte (0x40-0x7E).
+std::uint64_t FinalBytes(std::uint64_t word) {
+  const std::uint64_t high = kEveryByte * 0x80;
+  const std::uint64_t from_40 = ((word | high) - kEveryByte * 0x40) & ~word & high;
+  const std::uint64_t from_7f = ((word | high) - kEveryByte * 0x7F) & high;
+  return from_40 & ~from_7f;
+}
+
+[[gnu::always_inline]] inline SequenceKey KeyOf(const std::uint8_t* p) {
+  SequenceKey key{{LoadWord(p), LoadWord(p + 8)}, 0};
+  // ESC and the opener are no final byte, though the opener lies among them.
+  const std::uint64_t first = FinalBytes(key.words[0]) & ~WordBits(0, 16);
+  const std::uint64_t second = FinalBytes(key.words[1]);
+  if (first != 0) {
+    key.length = FirstMarked(first) + 1;
+    key.words[0] &= WordBits(0, 8 * key.length);
+    key.words[1] = 0;
+  } else if (second != 0) {
+    key.length = 8 + FirstMarked(second) + 1;
+    key.words[1] &= WordBits(0, 8 * (key.length - 8));
+  }
+  return key;
+}
+
+std::size_t SlotOf(const SequenceKey& key, int bits) {
+  const std::uint64_t mixed = key.words[0] * 0x9E3779B97F4A7C15 ^ key.words[1] * 0xC2B2AE3D27D4EB4F;
+  return static_cast<std::size_t>(mixed >> (64 - bits));
+}
+
+// The colour sequence's parameters in turn.
+std::uint8_t SelectGraphicRendition(std::uint8_t attr, const SequenceParameters& params) {
+  for (int i = 0; i < params.count(); ++i) attr = ApplySgr(attr, params.values[i]);
+  return attr;
+}
+
+}  // namespace
+
+[[gnu::always_inline]] inline AnsiDriver::SgrMemo::Effect AnsiDriver::SgrMemo::Find(const std::uint8_t* p,
+                                                                                    const std::uint8_t* end) const {
+  if (!kLittleEndian || end - p < 16) return {};
+  const SequenceKey key = KeyOf(p);
+  const Entry* const pair = &entries_[SlotOf(key, kSetBits) * 2];
+  for (const Entry* entry = pair; entry != pair + 2; ++entry) {
+    if (entry->key[0] == key.words[0] && entry->key[1] == key.words[1] && key.length != 0)
+      return {p + key.length, entry->keep, entry->set};
+  }
+  return {};
+}
+
+void AnsiDriver::SgrMemo::Remember(const std::uint8_t* p, const std::uint8_t* end, const SequenceParameters& params) {
+  if (!kLittleEndian || end - p < 16) return;
+  // Bits the sequence sets, and those it keeps: what it makes of no bits and
+  // of all of them. Reverse and concealed move bits, so a sequence with
+  // either is no such mask unless a reset goes before it.
+  const int* const values = params.values;
+  const int count = params.count();
+  const bool resets = std::find(values, values + count, kSgrReset) != values + count;
+  const bool moves =
+      std::any_of(values, values + count, [](int value) { return value == kSgrReverse || value == kSgrConcealed; });
+  if (moves && !resets) return;
+  const SequenceKey key = KeyOf(p);
+  if (key.length == 0) return;
+  // Two sequences a slot: the one met last first, the one before it second.
+  Entry* const pair = &entries_[SlotOf(key, kSetBits) * 2];
+  const std::uint8_t set = SelectGraphicRendition(0x00, params);
+  pair[1] = pair[0];
+  pair[0] = {{key.words[0], key.words[1]}, static_cast<std::uint8_t>(SelectGraphicRendition(0xFF, params) & ~set), set};
+}
+
 void AnsiDriver::MoveTo(Screen& screen, int col, int row) {
   screen.column = OnScreenColumn(col);
   screen.row = OnScreenRow(row);
 }
 
 void AnsiDriver::ClearAll(Screen& screen) const {
-  screen.cells.fill(Cell{' ', attr_});
+  FillCells(screen.cells.data(), kCells, Cell{' ', attr_});
   screen.drawn.set();
   screen.column = 0;
   screen.row = 0;
@@ -267,13 +360,14 @@ void AnsiDriver::PutRowsInPlace(Screen& screen) {
 }
 
 // The row below the pen's, the screen scrolled up if there is none.
-inline int AnsiDriver::NextRow(Screen& screen, const Pen& pen) {
+inline int AnsiDriver::NextRow(Screen& screen, Pen pen) {
   if (pen.row + 1 < kRows) return pen.row + 1;
-  ScrollUp(screen, pen.attr);
+  ScrollUp(screen, static_cast<std::uint8_t>(pen.attr));
   return kRows - 1;
 }
 
-void AnsiDriver::Control(Screen& screen, Pen& pen, std::uint8_t byte, DriverSink& sink) {
+[[gnu::always_inline]] inline AnsiDriver::Pen AnsiDriver::Control(Screen& screen, Pen pen, std::uint8_t byte,
+                                                                  DriverSink& sink) {
   switch (byte) {
     case '\r': pen.col = 0; break;
     case '\n': pen.row = NextRow(screen, pen); break;
@@ -285,6 +379,7 @@ void AnsiDriver::Control(Screen& screen, Pen& pen, std::uint8_t byte, DriverSink
     case '\t': pen.col = std::min(kColumns - 1, (pen.col / 8 + 1) * 8); break;
     default: break;
   }
+  return pen;
 }
 
 const std::uint8_t* AnsiDriver::Ground(Screen& screen, const std::uint8_t* p, const std::uint8_t* end,
@@ -302,10 +397,15 @@ const std::uint8_t* AnsiDriver::Ground(Screen& screen, const std::uint8_t* p, co
       // As many glyphs of the row as there are at once.
       const int n = GlyphCount(p, end, kColumns - pen.col);
       Cell* const out = &screen.cells[static_cast<std::size_t>(place * kColumns + pen.col)];
-      if (cells_end - out >= 8 && end - p >= 8) {
-        StoreGlyphsRoomy(out, p, n, pen.attr);
+      if (n == 1) {
+        // A glyph between two sequences, as art and colour by cell write
+        // most: no load of the cells around it, which the store before may
+        // have written just now.
+        StoreGlyph(out, *p, static_cast<std::uint8_t>(pen.attr));
+      } else if (cells_end - out >= 8 && end - p >= 8) {
+        StoreGlyphsRoomy(out, p, n, static_cast<std::uint8_t>(pen.attr));
       } else {
-        StoreGlyphs(out, p, n, pen.attr);
+        StoreGlyphs(out, p, n, static_cast<std::uint8_t>(pen.attr));
       }
       screen.drawn.SetRun(place, pen.col, pen.col + n);
       pen.col += n;
@@ -324,10 +424,15 @@ const std::uint8_t* AnsiDriver::Ground(Screen& screen, const std::uint8_t* p, co
       continue;
     }
     if (b != kEscapeByte) {
-      Control(screen, pen, b, sink);
+      pen = Control(screen, pen, b, sink);
       ++p;
+    } else if (const SgrMemo::Effect effect = memo_.Find(p, end); effect.after != nullptr) {
+      pen.attr = (pen.attr & effect.keep) | effect.set;
+      p = effect.after;
+      continue;
     } else if (SequenceParameters params; const std::uint8_t* after = WholeSequence(p, end, params)) {
-      Dispatch(screen, pen, after[-1], params, sink);
+      if (after[-1] == kSelectGraphicRendition && params.marker == 0) memo_.Remember(p, end, params);
+      pen = Dispatch(screen, pen, after[-1], params, sink);
       p = after;
     } else {
       scanner_.Escape();
@@ -338,7 +443,7 @@ const std::uint8_t* AnsiDriver::Ground(Screen& screen, const std::uint8_t* p, co
   }
   screen.column = pen.col;
   screen.row = pen.row;
-  attr_ = pen.attr;
+  attr_ = static_cast<std::uint8_t>(pen.attr);
   return p;
 }
 
@@ -362,13 +467,13 @@ const std::uint8_t* AnsiDriver::ByteAtATime(Screen& screen, const std::uint8_t* 
       case SequenceScanner::Step::kIntermediate: params_.Intermediate(); break;
       case SequenceScanner::Step::kQuote: params_.Quote(); break;
       case SequenceScanner::Step::kFinal: {
-        Pen pen{screen.column, screen.row, attr_};
+        params_.Finish();
         const SequenceParameters params = params_;
         params_ = {};
-        Dispatch(screen, pen, b, params, sink);
+        const Pen pen = Dispatch(screen, {screen.column, screen.row, attr_}, b, params, sink);
         screen.column = pen.col;
         screen.row = pen.row;
-        attr_ = pen.attr;
+        attr_ = static_cast<std::uint8_t>(pen.attr);
         break;
       }
       case SequenceScanner::Step::kDropped: params_ = {}; break;
@@ -384,25 +489,23 @@ void AnsiDriver::Feed(Screen& screen, std::span<const std::uint8_t> bytes, Drive
   PutRowsInPlace(screen);
 }
 
-void AnsiDriver::Dispatch(Screen& screen, Pen& pen, std::uint8_t final_byte, const SequenceParameters& params,
-                          DriverSink& sink) {
+AnsiDriver::Pen AnsiDriver::Dispatch(Screen& screen, Pen pen, std::uint8_t final_byte, const SequenceParameters& params,
+                                     DriverSink& sink) {
   if (params.marker == kModeMarker || params.marker == kPrivateModeMarker) {
     // Set and reset mode: only line wrap (7) is kept; the video mode numbers
     // would change the adapter's mode, which this screen never does.
     if ((final_byte == kSetMode || final_byte == kResetMode) && params.Value(0, 0) == kLineWrapMode) {
       wrap_ = final_byte == kSetMode;
     }
-    return;
+    return pen;
   }
-  if (params.marker != 0) return;
+  if (params.marker != 0) return pen;
   const auto move_to = [&pen](int col, int row) {
     pen.col = OnScreenColumn(col);
     pen.row = OnScreenRow(row);
   };
   switch (final_byte) {
-    case kSelectGraphicRendition:
-      for (int i = 0; i < params.count(); ++i) pen.attr = ApplySgr(pen.attr, params.values[i]);
-      break;
+    case kSelectGraphicRendition: pen.attr = SelectGraphicRendition(static_cast<std::uint8_t>(pen.attr), params); break;
     case kCursorPosition:
     case kHorizontalVerticalPosition: move_to(params.Value(1, 1) - 1, params.Value(0, 1) - 1); break;
     case kCursorUp: move_to(pen.col, pen.row - params.Value(0, 1)); break;
@@ -412,14 +515,15 @@ void AnsiDriver::Dispatch(Screen& screen, Pen& pen, std::uint8_t final_byte, con
     case kEraseDisplay:
       // Every row is blank alike: wherever each lies now, that is its place.
       top_ = 0;
-      screen.cells.fill(Cell{' ', pen.attr});
-      screen.drawn.set();
+      attr_ = static_cast<std::uint8_t>(pen.attr);
+      ClearAll(screen);
       pen.col = 0;
       pen.row = 0;
       ++screen.clears;
       break;
     case kEraseLine:
-      FillCells(RowCells(screen, pen.row) + pen.col, kColumns - pen.col, Cell{' ', pen.attr});
+      FillCells(RowCells(screen, pen.row) + pen.col, kColumns - pen.col,
+                Cell{' ', static_cast<std::uint8_t>(pen.attr)});
       screen.drawn.SetRun(PlaceOf(pen.row), pen.col, kColumns);
       break;
     case kSaveCursor:
@@ -442,6 +546,7 @@ void AnsiDriver::Dispatch(Screen& screen, Pen& pen, std::uint8_t final_byte, con
       // Key reassignment (ESC[...p) and everything else: consumed, no effect.
       break;
   }
+  return pen;
 }
 
 void AnsiDriver::SelectRendition(std::span<const int> parameters) {

@@ -4,6 +4,8 @@
 // queue), and so does the beep. See ansi_driver.md for every choice.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -67,17 +69,49 @@ class AnsiDriver {
 
  private:
   // The cursor and the attribute, kept in locals while a write is read.
+  // The attribute is held in a whole word: kept on the stack a byte wide, it
+  // is read back wider than it was written.
   struct Pen {
     int col;
     int row;
-    std::uint8_t attr;
+    std::uint32_t attr;
+  };
+
+  // The colour sequences read whole before, each by its bytes with what it
+  // does to any attribute: art repeats a few dozen of them, and one met
+  // again is found by a look-up instead of being read again. What it holds
+  // follows from bytes alone, so it is no part of what the driver holds.
+  class SgrMemo {
+   public:
+    // What a sequence met before does: attr := (attr & keep) | set.
+    struct Effect {
+      const std::uint8_t* after = nullptr;  // nullptr: not one remembered
+      std::uint8_t keep = 0xFF;
+      std::uint8_t set = 0;
+    };
+    // The sequence from the ESC at p.
+    Effect Find(const std::uint8_t* p, const std::uint8_t* end) const;
+    // The colour sequence from the ESC at p, read whole into `params`:
+    // remembered when what it does is (attr & keep) | set whatever the
+    // attribute before.
+    void Remember(const std::uint8_t* p, const std::uint8_t* end, const SequenceParameters& params);
+    friend bool operator==(const SgrMemo&, const SgrMemo&) { return true; }
+
+   private:
+    struct Entry {
+      std::uint64_t key[2] = {0, 0};
+      std::uint8_t keep = 0xFF;
+      std::uint8_t set = 0;
+    };
+    static constexpr int kSetBits = 7;
+    std::array<Entry, std::size_t{2} << kSetBits> entries_{};
   };
 
   const std::uint8_t* Ground(Screen& screen, const std::uint8_t* p, const std::uint8_t* end, DriverSink& sink);
   const std::uint8_t* ByteAtATime(Screen& screen, const std::uint8_t* p, const std::uint8_t* end, DriverSink& sink);
-  int NextRow(Screen& screen, const Pen& pen);
-  void Control(Screen& screen, Pen& pen, std::uint8_t byte, DriverSink& sink);
-  void Dispatch(Screen& screen, Pen& pen, std::uint8_t final_byte, const SequenceParameters& params, DriverSink& sink);
+  int NextRow(Screen& screen, Pen pen);
+  Pen Control(Screen& screen, Pen pen, std::uint8_t byte, DriverSink& sink);
+  Pen Dispatch(Screen& screen, Pen pen, std::uint8_t final_byte, const SequenceParameters& params, DriverSink& sink);
   void ScrollUp(Screen& screen, std::uint8_t attr);
   // Where row `row` of the screen lies in its cells while a write is read.
   int PlaceOf(int row) const;
@@ -85,6 +119,7 @@ class AnsiDriver {
   void PutRowsInPlace(Screen& screen);
 
   SequenceScanner scanner_;
+  SgrMemo memo_;
   // The sequence being read a byte at a time; empty between sequences.
   SequenceParameters params_;
   std::uint8_t attr_ = kDefaultAttribute;

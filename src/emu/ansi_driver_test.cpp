@@ -77,11 +77,14 @@ void ExpectSameHoweverCut(const std::string& bytes) {
     halves.Push(std::string_view(bytes).substr(cut));
     ExpectSameRuns(whole, halves, "cut at " + std::to_string(cut) + ": " + shown);
   }
-  Pushed followed;
-  followed.Push(bytes + kNothingAfter);
-  Pushed then = whole;
-  then.Push(kNothingAfter);
-  ExpectSameRuns(then, followed, "followed in the same write: " + shown);
+  // With room after each sequence, twice over in one write: what the first
+  // time leaves remembered is used the second.
+  const std::string twice = bytes + kNothingAfter + bytes + kNothingAfter;
+  Pushed again;
+  again.Push(twice);
+  Pushed again_bytewise;
+  for (const char ch : twice) again_bytewise.Push(std::string_view(&ch, 1));
+  ExpectSameRuns(again_bytewise, again, "twice in one write, with room: " + shown);
 }
 
 class DriverTable : public ::testing::TestWithParam<Case> {};
@@ -425,7 +428,19 @@ TEST(AnsiDriver, ScrolledRowsTakeTheirDrawnCellsAlong) {
   EXPECT_TRUE(run.screen.drawn.test(23 * 80) && run.screen.drawn.test(24 * 80 + 79));
 }
 
-// Long writes: rows scrolled in place, runs of glyphs across rows.
+// Colour sequences, each after each of them: those that keep some bits of
+// the attribute before them, those that move bits, and those that reset.
+std::string EveryColourAfterEvery() {
+  const std::string colours[] = {"1", "4", "5;46", "7", "8", "0;7", "7;0;5", "1;8", "37;40", "0;1;33;44", ""};
+  std::string bytes;
+  for (const std::string& before : colours) {
+    for (const std::string& after : colours) bytes += "\x1b[" + before + "mX\x1b[" + after + "mY";
+  }
+  return bytes;
+}
+
+// Long writes: rows scrolled in place, runs of glyphs across rows, and colours
+// remembered.
 TEST(AnsiDriver, OneWriteAndByteByByteAgree) {
   std::string long_text;
   for (int line = 0; line < 40; ++line) {
@@ -435,6 +450,7 @@ TEST(AnsiDriver, OneWriteAndByteByByteAgree) {
       long_text + "\x1b[12;70H\x1b[44m\x1b[Kwraps past the edge\x1b[6n\a",
       "\x1b[25;1H" + std::string(80 * 30 + 7, '#') + "\x1b[s\n\n\x1b[u\x1b[6n",
       "\x1b[=7l" + std::string(100, 'x') + "\x1b[?7h\x03\x00\x1b\x04" + std::string(90, 'y'),
+      EveryColourAfterEvery(),
   };
   for (const std::string& bytes : cases) ExpectSameHoweverCut(bytes);
 }

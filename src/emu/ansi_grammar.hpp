@@ -74,11 +74,13 @@ struct SequenceParameters {
   static constexpr std::uint8_t kUnknownSequence = 0xFF;
 
   void Digit(std::uint8_t b) {
-    if (last < kMaxParams) values[last] = std::min(values[last] * 10 + (b - '0'), kMaxValue);
+    value = std::min(value * 10 + (b - '0'), kMaxValue);
     started = true;
   }
   void Separator() {
-    if (last < kMaxParams && ++last < kMaxParams) values[last] = 0;
+    Finish();
+    if (last < kMaxParams) ++last;
+    value = 0;
     started = true;
   }
   // '=' and '?' lead the mode sequences; any other such byte, or one in the
@@ -89,10 +91,15 @@ struct SequenceParameters {
   }
   void Intermediate() { marker = kUnknownSequence; }
   void Quote() { started = true; }
+  // The final byte has come: the last parameter is read.
+  void Finish() {
+    if (last < kMaxParams) values[last] = value;
+  }
 
   // How many parameters there are: an empty list is one parameter, 0.
   int count() const { return std::min(last + 1, kMaxParams); }
-  // A missing parameter and 0 mean the same to every sequence the driver knows.
+  // A missing parameter and 0 mean the same to every sequence the driver
+  // knows. Once finished.
   int Value(int index, int fallback) const {
     if (index > last || index >= kMaxParams || values[index] == 0) return fallback;
     return values[index];
@@ -102,7 +109,8 @@ struct SequenceParameters {
 
   std::uint8_t marker = 0;
   bool started = false;
-  int last = 0;  // the parameter being read
+  int last = 0;   // the parameter being read
+  int value = 0;  // ... and its value so far
   int values[kMaxParams] = {};
 };
 
