@@ -237,10 +237,6 @@ const std::uint8_t* WholeSequence(const std::uint8_t* p, const std::uint8_t* end
   return nullptr;
 }
 
-}  // namespace
-
-namespace {
-
 // The bytes of a sequence from its ESC to its final byte, up to 16 of them,
 // as two words with the bytes after it zero, and its length; 0 where the
 // sequence is longer, or its final byte is not among them.
