@@ -14,7 +14,6 @@
 namespace talovex {
 namespace {
 
-constexpr std::uint8_t kEsc = 0x1B;
 // The mode of ESC[=7h and ESC[=7l, the one the driver keeps.
 constexpr int kLineWrapMode = 7;
 // ESC[6n asks for the cursor position.
@@ -40,23 +39,11 @@ constexpr std::array<SgrMask, 48> kSgrMasks = [] {
   return table;
 }();
 
-// The same for every parameter of one or two digits, in one table row:
-// keep in the low byte, set in the high one. Reverse and concealed, which
-// move bits, are left to ApplySgr.
-constexpr std::array<std::uint16_t, 100> kShortSgrMasks = [] {
-  std::array<std::uint16_t, 100> table{};
-  for (std::size_t p = 0; p < table.size(); ++p) {
-    const SgrMask mask = p < kSgrMasks.size() ? kSgrMasks[p] : SgrMask{};
-    table[p] = static_cast<std::uint16_t>(mask.keep | mask.set << 8);
-  }
-  return table;
-}();
-
 // The bytes that end a run of glyphs: ESC and the controls the driver acts on.
 constexpr std::array<bool, 256> kEndsPrintRun = [] {
   std::array<bool, 256> table{};
-  for (const std::uint8_t b :
-       {kEsc, std::uint8_t{'\r'}, std::uint8_t{'\n'}, std::uint8_t{'\b'}, std::uint8_t{'\a'}, std::uint8_t{'\t'}})
+  for (const std::uint8_t b : {kEscapeByte, std::uint8_t{'\r'}, std::uint8_t{'\n'}, std::uint8_t{'\b'},
+                               std::uint8_t{'\a'}, std::uint8_t{'\t'}})
     table[b] = true;
   return table;
 }();
@@ -96,12 +83,15 @@ std::uint64_t BelowSpace(std::uint64_t word) { return (word - kEveryByte * 0x20)
 // whose high bit is set in `marks` (not 0).
 int FirstMarked(std::uint64_t marks) { return (kLittleEndian ? std::countr_zero(marks) : std::countl_zero(marks)) / 8; }
 
-// How many of the bytes from p on, at most `most`, are glyphs. Eight bytes
-// are tested at once for one below 0x20, and the first such byte in them
-// found without a loop: the runs of art, mostly a glyph or two between
-// sequences, take no branch on their length, and most words of plain text
-// have no such byte at all.
+// How many of the bytes from p on, a glyph, are glyphs, at most `most`.
+// Eight bytes are tested at once for one below 0x20, and the first such
+// byte in them found without a loop: the runs of art, mostly a glyph or two
+// between sequences, take no branch on their length, and most words of
+// plain text have no such byte at all.
 int GlyphCount(const std::uint8_t* p, const std::uint8_t* end, int most) {
+  // One glyph between two sequences, as colour by cell writes them, is
+  // told at once.
+  if (end - p >= 2 && p[1] == kEscapeByte) return 1;
   int n = 0;
   while (n < most && end - p - n >= 8) {
     const std::uint64_t below_space = BelowSpace(LoadWord(p + n));
@@ -124,6 +114,17 @@ std::uint64_t FourCells(std::uint32_t four, std::uint64_t attributes) {
   cells = (cells | (cells << 16)) & 0x0000FFFF0000FFFF;
   cells = (cells | (cells << 8)) & 0x00FF00FF00FF00FF;
   return cells | attributes;
+}
+
+// One glyph into its cell, the cell made in a register: a cell put together
+// in memory a byte at a time would be read back whole.
+void StoreGlyph(Cell* out, std::uint8_t glyph, std::uint8_t attr) {
+  if constexpr (kLittleEndian) {
+    const auto cell = static_cast<std::uint16_t>(glyph | attr << 8);
+    std::memcpy(static_cast<void*>(out), &cell, sizeof cell);
+  } else {
+    *out = Cell{glyph, attr};
+  }
 }
 
 // n glyphs into cells, all in one attribute: four cells a store, the last
@@ -203,15 +204,123 @@ void FillCells(Cell* out, int n, Cell cell) {
   std::fill_n(out, n, cell);
 }
 
+// SGR parameters in turn: the one rule of every colour sequence.
+std::uint8_t ApplySgr(std::uint8_t attr, int p) {
+  if (p == kSgrReverse) return static_cast<std::uint8_t>((attr & 0x88) | ((attr & 0x07) << 4) | ((attr >> 4) & 0x07));
+  if (p == kSgrConcealed) return static_cast<std::uint8_t>((attr & 0xF0) | ((attr >> 4) & 0x07));
+  if (p >= static_cast<int>(kSgrMasks.size())) return attr;
+  const SgrMask mask = kSgrMasks[static_cast<std::size_t>(p)];
+  return static_cast<std::uint8_t>((attr & mask.keep) | mask.set);
+}
+
+// Where a cursor move ends: on the screen, whatever it asked for.
+int OnScreenColumn(int col) { return std::clamp(col, 0, kColumns - 1); }
+int OnScreenRow(int row) { return std::clamp(row, 0, kRows - 1); }
+
+// A sequence that lies whole in the write, read from its ESC by the
+// grammar's own rules with its parameters in locals: the end of the
+// sequence, or nullptr where it needs the scanner (a quote, an ESC or a byte
+// that ends it, the end of the write).
+const std::uint8_t* WholeSequence(const std::uint8_t* p, const std::uint8_t* end, SequenceParameters& params) {
+  if (end - p < 3 || p[1] != kSequenceOpener) return nullptr;
+  for (const std::uint8_t* q = p + 2; q < end; ++q) {
+    const std::uint8_t b = *q;
+    switch (SequenceByteOf(b)) {
+      case SequenceByte::kDigit: params.Digit(b); break;
+      case SequenceByte::kSeparator: params.Separator(); break;
+      case SequenceByte::kMarker: params.Marker(b); break;
+      case SequenceByte::kIntermediate: params.Intermediate(); break;
+      case SequenceByte::kFinal: params.Finish(); return q + 1;
+      default: return nullptr;
+    }
+  }
+  return nullptr;
+}
+
+// The bytes of a sequence from its ESC to its final byte, up to 16 of them,
+// as two words with the bytes after it zero, and its length; 0 where the
+// sequence is longer, or its final byte is not among them.
+struct SequenceKey {
+  std::uint64_t words[2];
+  int length;
+};
+
+// The high bit of each byte of the word that is a final byte (0x40-0x7E).
+std::uint64_t FinalBytes(std::uint64_t word) {
+  const std::uint64_t high = kEveryByte * 0x80;
+  const std::uint64_t from_40 = ((word | high) - kEveryByte * 0x40) & ~word & high;
+  const std::uint64_t from_7f = ((word | high) - kEveryByte * 0x7F) & high;
+  return from_40 & ~from_7f;
+}
+
+[[gnu::always_inline]] inline SequenceKey KeyOf(const std::uint8_t* p) {
+  SequenceKey key{{LoadWord(p), LoadWord(p + 8)}, 0};
+  // ESC and the opener are no final byte, though the opener lies among them.
+  const std::uint64_t first = FinalBytes(key.words[0]) & ~WordBits(0, 16);
+  const std::uint64_t second = FinalBytes(key.words[1]);
+  if (first != 0) {
+    key.length = FirstMarked(first) + 1;
+    key.words[0] &= WordBits(0, 8 * key.length);
+    key.words[1] = 0;
+  } else if (second != 0) {
+    key.length = 8 + FirstMarked(second) + 1;
+    key.words[1] &= WordBits(0, 8 * (key.length - 8));
+  }
+  return key;
+}
+
+std::size_t SlotOf(const SequenceKey& key, int bits) {
+  const std::uint64_t mixed = key.words[0] * 0x9E3779B97F4A7C15 ^ key.words[1] * 0xC2B2AE3D27D4EB4F;
+  return static_cast<std::size_t>(mixed >> (64 - bits));
+}
+
+// The colour sequence's parameters in turn.
+std::uint8_t SelectGraphicRendition(std::uint8_t attr, const SequenceParameters& params) {
+  for (int i = 0; i < params.count(); ++i) attr = ApplySgr(attr, params.values[i]);
+  return attr;
+}
+
 }  // namespace
 
+[[gnu::always_inline]] inline AnsiDriver::SgrMemo::Effect AnsiDriver::SgrMemo::Find(const std::uint8_t* p,
+                                                                                    const std::uint8_t* end) const {
+  if (!kLittleEndian || end - p < 16) return {};
+  const SequenceKey key = KeyOf(p);
+  const Entry* const pair = &entries_[SlotOf(key, kSetBits) * 2];
+  for (const Entry* entry = pair; entry != pair + 2; ++entry) {
+    if (entry->key[0] == key.words[0] && entry->key[1] == key.words[1] && key.length != 0)
+      return {p + key.length, entry->keep, entry->set};
+  }
+  return {};
+}
+
+void AnsiDriver::SgrMemo::Remember(const std::uint8_t* p, const std::uint8_t* end, const SequenceParameters& params) {
+  if (!kLittleEndian || end - p < 16) return;
+  // Bits the sequence sets, and those it keeps: what it makes of no bits and
+  // of all of them. Reverse and concealed move bits, so a sequence with
+  // either is no such mask unless a reset goes before it.
+  const int* const values = params.values;
+  const int count = params.count();
+  const bool resets = std::find(values, values + count, kSgrReset) != values + count;
+  const bool moves =
+      std::any_of(values, values + count, [](int value) { return value == kSgrReverse || value == kSgrConcealed; });
+  if (moves && !resets) return;
+  const SequenceKey key = KeyOf(p);
+  if (key.length == 0) return;
+  // Two sequences a slot: the one met last first, the one before it second.
+  Entry* const pair = &entries_[SlotOf(key, kSetBits) * 2];
+  const std::uint8_t set = SelectGraphicRendition(0x00, params);
+  pair[1] = pair[0];
+  pair[0] = {{key.words[0], key.words[1]}, static_cast<std::uint8_t>(SelectGraphicRendition(0xFF, params) & ~set), set};
+}
+
 void AnsiDriver::MoveTo(Screen& screen, int col, int row) {
-  screen.column = std::clamp(col, 0, kColumns - 1);
-  screen.row = std::clamp(row, 0, kRows - 1);
+  screen.column = OnScreenColumn(col);
+  screen.row = OnScreenRow(row);
 }
 
 void AnsiDriver::ClearAll(Screen& screen) const {
-  screen.cells.fill(Cell{' ', attr_});
+  FillCells(screen.cells.data(), kCells, Cell{' ', attr_});
   screen.drawn.set();
   screen.column = 0;
   screen.row = 0;
@@ -226,12 +335,12 @@ Cell* AnsiDriver::RowCells(Screen& screen, int row) const {
   return &screen.cells[static_cast<std::size_t>(PlaceOf(row) * kColumns)];
 }
 
-void AnsiDriver::ScrollUp(Screen& screen) {
+void AnsiDriver::ScrollUp(Screen& screen, std::uint8_t attr) {
   // The top row's cells become the new bottom row where they lie, so text
   // that scrolls line after line moves no other row; the rows go to their
   // places once, when the write has been read (PutRowsInPlace).
   const int top = PlaceOf(0);
-  FillCells(RowCells(screen, 0), kColumns, Cell{' ', attr_});
+  FillCells(RowCells(screen, 0), kColumns, Cell{' ', attr});
   screen.drawn.SetRow(top);
   top_ = top + 1 == kRows ? 0 : top + 1;
   ++screen.scrolls;
@@ -246,111 +355,37 @@ void AnsiDriver::PutRowsInPlace(Screen& screen) {
   top_ = 0;
 }
 
-void AnsiDriver::LineFeed(Screen& screen) {
-  if (++screen.row >= kRows) {
-    ScrollUp(screen);
-    screen.row = kRows - 1;
-  }
+// The row below the pen's, the screen scrolled up if there is none.
+inline int AnsiDriver::NextRow(Screen& screen, Pen pen) {
+  if (pen.row + 1 < kRows) return pen.row + 1;
+  ScrollUp(screen, static_cast<std::uint8_t>(pen.attr));
+  return kRows - 1;
 }
 
-void AnsiDriver::Control(Screen& screen, std::uint8_t byte, DriverSink& sink) {
+[[gnu::always_inline]] inline AnsiDriver::Pen AnsiDriver::Control(Screen& screen, Pen pen, std::uint8_t byte,
+                                                                  DriverSink& sink) {
   switch (byte) {
-    case '\r': screen.column = 0; break;
-    case '\n': LineFeed(screen); break;
-    case '\b': screen.column = std::max(0, screen.column - 1); break;
+    case '\r': pen.col = 0; break;
+    case '\n': pen.row = NextRow(screen, pen); break;
+    case '\b': pen.col = std::max(0, pen.col - 1); break;
     case '\a':
       PutRowsInPlace(screen);
       sink.Bell();
       break;
-    case '\t': screen.column = std::min(kColumns - 1, (screen.column / 8 + 1) * 8); break;
+    case '\t': pen.col = std::min(kColumns - 1, (pen.col / 8 + 1) * 8); break;
     default: break;
   }
+  return pen;
 }
 
-void AnsiDriver::ResetSequence() {
-  private_marker_ = 0;
-  param_count_ = 0;
-  param_started_ = false;
-  quoted_bytes_ = 0;
-  params_[0] = 0;
-}
-
-int AnsiDriver::Param(int index, int fallback) const {
-  // A missing parameter and 0 mean the same to every sequence the driver knows.
-  if (index > param_count_ || index >= kMaxParams || params_[index] == 0) return fallback;
-  return params_[index];
-}
-
-inline std::uint8_t AnsiDriver::ApplySgr(std::uint8_t attr, int p) {
-  if (p == kSgrReverse) return static_cast<std::uint8_t>((attr & 0x88) | ((attr & 0x07) << 4) | ((attr >> 4) & 0x07));
-  if (p == kSgrConcealed) return static_cast<std::uint8_t>((attr & 0xF0) | ((attr >> 4) & 0x07));
-  if (p >= static_cast<int>(kSgrMasks.size())) return attr;
-  return static_cast<std::uint8_t>((attr & kSgrMasks[static_cast<std::size_t>(p)].keep) |
-                                   kSgrMasks[static_cast<std::size_t>(p)].set);
-}
-
-inline std::uint8_t AnsiDriver::ApplyShortSgr(std::uint8_t attr, int p) {
-  if (static_cast<unsigned>(p - kSgrReverse) <= kSgrConcealed - kSgrReverse) return ApplySgr(attr, p);
-  const std::uint16_t mask = kShortSgrMasks[static_cast<std::size_t>(p)];
-  return static_cast<std::uint8_t>((attr & mask) | mask >> 8);
-}
-
-// The sequences of art, a colour change every few bytes and a cursor
-// position now and then, have parameters of one or two digits and no marker:
-// read with no parameter array, one test of the end for them all, whether
-// each has one digit or two found without a branch, the colour change
-// applied as the parameters go by. Anything else (nullptr) is left to the
-// general reading.
-inline const std::uint8_t* AnsiDriver::ShortSequence(const std::uint8_t* p, const std::uint8_t* end, Pen& pen) {
-  constexpr int kMostParams = 8;
-  // ESC [, then two digits and a separator for each parameter, and the byte
-  // after the last one seen: a sequence so near the end of the write goes
-  // the general way.
-  constexpr std::ptrdiff_t kRoom = 2 + 3 * kMostParams + 1;
-  if (end - p < kRoom) return nullptr;
-  const std::uint8_t* q = p + 2;
-  std::uint8_t attr = pen.attr;
-  int position[2] = {0, 0};
-  for (int count = 0; count < kMostParams; ++count) {
-    const unsigned tens = q[0] - unsigned{'0'};
-    const unsigned units = q[1] - unsigned{'0'};
-    const bool two = units < 10;
-    if (tens >= 10 || (two & (q[2] - unsigned{'0'} < 10))) return nullptr;
-    const int value = static_cast<int>(tens + two * (tens * 9 + units));
-    q += 1 + int{two};
-    attr = ApplyShortSgr(attr, value);
-    position[count & 1] = value;
-    const std::uint8_t b = *q++;
-    if (b == ';') continue;
-    if (b == kSelectGraphicRendition) {
-      pen.attr = attr;
-      return q;
-    }
-    if ((b == kCursorPosition || b == kHorizontalVerticalPosition) && count < 2) {
-      if (count == 0) position[1] = 0;
-      pen.col = std::min(std::max(position[1], 1), kColumns) - 1;
-      pen.row = std::min(std::max(position[0], 1), kRows) - 1;
-      return q;
-    }
-    return nullptr;
-  }
-  return nullptr;
-}
-
-inline int AnsiDriver::NextRow(Screen& screen, const Pen& pen) {
-  if (pen.row + 1 < kRows) return pen.row + 1;
-  attr_ = pen.attr;
-  ScrollUp(screen);
-  return kRows - 1;
-}
-
-const std::uint8_t* AnsiDriver::Ground(Screen& screen, const std::uint8_t* p, const std::uint8_t* end) {
-  // Glyphs, line ends and the short sequences of art, the bytes where the
-  // time of plain text and art goes, with the cursor and the attribute kept
-  // in locals throughout; the first byte of anything else is left to Feed.
+const std::uint8_t* AnsiDriver::Ground(Screen& screen, const std::uint8_t* p, const std::uint8_t* end,
+                                       DriverSink& sink) {
+  // Everything but a sequence cut by the end of the write (or one with a
+  // quote, or broken off), with the cursor and the attribute kept in locals
+  // throughout; such a sequence is left to the scanner from its ESC on.
   Pen pen{screen.column, screen.row, attr_};
   const Cell* const cells_end = screen.cells.data() + kCells;
-  // Where the cursor's row lies, found again only when the row changes.
+  // Where the cursor's row lies, found again only when the row may change.
   int place = PlaceOf(pen.row);
   while (p < end) {
     const std::uint8_t b = *p;
@@ -358,10 +393,15 @@ const std::uint8_t* AnsiDriver::Ground(Screen& screen, const std::uint8_t* p, co
       // As many glyphs of the row as there are at once.
       const int n = GlyphCount(p, end, kColumns - pen.col);
       Cell* const out = &screen.cells[static_cast<std::size_t>(place * kColumns + pen.col)];
-      if (cells_end - out >= 8 && end - p >= 8) {
-        StoreGlyphsRoomy(out, p, n, pen.attr);
+      if (n == 1) {
+        // A glyph between two sequences, as art and colour by cell write
+        // most: no load of the cells around it, which the store before may
+        // have written just now.
+        StoreGlyph(out, *p, static_cast<std::uint8_t>(pen.attr));
+      } else if (cells_end - out >= 8 && end - p >= 8) {
+        StoreGlyphsRoomy(out, p, n, static_cast<std::uint8_t>(pen.attr));
       } else {
-        StoreGlyphs(out, p, n, pen.attr);
+        StoreGlyphs(out, p, n, static_cast<std::uint8_t>(pen.attr));
       }
       screen.drawn.SetRun(place, pen.col, pen.col + n);
       pen.col += n;
@@ -377,194 +417,123 @@ const std::uint8_t* AnsiDriver::Ground(Screen& screen, const std::uint8_t* p, co
           pen.col = kColumns - 1;
         }
       }
-    } else if (b == '\r') {
-      pen.col = 0;
+      continue;
+    }
+    if (b != kEscapeByte) {
+      pen = Control(screen, pen, b, sink);
       ++p;
-    } else if (b == '\n') {
-      pen.row = NextRow(screen, pen);
-      place = PlaceOf(pen.row);
-      ++p;
-    } else if (const std::uint8_t* after =
-                   b == kEsc && end - p > 1 && p[1] == '[' ? ShortSequence(p, end, pen) : nullptr) {
+    } else if (const SgrMemo::Effect effect = memo_.Find(p, end); effect.after != nullptr) {
+      pen.attr = (pen.attr & effect.keep) | effect.set;
+      p = effect.after;
+      continue;
+    } else if (SequenceParameters params; const std::uint8_t* after = WholeSequence(p, end, params)) {
+      if (after[-1] == kSelectGraphicRendition && params.marker == 0) memo_.Remember(p, end, params);
+      pen = Dispatch(screen, pen, after[-1], params, sink);
       p = after;
-      place = PlaceOf(pen.row);
     } else {
+      scanner_.Escape();
+      ++p;
       break;
     }
+    place = PlaceOf(pen.row);
   }
   screen.column = pen.col;
   screen.row = pen.row;
-  attr_ = pen.attr;
+  attr_ = static_cast<std::uint8_t>(pen.attr);
   return p;
 }
 
-const std::uint8_t* AnsiDriver::WholeSequence(Screen& screen, const std::uint8_t* p, const std::uint8_t* end,
-                                              DriverSink& sink) {
-  // A plain sequence that lies whole in this write is parsed with locals in
-  // one go, and a colour change is applied as its parameters go by; anything
-  // unusual (a quote, an intermediate, a control, the end of the write) goes
-  // the byte-by-byte way from the ESC instead.
-  if (p == end || *p != '[') return nullptr;
-  const std::uint8_t* q = p + 1;
-  std::uint8_t marker = 0;
-  if (q < end && (*q == '=' || *q == '?')) marker = *q++;
-  int count = 0;
-  std::uint8_t attr = attr_;
-  for (;;) {
-    int value = 0;
-    while (q < end && static_cast<unsigned>(*q - '0') < 10) {
-      if (value < kMaxParamValue) value = value * 10 + (*q - '0');
-      ++q;
-    }
-    if (q == end) return nullptr;
-    value = std::min(value, kMaxParamValue);
-    if (count < kMaxParams) {
-      params_[count] = value;
-      attr = ApplySgr(attr, value);
-    }
-    const std::uint8_t b = *q++;
-    if (b == ';') {
-      ++count;
-    } else if (b == kSelectGraphicRendition && marker == 0) {
-      attr_ = attr;
-      return q;
-    } else if (b >= 0x40 && b <= 0x7E) {
-      param_count_ = std::min(count, kMaxParams - 1);
-      private_marker_ = marker;
-      Dispatch(screen, b, sink);
-      return q;
-    } else {
-      return nullptr;
+// The bytes of a sequence the write cut off, or one with a quote or broken
+// off, one at a time as the scanner reads them, up to its end.
+const std::uint8_t* AnsiDriver::ByteAtATime(Screen& screen, const std::uint8_t* p, const std::uint8_t* end,
+                                            DriverSink& sink) {
+  while (p < end && !scanner_.in_text()) {
+    const std::uint8_t b = *p++;
+    switch (scanner_.Read(b)) {
+      case SequenceScanner::Step::kText:
+        // Ordinary output, the ground's to read.
+        --p;
+        params_ = {};
+        break;
+      case SequenceScanner::Step::kEscape: break;
+      case SequenceScanner::Step::kOpen: params_ = {}; break;
+      case SequenceScanner::Step::kDigit: params_.Digit(b); break;
+      case SequenceScanner::Step::kSeparator: params_.Separator(); break;
+      case SequenceScanner::Step::kMarker: params_.Marker(b); break;
+      case SequenceScanner::Step::kIntermediate: params_.Intermediate(); break;
+      case SequenceScanner::Step::kQuote: params_.Quote(); break;
+      case SequenceScanner::Step::kFinal: {
+        params_.Finish();
+        const SequenceParameters params = params_;
+        params_ = {};
+        const Pen pen = Dispatch(screen, {screen.column, screen.row, attr_}, b, params, sink);
+        screen.column = pen.col;
+        screen.row = pen.row;
+        attr_ = static_cast<std::uint8_t>(pen.attr);
+        break;
+      }
+      case SequenceScanner::Step::kDropped: params_ = {}; break;
     }
   }
+  return p;
 }
 
 void AnsiDriver::Feed(Screen& screen, std::span<const std::uint8_t> bytes, DriverSink& sink) {
   const std::uint8_t* p = bytes.data();
   const std::uint8_t* const end = p + bytes.size();
-  while (p < end) {
-    if (state_ == State::kGround) {
-      p = Ground(screen, p, end);
-      if (p == end) break;
-      const std::uint8_t b = *p++;
-      if (b != kEsc) {
-        Control(screen, b, sink);
-      } else if (const std::uint8_t* after = WholeSequence(screen, p, end, sink)) {
-        p = after;
-      } else {
-        state_ = State::kEscape;
-      }
-      continue;
-    }
-    const std::uint8_t b = *p++;
-    switch (state_) {
-      case State::kGround: break;
-      case State::kEscape:
-        if (b == '[') {
-          ResetSequence();
-          state_ = State::kCsi;
-        } else if (b != kEsc) {
-          // A lone ESC is dropped; what follows it is ordinary output.
-          state_ = State::kGround;
-          --p;
-        }
-        break;
-      case State::kCsi:
-        if (b >= '0' && b <= '9') {
-          // Parameter digits, the bulk of a colour sequence, stay inline.
-          if (param_count_ < kMaxParams) {
-            params_[param_count_] = std::min(params_[param_count_] * 10 + (b - '0'), kMaxParamValue);
-          }
-          param_started_ = true;
-          break;
-        }
-        CsiByte(screen, b, sink);
-        if (state_ == State::kGround && (b < 0x20 || b >= 0x7F) && b != kEsc) {
-          // A control or a high byte inside a sequence ends the sequence and is
-          // handled as ordinary output, so no text is lost.
-          --p;
-        }
-        break;
-      case State::kQuoted:
-        if (b == '"') {
-          state_ = State::kCsi;
-        } else if (++quoted_bytes_ > kMaxQuotedBytes) {
-          state_ = State::kGround;
-        }
-        break;
-    }
-  }
+  while (p < end) p = scanner_.in_text() ? Ground(screen, p, end, sink) : ByteAtATime(screen, p, end, sink);
   PutRowsInPlace(screen);
 }
 
-// Every byte of a sequence but its digits, which Feed accumulates itself.
-void AnsiDriver::CsiByte(Screen& screen, std::uint8_t b, DriverSink& sink) {
-  if (b == ';') {
-    if (param_count_ < kMaxParams && ++param_count_ < kMaxParams) params_[param_count_] = 0;
-    param_started_ = true;
-  } else if (b >= 0x3A && b <= 0x3F) {
-    // '=' and '?' lead the mode sequences; any other such byte, or one in the
-    // wrong place, makes a sequence the driver does not know.
-    const bool leading = !param_started_ && private_marker_ == 0;
-    private_marker_ = leading && (b == '=' || b == '?') ? b : kUnknownSequence;
-  } else if (b == '"') {
-    // Key reassignment carries strings in quotes: ESC[0;68;"dir";13p.
-    quoted_bytes_ = 0;
-    param_started_ = true;
-    state_ = State::kQuoted;
-  } else if (b == kEsc) {
-    state_ = State::kEscape;
-  } else if (b >= 0x40 && b <= 0x7E) {
-    Dispatch(screen, b, sink);
-    state_ = State::kGround;
-  } else if (b >= 0x20 && b <= 0x2F) {
-    // Intermediate bytes make a sequence the driver does not know.
-    private_marker_ = kUnknownSequence;
-  } else {
-    state_ = State::kGround;
-  }
-}
-
-void AnsiDriver::Dispatch(Screen& screen, std::uint8_t final_byte, DriverSink& sink) {
-  if (private_marker_ == '=' || private_marker_ == '?') {
+AnsiDriver::Pen AnsiDriver::Dispatch(Screen& screen, Pen pen, std::uint8_t final_byte, const SequenceParameters& params,
+                                     DriverSink& sink) {
+  if (params.marker == kModeMarker || params.marker == kPrivateModeMarker) {
     // Set and reset mode: only line wrap (7) is kept; the video mode numbers
     // would change the adapter's mode, which this screen never does.
-    if ((final_byte == kSetMode || final_byte == kResetMode) && Param(0, 0) == kLineWrapMode) {
+    if ((final_byte == kSetMode || final_byte == kResetMode) && params.Value(0, 0) == kLineWrapMode) {
       wrap_ = final_byte == kSetMode;
     }
-    return;
+    return pen;
   }
-  if (private_marker_ != 0) return;
+  if (params.marker != 0) return pen;
+  const auto move_to = [&pen](int col, int row) {
+    pen.col = OnScreenColumn(col);
+    pen.row = OnScreenRow(row);
+  };
   switch (final_byte) {
+    case kSelectGraphicRendition: pen.attr = SelectGraphicRendition(static_cast<std::uint8_t>(pen.attr), params); break;
     case kCursorPosition:
-    case kHorizontalVerticalPosition: MoveTo(screen, Param(1, 1) - 1, Param(0, 1) - 1); break;
-    case kCursorUp: MoveTo(screen, screen.column, screen.row - Param(0, 1)); break;
-    case kCursorDown: MoveTo(screen, screen.column, screen.row + Param(0, 1)); break;
-    case kCursorForward: MoveTo(screen, screen.column + Param(0, 1), screen.row); break;
-    case kCursorBackward: MoveTo(screen, screen.column - Param(0, 1), screen.row); break;
+    case kHorizontalVerticalPosition: move_to(params.Value(1, 1) - 1, params.Value(0, 1) - 1); break;
+    case kCursorUp: move_to(pen.col, pen.row - params.Value(0, 1)); break;
+    case kCursorDown: move_to(pen.col, pen.row + params.Value(0, 1)); break;
+    case kCursorForward: move_to(pen.col + params.Value(0, 1), pen.row); break;
+    case kCursorBackward: move_to(pen.col - params.Value(0, 1), pen.row); break;
     case kEraseDisplay:
       // Every row is blank alike: wherever each lies now, that is its place.
       top_ = 0;
+      attr_ = static_cast<std::uint8_t>(pen.attr);
       ClearAll(screen);
+      pen.col = 0;
+      pen.row = 0;
       ++screen.clears;
       break;
     case kEraseLine:
-      FillCells(RowCells(screen, screen.row) + screen.column, kColumns - screen.column, Cell{' ', attr_});
-      screen.drawn.SetRun(PlaceOf(screen.row), screen.column, kColumns);
+      FillCells(RowCells(screen, pen.row) + pen.col, kColumns - pen.col,
+                Cell{' ', static_cast<std::uint8_t>(pen.attr)});
+      screen.drawn.SetRun(PlaceOf(pen.row), pen.col, kColumns);
       break;
     case kSaveCursor:
-      saved_column_ = screen.column;
-      saved_row_ = screen.row;
+      saved_column_ = pen.col;
+      saved_row_ = pen.row;
       break;
     case kRestoreCursor:
-      screen.column = saved_column_;
-      screen.row = saved_row_;
+      pen.col = saved_column_;
+      pen.row = saved_row_;
       break;
-    case kSelectGraphicRendition: SelectGraphicRendition(); break;
     case kDeviceStatusReport:
-      if (Param(0, 0) == kReportCursorPosition) {
+      if (params.Value(0, 0) == kReportCursorPosition) {
         char report[32];
-        std::snprintf(report, sizeof report, "\x1b[%02d;%02dR\r", screen.row + 1, screen.column + 1);
+        std::snprintf(report, sizeof report, "\x1b[%02d;%02dR\r", pen.row + 1, pen.col + 1);
         PutRowsInPlace(screen);
         sink.Reply(report);
       }
@@ -573,19 +542,11 @@ void AnsiDriver::Dispatch(Screen& screen, std::uint8_t final_byte, DriverSink& s
       // Key reassignment (ESC[...p) and everything else: consumed, no effect.
       break;
   }
+  return pen;
 }
 
 void AnsiDriver::SelectRendition(std::span<const int> parameters) {
-  std::uint8_t attr = attr_;
-  for (const int parameter : parameters) attr = ApplySgr(attr, parameter);
-  attr_ = attr;
-}
-
-void AnsiDriver::SelectGraphicRendition() {
-  const int count = std::min(param_count_ + 1, kMaxParams);
-  std::uint8_t attr = attr_;
-  for (int i = 0; i < count; ++i) attr = ApplySgr(attr, params_[i]);
-  attr_ = attr;
+  for (const int parameter : parameters) attr_ = ApplySgr(attr_, parameter);
 }
 
 }  // namespace talovex

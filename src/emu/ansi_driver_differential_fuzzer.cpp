@@ -41,6 +41,7 @@ void Compare(const Run& whole, const Run& pieces) {
   Check(whole.driver.attribute() == pieces.driver.attribute(), "the attribute");
   Check(whole.driver.wrap() == pieces.driver.wrap(), "line wrap");
   Check(whole.driver.at_ground() == pieces.driver.at_ground(), "the sequence being read");
+  Check(whole.driver == pieces.driver, "all the driver holds");
 }
 
 // What neither run has shown yet: the saved cursor, and where a sequence

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,12 +42,58 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
+// Everything two runs leave that anyone can see, and all the drivers hold.
+void ExpectSameRuns(const Pushed& expected, const Pushed& run, const std::string& how) {
+  EXPECT_EQ(run.screen.cells, expected.screen.cells) << how;
+  EXPECT_TRUE(run.screen.drawn == expected.screen.drawn) << how << ": the drawn cells";
+  EXPECT_EQ(run.screen.column, expected.screen.column) << how;
+  EXPECT_EQ(run.screen.row, expected.screen.row) << how;
+  EXPECT_EQ(run.screen.scrolls, expected.screen.scrolls) << how;
+  EXPECT_EQ(run.screen.clears, expected.screen.clears) << how;
+  EXPECT_EQ(run.sink.replies, expected.sink.replies) << how;
+  EXPECT_EQ(run.sink.bells, expected.sink.bells) << how;
+  EXPECT_TRUE(run.driver == expected.driver) << how << ": the drivers";
+}
+
+// Bytes that change nothing (a sequence nobody knows), long enough that
+// whatever comes before them lies whole in the write with room after it,
+// as a sequence of art does.
+const std::string kNothingAfter = "\x1b[0;0;0;0;0;0;0;0;0;0;0;0;0;0;0z";
+
+// The bytes written whole, one at a time, and cut in two at every place, and
+// with more bytes after them in the same write: each must leave what the
+// one write leaves. The runs of glyphs and the sequences read whole in a
+// write are held to the bytes read one by one this way.
+void ExpectSameHoweverCut(const std::string& bytes) {
+  const std::string shown = test::Visible(bytes);
+  Pushed whole;
+  whole.Push(bytes);
+  Pushed bytewise;
+  for (const char ch : bytes) bytewise.Push(std::string_view(&ch, 1));
+  ExpectSameRuns(whole, bytewise, "a byte at a time: " + shown);
+  for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+    Pushed halves;
+    halves.Push(std::string_view(bytes).substr(0, cut));
+    halves.Push(std::string_view(bytes).substr(cut));
+    ExpectSameRuns(whole, halves, "cut at " + std::to_string(cut) + ": " + shown);
+  }
+  // With room after each sequence, twice over in one write: what the first
+  // time leaves remembered is used the second.
+  const std::string twice = bytes + kNothingAfter + bytes + kNothingAfter;
+  Pushed again;
+  again.Push(twice);
+  Pushed again_bytewise;
+  for (const char ch : twice) again_bytewise.Push(std::string_view(&ch, 1));
+  ExpectSameRuns(again_bytewise, again, "twice in one write, with room: " + shown);
+}
+
 class DriverTable : public ::testing::TestWithParam<Case> {};
 
 TEST_P(DriverTable, CursorTextAndAttribute) {
   const Case& c = GetParam();
   Pushed run;
   run.Push(c.bytes);
+  ExpectSameHoweverCut(c.bytes);
   EXPECT_EQ(run.screen.column + 1, c.column) << test::Visible(c.bytes);
   EXPECT_EQ(run.screen.row + 1, c.row) << test::Visible(c.bytes);
   if (!c.text.empty()) {
@@ -347,18 +394,19 @@ TEST(AnsiDriver, BellReachesSink) {
 }
 
 TEST(AnsiDriver, SequenceSplitAcrossWrites) {
-  const std::string whole = "\x1b[1;33;44mAB\x1b[12;40HC\x1b[0;59;\"dir\";13pD\x1b[6n";
-  Pushed reference;
-  reference.Push(whole);
-  for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
-    Pushed split;
-    split.Push(whole.substr(0, cut));
-    split.Push(whole.substr(cut));
-    EXPECT_EQ(split.screen.cells, reference.screen.cells) << "cut at " << cut;
-    EXPECT_EQ(split.screen.column, reference.screen.column) << "cut at " << cut;
-    EXPECT_EQ(split.screen.row, reference.screen.row) << "cut at " << cut;
-    EXPECT_EQ(split.sink.replies, reference.sink.replies) << "cut at " << cut;
+  ExpectSameHoweverCut("\x1b[1;33;44mAB\x1b[12;40HC\x1b[0;59;\"dir\";13pD\x1b[6n");
+}
+
+// The differential fuzz target's seeds, each as its own bytes.
+TEST(AnsiDriver, DifferentialSeedsAgreeHoweverCut) {
+  const std::filesystem::path seeds = std::filesystem::path(TALOVEX_SOURCE_DIR) / "fuzz/seeds/ansi_driver_differential";
+  int read = 0;
+  for (const auto& seed : std::filesystem::directory_iterator(seeds)) {
+    SCOPED_TRACE(seed.path().filename().string());
+    ExpectSameHoweverCut(test::ReadFile(seed.path()));
+    ++read;
   }
+  EXPECT_GT(read, 0) << seeds;
 }
 
 TEST(AnsiDriver, ScrollBlanksNewRowInCurrentAttributeAndMovesRows) {
@@ -380,8 +428,19 @@ TEST(AnsiDriver, ScrolledRowsTakeTheirDrawnCellsAlong) {
   EXPECT_TRUE(run.screen.drawn.test(23 * 80) && run.screen.drawn.test(24 * 80 + 79));
 }
 
-// A write read at once (runs of glyphs, whole sequences, rows scrolled in
-// place) leaves what the same bytes written one at a time leave.
+// Colour sequences, each after each of them: those that keep some bits of
+// the attribute before them, those that move bits, and those that reset.
+std::string EveryColourAfterEvery() {
+  const std::string colours[] = {"1", "4", "5;46", "7", "8", "0;7", "7;0;5", "1;8", "37;40", "0;1;33;44", ""};
+  std::string bytes;
+  for (const std::string& before : colours) {
+    for (const std::string& after : colours) bytes += "\x1b[" + before + "mX\x1b[" + after + "mY";
+  }
+  return bytes;
+}
+
+// Long writes: rows scrolled in place, runs of glyphs across rows, and colours
+// remembered.
 TEST(AnsiDriver, OneWriteAndByteByByteAgree) {
   std::string long_text;
   for (int line = 0; line < 40; ++line) {
@@ -391,19 +450,9 @@ TEST(AnsiDriver, OneWriteAndByteByByteAgree) {
       long_text + "\x1b[12;70H\x1b[44m\x1b[Kwraps past the edge\x1b[6n\a",
       "\x1b[25;1H" + std::string(80 * 30 + 7, '#') + "\x1b[s\n\n\x1b[u\x1b[6n",
       "\x1b[=7l" + std::string(100, 'x') + "\x1b[?7h\x03\x00\x1b\x04" + std::string(90, 'y'),
+      EveryColourAfterEvery(),
   };
-  for (const std::string& bytes : cases) {
-    Pushed whole;
-    whole.Push(bytes);
-    Pushed bytewise;
-    for (const char ch : bytes) bytewise.Push(std::string_view(&ch, 1));
-    EXPECT_EQ(whole.screen.cells, bytewise.screen.cells) << test::Visible(bytes);
-    EXPECT_TRUE(whole.screen.drawn == bytewise.screen.drawn) << test::Visible(bytes);
-    EXPECT_EQ(whole.screen.column, bytewise.screen.column) << test::Visible(bytes);
-    EXPECT_EQ(whole.screen.row, bytewise.screen.row) << test::Visible(bytes);
-    EXPECT_EQ(whole.sink.replies, bytewise.sink.replies) << test::Visible(bytes);
-    EXPECT_EQ(whole.driver.attribute(), bytewise.driver.attribute()) << test::Visible(bytes);
-  }
+  for (const std::string& bytes : cases) ExpectSameHoweverCut(bytes);
 }
 
 TEST(AnsiDriver, UnclosedQuoteEndsAfterLimit) {

@@ -39,7 +39,12 @@ INSTANTIATE_TEST_SUITE_P(
         // A key reassignment's quoted string is part of its sequence.
         Utf8Case{"QuotedSequence", "\x1b[0;68;\"\xDB\";13p\xDB", "\x1b[0;68;\"\xDB\";13p\u2588"},
         // A byte that cannot be in a sequence ends it, and is a character.
-        Utf8Case{"BrokenSequence", "\x1b[1;\xDBX", "\x1b[1;\u2588X"}, Utf8Case{"LoneEscape", "\x1bX", "\x1bX"}),
+        Utf8Case{"BrokenSequence", "\x1b[1;\xDBX", "\x1b[1;\u2588X"}, Utf8Case{"LoneEscape", "\x1bX", "\x1bX"},
+        // An unclosed quote ends its sequence where the console ends it: the
+        // byte past the limit is the sequence's last, and text follows.
+        Utf8Case{"UnclosedQuoteEndsAsOnTheConsole",
+                 "\x1b[\"" + std::string(SequenceScanner::kMaxQuotedBytes, '\xDB') + "X\xDB",
+                 "\x1b[\"" + std::string(SequenceScanner::kMaxQuotedBytes, '\xDB') + "X\u2588"}),
     [](const auto& param_info) { return param_info.param.name; });
 
 }  // namespace
