@@ -258,6 +258,33 @@ void ExpectPinned(std::string_view run, const Pins& actual, const Goldens* golde
   ExpectAsPinned(run, actual);
 }
 
+// A changed output is named by the place a reviewer looks for in the golden
+// text: the page or screen and the row, and a colour line by its row.
+TEST(Pins, FirstDifferenceNamesItsPageAndRow) {
+  const std::string pinned =
+      "page 1, of MAIN10.ANS\n 1 |a|\n 2 |b|\n    2-80 white on black\n"
+      "page 2, of MAIN10.ANS\n 9 |c|\n10 |d|\n14 |e|\n    1-80 red on black\n";
+  struct Change {
+    std::string from, to;
+    std::string place;
+  };
+  const std::vector<Change> changes = {
+      {.from = " 2 |b|", .to = " 2 |B|", .place = "page 1, row 2:"},
+      {.from = "10 |d|", .to = "10 |D|", .place = "page 2, row 10:"},
+      {.from = "14 |e|", .to = "14 |E|", .place = "page 2, row 14:"},
+      {.from = "    2-80 white on black", .to = "    2-80 grey on black", .place = "page 1, row 2, its colours:"},
+      {.from = "    1-80 red on black", .to = "    1-80 blue on black", .place = "page 2, row 14, its colours:"},
+  };
+  for (const Change& change : changes) {
+    std::string now = pinned;
+    now.replace(now.find(change.from), change.from.size(), change.to);
+    EXPECT_TRUE(FirstDifference(pinned, now).starts_with(change.place))
+        << change.from << " -> " << FirstDifference(pinned, now);
+  }
+  EXPECT_EQ(FirstDifference(pinned, pinned), "nowhere");
+  EXPECT_TRUE(FirstDifference(pinned, pinned + "page 3\n").starts_with("page 2, row 14:"));
+}
+
 TEST(Pins, AutomaticRunOnTheDemoBoard) {
   // Seed 3 draws all three random styles among the ten kinds.
   test::ProgramBench bench({}, {"/r"}, 3);
