@@ -245,6 +245,30 @@ TEST_F(DisplayDirectory, SyncOfTheCommitsNeedsTheirDirectory) {
   }
 }
 
+// Files committed into one folder are made to last before the next folder's:
+// the earlier folder is synced when the commits go on in another, not lost.
+TEST_F(DisplayDirectory, AFolderChangeSyncsTheEarlierFolder) {
+  const fs::path other = dir / "OTHER";
+  fs::create_directories(other);
+  DisplayFile file;
+  file.Create(display / "MAIN10.ANS");
+  file.Commit();
+  // The earlier folder's sync is the first thing the next commit needs: with
+  // the folder gone it cannot be made, and the run stops before the file
+  // in the other folder replaces anything.
+  fs::rename(display, dir / "moved");
+  file.Create(other / "MAIN20.ANS");
+  file.Write(Piece(1));
+  try {
+    file.Commit();
+    FAIL() << "the earlier folder was not synced";
+  } catch (const ProgramStop& stop) {
+    EXPECT_EQ(stop.message(),
+              "cannot sync the directory " + display.string() + ": No such file or directory (error 2)");
+  }
+  EXPECT_FALSE(fs::exists(other / "MAIN20.ANS"));
+}
+
 TEST(DisplayFile, MissingDirectoryIsTheIoErrorStopNamingTheFile) {
   test::TempDir dir;
   DisplayFile file;
