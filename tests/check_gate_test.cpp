@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -144,6 +145,20 @@ TEST_F(CheckGate, ADisplayFolderTheUserCannotWriteIsAnError) {
             "65534) stops at the first display file, and no menu is built; run the check and talovex /r as the "
             "folder's owner, root, or give it to nobody (chown nobody bbs/DISPLAY)\n");
   EXPECT_EQ(Preview({"--check"}).exit_code, 0) << "the folder's owner may write it";
+
+  // And talovex /r, run by that user, says the same of the folder.
+  std::string talovex = test::TalovexBinary();
+  if (as_nobody({"/usr/bin/test", "-x", talovex}).exit_code != 0) {
+    fs::copy_file(talovex, dir / "talovex");
+    talovex = (dir / "talovex").string();
+  }
+  const test::ProcessResult run = as_nobody({talovex, "/r"});
+  EXPECT_EQ(run.exit_code, EACCES);
+  EXPECT_EQ(run.err,
+            "talovex: cannot create ./bbs/DISPLAY/MAIN10.ANS: Permission denied: the user nobody (uid 65534) may "
+            "not write into the folder ./bbs/DISPLAY, which belongs to root; run talovex as root, or give the folder "
+            "to nobody (chown nobody ./bbs/DISPLAY) (error 13)\n");
+  EXPECT_FALSE(Built());
 }
 
 // The README's configuration filled as a sysop fills it, with the Sysop

@@ -1,7 +1,9 @@
 #include "dos/display_file.hpp"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "base/exit_guard.hpp"
+#include "base/printable.hpp"
 #include "base/stop.hpp"
 #include "base/write_all.hpp"
 #include "dos/dos_path.hpp"
@@ -254,6 +257,29 @@ DisplayFile::~DisplayFile() {
   // A run that stops early keeps the renames it made over a power loss as
   // well. The stop already has its line: a failure here adds none.
   if (!unconfirmed_.empty()) SyncDirectoryError(unconfirmed_);
+}
+
+namespace {
+
+// A user by name where the system knows one, else by number.
+std::string UserName(uid_t uid) {
+  if (const struct passwd* user = ::getpwuid(uid); user != nullptr && user->pw_name != nullptr) return user->pw_name;
+  return std::to_string(uid);
+}
+
+}  // namespace
+
+std::optional<std::string> FolderWriteRefusal(const std::filesystem::path& folder) {
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 || errno != EACCES) return std::nullopt;
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) return std::nullopt;
+  const uid_t uid = ::geteuid();
+  const std::string user = UserName(uid);
+  const std::string owner = UserName(info.st_uid);
+  const std::string name = Printable(folder.string());
+  return "the user " + Printable(user) + " (uid " + std::to_string(uid) + ") may not write into the folder " + name +
+         ", which belongs to " + Printable(owner) + "; run talovex as " + Printable(owner) +
+         ", or give the folder to " + Printable(user) + " (chown " + Printable(user) + " " + name + ")";
 }
 
 void DisplayFile::Create(const std::filesystem::path& path, DosNames* names) {

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,12 @@
 #include "dos/dos_path.hpp"
 
 namespace talovex {
+
+// Why the user running may not write display files into `folder`, in the
+// sysop's words ("the user bbs (uid 1000) may not write into the folder ...,
+// which belongs to root; ..."), or nothing when they may, or when the reason
+// is another the create will name itself.
+std::optional<std::string> FolderWriteRefusal(const std::filesystem::path& folder);
 
 class DisplayFile {
  public:

@@ -320,7 +320,13 @@ class MenuComposer {
   std::filesystem::path StopUnlessFolderIsThere(const std::filesystem::path& display_path) {
     std::filesystem::path folder = names_.FindExisting(display_path.parent_path());
     std::error_code error;
-    if (std::filesystem::exists(std::filesystem::symlink_status(folder, error))) return folder;
+    if (std::filesystem::exists(std::filesystem::symlink_status(folder, error))) {
+      // A folder the user may not write stops the run at its first file as
+      // the create would, with who may and what to do.
+      if (const std::optional<std::string> refusal = FolderWriteRefusal(folder))
+        IoErrorStop("create", (folder / display_path.filename()).string(), EACCES, "Permission denied: " + *refusal);
+      return folder;
+    }
     // Named under the folder as it is spelt, so the two paths read alike.
     IoErrorStop(
         "create", (folder / display_path.filename()).string(), ENOENT,
