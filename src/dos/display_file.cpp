@@ -270,9 +270,9 @@ std::string UserName(uid_t uid) {
 }  // namespace
 
 std::optional<std::string> FolderWriteRefusal(const std::filesystem::path& folder) {
-  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 || errno != EACCES) return std::nullopt;
   struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0) return std::nullopt;
+  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 || errno != EACCES) return std::nullopt;
   const uid_t uid = ::geteuid();
   const std::string user = UserName(uid);
   const std::string owner = UserName(info.st_uid);
