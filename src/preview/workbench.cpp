@@ -15,6 +15,7 @@
 #include <functional>
 #include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -348,16 +349,20 @@ void RunWorkbench(const fs::path& talovex, std::optional<ServeOptions> serve,
   };
   if (!serve) rebuild();
   // The builds on a thread of their own, the calls and the browser on this one.
-  std::thread([rebuild] {
-    try {
-      rebuild();
-    } catch (const ProgramStop& stop) {
-      const std::string line = "talovex-preview: " + stop.message() + "\n";
-      [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
-      exit_guard::RemovePendingFiles();
-      std::_Exit(stop.exit_code());
-    }
-  }).detach();
+  try {
+    std::thread([rebuild] {
+      try {
+        rebuild();
+      } catch (const ProgramStop& stop) {
+        const std::string line = "talovex-preview: " + stop.message() + "\n";
+        [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+        exit_guard::RemovePendingFiles();
+        std::_Exit(stop.exit_code());
+      }
+    }).detach();
+  } catch (const std::system_error& error) {
+    IoErrorStop("start", "the workbench's build thread", error.code().value());
+  }
   serve->web_root = scratch.gallery;
   serve->builds = &builds;
   // The files of the first build; each page is read anew when a caller
