@@ -328,9 +328,6 @@ class FailingCalls : public ::testing::TestWithParam<std::tuple<Program, CallKin
 
 TEST_P(FailingCalls, EndWholeOrStopWithOneLine) {
   const CallKind& kind = std::get<1>(GetParam());
-  if (program().stop_exit_code == kPreviewProblems && std::strcmp(kind.point, "libc/mm/malloc") == 0)
-    GTEST_SKIP() << "the preview dies of std::terminate when memory runs out in its command line or its "
-                    "listing of a folder (a bad_alloc in a noexcept call); not swept until that is mended";
   // Whole runs first: the files written, then, over their old bytes, how
   // many calls of the kind a run makes and its renames.
   std::set<fs::path> targets;

@@ -1,9 +1,11 @@
 #include "base/exit_guard.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -31,6 +33,8 @@ Slot slots[kMaxPendingFiles];
 std::atomic<int> changing{0};
 std::atomic<bool> ending{false};
 std::atomic<RestoreFunction> restore_terminal{nullptr};
+
+Slot scratch;
 
 constexpr int kTriesForAName = 100;
 constexpr int kRandomLetters = 6;
@@ -101,6 +105,61 @@ int TakeFreeSlot() {
   return -1;
 }
 
+// The scratch folder's depth is the workbench's board and gallery (a few
+// folders down); past this, what is left stays.
+constexpr int kDeepestFolder = 16;
+// A folder is emptied again while something still adds to it (a builder
+// that has not yet ended), at most this many times.
+constexpr int kEmptyingPasses = 64;
+constexpr unsigned kListingBytes = 2048;
+
+bool IsDotOrDotDot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+void RemoveTree(int parent, const char* name, int depth) noexcept;
+
+// Removes what the open folder holds; false when it held nothing more.
+bool RemoveEntries(int folder, int depth) noexcept {
+  bool found = false;
+  ::lseek(folder, 0, SEEK_SET);
+  // getdents64, not readdir: opendir allocates, which a handler may not.
+  alignas(dirent64) char listing[kListingBytes];
+  for (ssize_t length; (length = ::getdents64(folder, listing, sizeof listing)) > 0;) {
+    for (ssize_t at = 0; at < length;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(listing + at);
+      at += entry->d_reclen;
+      if (IsDotOrDotDot(entry->d_name)) continue;
+      found = true;
+      RemoveTree(folder, entry->d_name, depth);
+    }
+  }
+  return found;
+}
+
+// A link or a file is unlinked; a folder is emptied first, opened without
+// following a link, so nothing outside the tree is ever touched.
+void RemoveTree(int parent, const char* name, int depth) noexcept {
+  if (::unlinkat(parent, name, 0) == 0 || (errno != EISDIR && errno != EPERM) || depth <= 0) return;
+  const int folder = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder < 0) return;
+  for (int pass = 0; pass < kEmptyingPasses; ++pass) {
+    if (!RemoveEntries(folder, depth - 1)) break;
+  }
+  ::close(folder);
+  ::unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+void RemoveScratchFolder() noexcept {
+  if (scratch.state.load() != kPending) return;
+  for (int pass = 0; pass < kEmptyingPasses; ++pass) {
+    RemoveTree(AT_FDCWD, scratch.path, kDeepestFolder);
+    struct stat left;
+    if (::lstat(scratch.path, &left) != 0) break;
+  }
+  scratch.state.store(kFree);
+}
+
 bool Pending(int slot) {
   return slot >= 0 && static_cast<std::size_t>(slot) < kMaxPendingFiles && slots[slot].state.load() == kPending;
 }
@@ -156,6 +215,35 @@ void RemovePendingFile(int slot) noexcept {
   slots[slot].state.store(kFree);
 }
 
+bool CreateScratchFolder(char* path) {
+  const std::size_t length = std::strlen(path);
+  if (length >= kMaxPendingPath) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  const Change change;
+  int expected = kFree;
+  if (!scratch.state.compare_exchange_strong(expected, kTaken)) {
+    errno = EEXIST;
+    return false;
+  }
+  std::memcpy(scratch.path, path, length + 1);
+  if (::mkdtemp(scratch.path) == nullptr) {
+    const int error = errno;
+    scratch.state.store(kFree);
+    errno = error;
+    return false;
+  }
+  std::memcpy(path, scratch.path, length + 1);
+  scratch.state.store(kPending);
+  return true;
+}
+
+bool MakeFolder(const char* path) {
+  const Change change;
+  return ::mkdir(path, 0755) == 0;
+}
+
 void RemovePendingFiles() noexcept {
   ending.store(true);
   // Only other threads can be inside a change: this one has the outside
@@ -167,6 +255,7 @@ void RemovePendingFiles() noexcept {
     ::unlink(slot.path);
     slot.state.store(kFree);
   }
+  RemoveScratchFolder();
 }
 
 std::size_t PendingFileCount() noexcept {

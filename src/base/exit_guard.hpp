@@ -1,6 +1,7 @@
 // What must be undone however the process ends, a signal from outside
 // included: the temporary files being written are removed (the files they
-// were to replace stay as they were) and the terminal is given back. A signal
+// were to replace stay as they were), so is the scratch folder, and the
+// terminal is given back. A signal
 // handler can reach only globals, so this is the one piece of process-wide
 // state.
 //
@@ -40,7 +41,20 @@ bool RenamePendingFile(int slot, const char* target);
 // Removes the pending file and leaves the registry, in one step.
 void RemovePendingFile(int slot) noexcept;
 
-// Removes every pending file, for the way out: safe inside a signal handler.
+// The process's one scratch folder (the workbench's copy of a board): made
+// by mkdtemp from `path` (a template ending in six X, at most kMaxPendingPath
+// bytes with its NUL, the name written back into it) and entered in the
+// registry in one step that no signal parts. False with errno set on failure
+// (EEXIST when there is one already). RemovePendingFiles removes it with all
+// it holds.
+bool CreateScratchFolder(char* path);
+// Makes a folder (mode 0755 less the umask) as one change to the registry, so
+// none is made once a handler is ending the process: nothing is made again
+// inside the scratch folder it removes. False with errno set on failure.
+bool MakeFolder(const char* path);
+
+// Removes every pending file and the scratch folder with all it holds (links
+// removed, never followed), for the way out: safe inside a signal handler.
 // Once it has run, further changes to the registry wait for the process to
 // end, so it is only for a process that is ending.
 void RemovePendingFiles() noexcept;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "base/exit_guard.hpp"
 #include "base/foreign_links.hpp"
 #include "base/stop.hpp"
 #include "base/temporary_file.hpp"
@@ -97,12 +98,32 @@ void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes) {
   file.Commit();
 }
 
+namespace {
+
+// Each missing folder, from the top down, is made as one change to the exit
+// guard's registry: once a handler is ending the process none is made, so
+// none comes back inside a scratch folder it removes. A failure is named by
+// the directory asked for.
+void MakeFolders(const std::filesystem::path& dir, const std::filesystem::path& asked) {
+  struct stat existing;
+  if (::stat(dir.c_str(), &existing) == 0) {
+    if (!S_ISDIR(existing.st_mode)) IoErrorStop("create the directory", asked.string(), ENOTDIR);
+    return;
+  }
+  if (errno != ENOENT) IoErrorStop("create the directory", asked.string(), errno);
+  if (dir.has_parent_path()) MakeFolders(dir.parent_path(), asked);
+  if (!exit_guard::MakeFolder(dir.c_str()) && errno != EEXIST)
+    IoErrorStop("create the directory", asked.string(), errno);
+  // A name there already (a link to nowhere, say) must be a folder now.
+  if (::stat(dir.c_str(), &existing) != 0 || !S_ISDIR(existing.st_mode))
+    IoErrorStop("create the directory", asked.string(), ENOTDIR);
+}
+
+}  // namespace
+
 void MakeOutputDirectory(const std::filesystem::path& dir) {
   RefuseForeignLinks(dir);
-  std::error_code error;
-  std::filesystem::create_directories(dir, error);
-  if (error) IoErrorStop("create the directory", dir.string(), error.value());
-  if (!std::filesystem::is_directory(dir, error)) IoErrorStop("create the directory", dir.string(), ENOTDIR);
+  MakeFolders(dir, dir);
 }
 
 }  // namespace talovex

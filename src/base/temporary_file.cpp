@@ -18,13 +18,17 @@ constexpr std::size_t kTemporaryAddition = 8;
 
 // A leading dot and a random ending: no display file is ever named so, and a
 // directory listing of display files passes it by.
+// Made as a string: a std::filesystem::path whose replace_filename meets an
+// allocation that fails is left broken (libstdc++ 12), and freeing it then
+// crashes where the out-of-memory stop was to come.
 std::string TemporaryPrefix(const std::filesystem::path& final_path) {
-  std::filesystem::path prefix = final_path;
-  std::string name = ".";
-  name.append(final_path.filename().native(), 0, TemporaryFile::kLongestName - kTemporaryAddition);
-  name.push_back('.');
-  prefix.replace_filename(name);
-  return prefix.native();
+  const std::string& whole = final_path.native();
+  const std::size_t name_at = whole.rfind('/') + 1;  // 0 for a name without a folder
+  std::string prefix = whole.substr(0, name_at);
+  prefix.push_back('.');
+  prefix.append(whole, name_at, TemporaryFile::kLongestName - kTemporaryAddition);
+  prefix.push_back('.');
+  return prefix;
 }
 
 bool IsLetterOrDigit(char ch) {

@@ -1,5 +1,6 @@
 #include "pages/page_files.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "emu/cp437.hpp"
 #include "host/terminal_renderer.hpp"
 #include "pages/display_pages.hpp"
+#include "pages/folder_listing.hpp"
 #include "pages/messages.hpp"
 #include "pages/names.hpp"
 
@@ -124,11 +126,23 @@ void PrintPaintedPages(const std::vector<PaintedFile>& files, int fd) {
 
 namespace {
 
-std::vector<std::filesystem::path> AnsFilesIn(const std::filesystem::path& dir, std::error_code& error) {
+// A link is followed, as for a file named on the command line; a name that
+// is gone by now (or a dangling link) is no file, and one that cannot be
+// looked at is kept, so that the reading names it.
+bool MayBeDisplayFile(const std::filesystem::path& path) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return errno != ENOENT;
+  return S_ISREG(status.st_mode);
+}
+
+std::vector<std::filesystem::path> AnsFilesIn(const std::filesystem::path& dir, int& error) {
+  const FolderListing listing = ListFolder(dir);
+  error = listing.error;
   std::vector<std::filesystem::path> files;
-  for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
-    if (it->is_regular_file(error) && EndsWithIgnoringCase(it->path().filename().string(), ".ANS"))
-      files.push_back(it->path());
+  for (const std::string& name : listing.names) {
+    if (!EndsWithIgnoringCase(name, ".ANS")) continue;
+    std::filesystem::path path = dir / name;
+    if (MayBeDisplayFile(path)) files.push_back(std::move(path));
   }
   std::ranges::sort(files);
   return files;
@@ -155,9 +169,10 @@ std::vector<std::filesystem::path> CollectDisplayFiles(const std::vector<std::fi
       files.push_back(operand);
       continue;
     }
-    std::vector<std::filesystem::path> found = AnsFilesIn(operand, error);
-    if (error) {
-      ReportOperand(operand, error.value());
+    int listing_error = 0;
+    std::vector<std::filesystem::path> found = AnsFilesIn(operand, listing_error);
+    if (listing_error != 0) {
+      ReportOperand(operand, listing_error);
       ++failures;
     }
     files.insert(files.end(), found.begin(), found.end());

@@ -6,6 +6,8 @@
 #include <zlib.h>
 
 #include <array>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -97,6 +99,38 @@ struct Face {
   std::array<std::uint32_t, kColours> colours{};
 };
 
+// libgd and libpng tell of their failures on stdio's stderr, in lines of
+// their own; while the face is drawn, that stream goes nowhere. The
+// program's own lines are written to the descriptor, never through stdio.
+class QuietLibraries {
+ public:
+  QuietLibraries() : nowhere_(std::fopen("/dev/null", "we")), saved_(stderr) {
+    if (nowhere_ == nullptr && errno == ENOMEM) throw std::bad_alloc();
+    if (nowhere_ != nullptr) stderr = nowhere_;
+  }
+  ~QuietLibraries() {
+    stderr = saved_;
+    if (nowhere_ != nullptr) std::fclose(nowhere_);
+  }
+  QuietLibraries(const QuietLibraries&) = delete;
+  QuietLibraries& operator=(const QuietLibraries&) = delete;
+
+ private:
+  std::FILE* nowhere_;
+  std::FILE* saved_;
+};
+
+// The face's grid is the program's own, so drawing it fails only when memory
+// runs out: that is the one out-of-memory line, not a failed picture.
+Rgb DrawnGrid(std::span<const Cell> cells, int columns) {
+  try {
+    const QuietLibraries quiet;
+    return Decode(AnsiloveContext().RenderBinary(cells, columns));
+  } catch (const ProgramStop&) {
+    throw std::bad_alloc();
+  }
+}
+
 Face DrawnFace() {
   std::vector<Cell> cells;
   for (int ch = 0; ch < kGlyphs; ++ch) cells.push_back({static_cast<std::uint8_t>(ch), Attribute(kWhite, kBlack)});
@@ -104,7 +138,7 @@ Face DrawnFace() {
     cells.push_back(
         {static_cast<std::uint8_t>(glyph::kFullBlock), Attribute(static_cast<std::uint8_t>(colour), kBlack)});
   const int columns = static_cast<int>(cells.size());
-  const Rgb rgb = Decode(AnsiloveContext().RenderBinary(cells, columns));
+  const Rgb rgb = DrawnGrid(cells, columns);
   Face face;
   for (int colour = 0; colour < kColours; ++colour)
     face.colours[static_cast<std::size_t>(colour)] = rgb.At((kGlyphs + colour) * kCellWidth, 0);

@@ -4,27 +4,40 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "base/exit_guard.hpp"
+#include "base/output_files.hpp"
 #include "base/stop.hpp"
 #include "base/write_all.hpp"
 #include "check/source_check.hpp"
 #include "check/template_layout.hpp"
 #include "dos/dos_path.hpp"
+#include "dos/read_only_file.hpp"
 #include "host/signals.hpp"
+#include "pages/folder_listing.hpp"
+#include "pages/messages.hpp"
 #include "pages/names.hpp"
 #include "pages/page_files.hpp"
 #include "publish/gallery.hpp"
 #include "publish/ordered_work.hpp"
 #include "run/config.hpp"
+#include "run/drives.hpp"
+
+extern char** environ;
 
 namespace talovex {
 namespace {
@@ -34,75 +47,184 @@ namespace fs = std::filesystem;
 // Changes that come together (an editor's save of several files) are one.
 constexpr int kQuietMs = 150;
 constexpr int kWatched = IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_MOVED_FROM;
+constexpr std::string_view kConfigName = "TALOVEX.CFG";
+constexpr std::string_view kScratchName = "talovex-workbench-XXXXXX";
+// What the builder's binary ends with when it could not be started.
+constexpr int kNotStarted = 127;
+constexpr std::size_t kCopyPiece = 64 * 1024;
 
 void Say(const std::string& line) {
   const std::string text = "workbench: " + line + "\n";
   WriteAllOrStop(STDOUT_FILENO, text.data(), text.size(), "standard output");
 }
 
+// The scratch folder's parts: the copy of the board, built there, and its
+// gallery, the one folder a browser is shown.
+struct Scratch {
+  fs::path root;
+  fs::path board;
+  fs::path gallery;
+};
+
+// The board as talovex finds it: its home through the drive settings
+// (TALOVEX.DRV beside TALOVEX.CFG, the TALOVEX_DRIVE_ variables).
 struct Board {
-  fs::path home;  // the BBS home, as TALOVEX.CFG names it from here
+  fs::path config;  // TALOVEX.CFG in whatever letter case
+  fs::path nwork;
+  fs::path mwork;
   std::vector<std::string> levels;
 };
 
 Board ReadBoard() {
   ConfigFile config;
-  if (!config.Open(FindExisting("TALOVEX.CFG")))
-    StopWithMessage(1, "--watch needs TALOVEX.CFG here: start it in the folder talovex runs in");
+  const fs::path config_path = FindExisting(std::string(kConfigName));
+  if (!config.Open(config_path)) {
+    const std::string not_a_file = config.NotAFileLine();
+    StopWithMessage(
+        1, not_a_file.empty() ? "--watch needs TALOVEX.CFG here: start it in the folder talovex runs in" : not_a_file);
+  }
   config.RewindConfig();
-  Board board{.home = FromDosPath(config.BbsRoot()), .levels = {}};
+  const fs::path drive_file = FindExisting(std::string(kDriveFileName));
+  const DriveSettings drives = LoadDriveSettings(drive_file, DriveVariables(environ), ".");
+  for (const DriveProblem& problem : drives.problems) Complain(problem.Line());
+  const std::string& dos_home = config.BbsRoot();
+  const fs::path home = FindExisting(BbsPathFrom(dos_home, drives.drives, "."));
+  if (struct stat folder; ::stat(home.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
+    StopWithMessage(1, MissingHomeLine(dos_home, home, drives.drives, drive_file, "there is nothing to watch"));
+  Board board{.config = config_path,
+              .nwork = FindExisting(BbsPathFrom(dos_home + "NWORK", drives.drives, ".")),
+              .mwork = FindExisting(BbsPathFrom(dos_home + "MWORK", drives.drives, ".")),
+              .levels = {}};
   while (!config.AtEnd()) board.levels.push_back(config.ReadLine());
   return board;
 }
 
+// Why a file of the board is not copied, in words for a line; empty when it
+// was.
+using Refusal = std::string;
+
+// A descriptor closed however the copy ends, its writing's stop included.
+class OpenFile {
+ public:
+  explicit OpenFile(int fd) : fd_(fd) {}
+  ~OpenFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Reads the open file to its end in pieces: 0, or the error that ended the
+// reading (kTooLarge past `largest` bytes, for a file that grew).
+int ReadPieces(const OpenFile& file, std::uint64_t largest, const std::function<void(std::string_view)>& take) {
+  std::uint64_t total = 0;
+  for (char piece[kCopyPiece];;) {
+    const ssize_t n = RetryInterrupted([&] { return ::read(file.fd(), piece, sizeof piece); });
+    if (n <= 0) return n == 0 ? 0 : errno;
+    total += static_cast<std::uint64_t>(n);
+    if (total > largest) return kTooLarge;
+    take({piece, static_cast<std::size_t>(n)});
+  }
+}
+
+// Copies one of the board's files through the readers' own open: a regular
+// file only (never a link, which could lead out of the board, nor a FIFO or
+// a device), no larger than `largest`. A failure to write the copy is the
+// I/O error stop.
+Refusal CopyBoardFile(const fs::path& from, const fs::path& to, std::uint64_t largest) {
+  struct stat named;
+  if (::lstat(from.c_str(), &named) != 0) return OpenFailure(from, errno);
+  if (S_ISLNK(named.st_mode)) return "a symbolic link, which the scratch board does not follow";
+  const OpenFile file(OpenReadOnly(from, largest));
+  if (file.fd() < 0) return OpenFailure(from, errno);
+  struct stat opened;
+  // A link put in its place since the look is not followed either.
+  if (::fstat(file.fd(), &opened) != 0 || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
+    return "replaced while it was copied";
+  OutputFile copy;
+  copy.Open(to);
+  if (const int error = ReadPieces(file, largest, [&copy](std::string_view piece) { copy.Write(piece); }); error != 0)
+    return OpenFailure(from, error);
+  copy.Commit();
+  return {};
+}
+
+void TellNotCopied(const fs::path& from, const Refusal& why) { Say("not copied: " + from.string() + ": " + why); }
+
 void CopyFolder(const fs::path& from, const fs::path& to) {
-  fs::create_directories(to);
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(from, error))
-    if (entry.is_regular_file(error)) fs::copy_file(entry.path(), to / entry.path().filename(), error);
+  if (!exit_guard::MakeFolder(to.c_str())) IoErrorStop("create the directory", to.string(), errno);
+  const FolderListing listing = ListFolder(from);
+  if (listing.error != 0) TellNotCopied(from, std::strerror(listing.error));
+  for (const std::string& name : listing.names) {
+    const fs::path file = from / name;
+    struct stat named;
+    // Folders inside are none of the board's files; a FIFO or a device is
+    // passed by, as talovex reads none.
+    if (::lstat(file.c_str(), &named) != 0 || S_ISDIR(named.st_mode)) continue;
+    if (!S_ISREG(named.st_mode) && !S_ISLNK(named.st_mode)) continue;
+    if (const Refusal why = CopyBoardFile(file, to / name, kTextFileLimit); !why.empty()) TellNotCopied(file, why);
+  }
 }
 
-// The board's own files in the scratch folder, its home "bbs" there: the
-// configuration with its first line made so, the screen files and the
-// sources and records; an empty DISPLAY.
-void CopyBoard(const Board& board, const fs::path& scratch) {
-  std::error_code error;
-  fs::remove_all(scratch, error);
-  fs::create_directories(scratch / "bbs" / "DISPLAY");
-  const std::string config = [] {
-    std::string bytes;
-    const int fd = ::open(FindExisting("TALOVEX.CFG").c_str(), O_RDONLY | O_CLOEXEC);
-    char buffer[4096];
-    for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-      bytes.append(buffer, static_cast<std::size_t>(n));
-    if (fd >= 0) ::close(fd);
-    return bytes;
-  }();
-  const std::size_t first_end = config.find('\n');
-  const std::string rest = first_end == std::string::npos ? "" : config.substr(first_end + 1);
-  const std::string written = "bbs\\\r\n" + rest;
-  const int out = ::open((scratch / "TALOVEX.CFG").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (out < 0) IoErrorStop("create", (scratch / "TALOVEX.CFG").string(), errno);
-  WriteAllOrStop(out, written.data(), written.size(), (scratch / "TALOVEX.CFG").string());
-  ::close(out);
-  for (const std::string_view name : kProgramScreenFiles)
-    if (const fs::path found = FindExisting(std::string(name)); fs::exists(found, error))
-      fs::copy_file(found, scratch / name, error);
-  CopyFolder(FindExisting(board.home / "NWORK"), scratch / "bbs" / "NWORK");
-  CopyFolder(FindExisting(board.home / "MWORK"), scratch / "bbs" / "MWORK");
+// TALOVEX.CFG as talovex reads it, its first line made the scratch board's
+// home, "bbs"; false (said why) when it cannot be read.
+bool CopyConfig(const Board& board, const fs::path& to) {
+  std::string bytes;
+  const OpenFile file(OpenReadOnly(board.config, kTextFileLimit));
+  const int error = file.fd() < 0
+                        ? errno
+                        : ReadPieces(file, kTextFileLimit, [&bytes](std::string_view piece) { bytes.append(piece); });
+  if (error != 0) {
+    const bool refused = error == kNotRegularFile || error == kTooLarge;
+    Complain("cannot read " + board.config.string() + ": " + OpenFailure(board.config, error) +
+             (refused ? " (" + MendForRefused(error) + ")" : "") + "; nothing is built until it can be read");
+    return false;
+  }
+  const std::size_t first_end = bytes.find('\n');
+  WriteWholeFile(to, "bbs\\\r\n" + (first_end == std::string::npos ? "" : bytes.substr(first_end + 1)));
+  return true;
 }
 
-// talovex /r in the scratch folder, its screen and keys nowhere.
-int RunBuilder(const fs::path& talovex, const fs::path& scratch) {
+// The board's own files in the scratch board, its home "bbs" there: the
+// configuration, the screen files, the sources and records; an empty
+// DISPLAY. Folders are made one by one under the scratch folder, never with
+// their parents, so none is made again once an ending has removed it.
+bool CopyBoard(const Board& board, const fs::path& to) {
+  std::error_code error;
+  fs::remove_all(to, error);
+  if (error) IoErrorStop("remove", to.string(), error.value());
+  for (const fs::path& folder : {to, to / "bbs", to / "bbs" / "DISPLAY"})
+    if (!exit_guard::MakeFolder(folder.c_str())) IoErrorStop("create the directory", folder.string(), errno);
+  if (!CopyConfig(board, to / kConfigName)) return false;
+  for (const std::string_view name : kProgramScreenFiles) {
+    const fs::path found = FindExisting(std::string(name));
+    if (struct stat named; ::lstat(found.c_str(), &named) != 0) continue;
+    if (const Refusal why = CopyBoardFile(found, to / name, kTextFileLimit); !why.empty()) TellNotCopied(found, why);
+  }
+  CopyFolder(board.nwork, to / "bbs" / "NWORK");
+  CopyFolder(board.mwork, to / "bbs" / "MWORK");
+  return true;
+}
+
+// talovex /r in the scratch board, its screen and keys nowhere; its lines on
+// standard error are its own. It ends when the workbench does.
+int RunBuilder(const fs::path& talovex, const fs::path& board) {
+  const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) IoErrorStop("start", talovex.string(), errno);
   if (pid == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(kNotStarted);
     const int null = ::open("/dev/null", O_RDWR);
     ::dup2(null, STDIN_FILENO);
     ::dup2(null, STDOUT_FILENO);
-    if (::chdir(scratch.c_str()) != 0) ::_exit(127);
+    if (::chdir(board.c_str()) != 0) ::_exit(kNotStarted);
     ::execl(talovex.c_str(), talovex.c_str(), "/r", static_cast<char*>(nullptr));
-    ::_exit(127);
+    ::_exit(kNotStarted);
   }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -110,21 +232,46 @@ int RunBuilder(const fs::path& talovex, const fs::path& scratch) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-void Build(const Board& board, const fs::path& talovex, const fs::path& view) {
-  const fs::path scratch = view / "board";
-  CopyBoard(board, scratch);
-  if (const int code = RunBuilder(talovex, scratch); code != 0)
-    Say("talovex /r stopped with " + std::to_string(code) + " on the scratch board " + scratch.string());
-  CheckSources(scratch, STDOUT_FILENO);
+// A stop of talovex says why on its own line; only what it could not say
+// is said here.
+bool BuiltWhole(int code, const fs::path& talovex, const fs::path& board) {
+  if (code == 0) return true;
+  if (code == kNotStarted) {
+    Complain("cannot run " + talovex.string() + " /r on the scratch board " + board.string());
+  } else if (code == kCtrlCExitCode || code > 128) {
+    Say("talovex /r stopped with " + std::to_string(code) + " on the scratch board " + board.string());
+  }
+  return false;
+}
+
+void Build(const Board& board, const fs::path& talovex, const Scratch& scratch) {
+  if (!CopyBoard(board, scratch.board)) return;
+  const bool built = BuiltWhole(RunBuilder(talovex, scratch.board), talovex, scratch.board);
+  CheckSources(scratch.board, STDOUT_FILENO);
+  // The gallery of the last whole build stays until the next one.
+  if (!built) return;
   OutputRun run{.jobs = AvailableCores(), .failures = 0};
   const std::vector<DisplayFileInfo> files =
-      SurveyDisplayFiles(CollectDisplayFiles({scratch / "bbs" / "DISPLAY"}, run.failures), run.failures);
+      SurveyDisplayFiles(CollectDisplayFiles({scratch.board / "bbs" / "DISPLAY"}, run.failures), run.failures);
   GalleryOptions gallery{.last_level = board.levels.empty() ? std::nullopt : std::optional(board.levels.back()),
-                         .templates = FindTemplates(scratch),
-                         .access = AccessBoard{.bbs_home = scratch / "bbs", .level_lines = board.levels},
-                         .findings = FindSourceProblems(scratch)};
-  WriteGallery(files, view / "gallery.html", gallery, run);
-  Say("built " + std::to_string(files.size()) + " display files: " + (view / "gallery.html").string());
+                         .templates = FindTemplates(scratch.board),
+                         .access = AccessBoard{.bbs_home = scratch.board / "bbs", .level_lines = board.levels},
+                         .findings = FindSourceProblems(scratch.board)};
+  const fs::path page = scratch.gallery / "gallery.html";
+  WriteGallery(files, page, gallery, run);
+  Say("built " + std::to_string(files.size()) + " display files: " + page.string());
+}
+
+// A build that fails (the disk full, memory run out) is told in one line;
+// the workbench goes on watching, and the next change builds again.
+void BuildOrTell(const Board& board, const fs::path& talovex, const Scratch& scratch) {
+  try {
+    Build(board, talovex, scratch);
+  } catch (const ProgramStop& stop) {
+    Complain("the build stopped: " + stop.message() + "; still watching");
+  } catch (const std::bad_alloc&) {
+    WriteOutOfMemoryLine(STDERR_FILENO, "talovex-preview");
+  }
 }
 
 // Waits for a change, then for the changes to stop coming.
@@ -140,48 +287,86 @@ void AwaitChange(int watch) {
   }
 }
 
+// $TMPDIR, else /tmp.
+fs::path ScratchParent() {
+  const char* chosen = std::getenv("TMPDIR");
+  return chosen != nullptr && *chosen != '\0' ? fs::path(chosen) : fs::path("/tmp");
+}
+
+// The scratch folder, in the exit guard from the moment it is made: every
+// ending removes it, a signal's included. Leaving RunWorkbench is the
+// process ending (a stop), so the guard ends as a signal would.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string name = (ScratchParent() / kScratchName).string();
+    if (!exit_guard::CreateScratchFolder(name.data())) IoErrorStop("create", name, errno);
+    path_ = name;
+  }
+  ~ScratchFolder() { exit_guard::RemovePendingFiles(); }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+int WatchBoard(const Board& board) {
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  if (watch < 0) IoErrorStop("watch", ".", errno);
+  for (const fs::path& dir : {fs::path("."), board.nwork, board.mwork})
+    if (::inotify_add_watch(watch, dir.c_str(), kWatched) < 0) IoErrorStop("watch", dir.string(), errno);
+  return watch;
+}
+
 }  // namespace
 
 void RunWorkbench(const fs::path& talovex, std::optional<ServeOptions> serve,
                   const std::function<CallerBoard(const fs::path&)>& callers_of) {
-  // Ctrl-C and SIGTERM end it; a build's half-written gallery is the scratch
-  // board's alone.
+  // Ctrl-C, SIGTERM and the other ending signals end it, the scratch folder
+  // removed on the way.
   EndOnSignals(128 + SIGINT);
   const Board board = ReadBoard();
-  char scratch_name[] = "/tmp/talovex-workbench-XXXXXX";
-  if (::mkdtemp(scratch_name) == nullptr) IoErrorStop("create", scratch_name, errno);
-  const fs::path scratch = scratch_name;
-  const int watch = ::inotify_init1(IN_CLOEXEC);
-  if (watch < 0) IoErrorStop("watch", ".", errno);
-  for (const fs::path& dir : {fs::path("."), FindExisting(board.home / "NWORK"), FindExisting(board.home / "MWORK")})
-    if (::inotify_add_watch(watch, dir.c_str(), kWatched) < 0) IoErrorStop("watch", dir.string(), errno);
-  Say("watching TALOVEX.CFG, the templates and " + board.home.string() + "; building into " + scratch.string());
+  const int watch = WatchBoard(board);
+  const ScratchFolder folder;
+  const Scratch scratch{.root = folder.path(), .board = folder.path() / "board", .gallery = folder.path() / "gallery"};
+  if (!exit_guard::MakeFolder(scratch.gallery.c_str()))
+    IoErrorStop("create the directory", scratch.gallery.string(), errno);
+  Say("watching TALOVEX.CFG, the templates, " + board.nwork.string() + " and " + board.mwork.string() +
+      "; building into " + scratch.root.string());
   static std::atomic<unsigned> builds{0};
-  Build(board, talovex, scratch);
+  BuildOrTell(board, talovex, scratch);
   ++builds;
-  const auto rebuild = [&] {
+  // The build thread keeps copies: it may still run while a stop unwinds this.
+  const auto rebuild = [board, talovex, scratch, watch] {
     for (;;) {
       AwaitChange(watch);
-      Build(board, talovex, scratch);
+      BuildOrTell(board, talovex, scratch);
       ++builds;
     }
   };
   if (!serve) rebuild();
   // The builds on a thread of their own, the calls and the browser on this one.
-  std::thread([rebuild] {
-    try {
-      rebuild();
-    } catch (const ProgramStop& stop) {
-      const std::string line = "talovex-preview: " + stop.message() + "\n";
-      [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
-      std::_Exit(stop.exit_code());
-    }
-  }).detach();
-  serve->web_root = scratch;
+  try {
+    std::thread([rebuild] {
+      try {
+        rebuild();
+      } catch (const ProgramStop& stop) {
+        const std::string line = "talovex-preview: " + stop.message() + "\n";
+        [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+        exit_guard::RemovePendingFiles();
+        std::_Exit(stop.exit_code());
+      }
+    }).detach();
+  } catch (const std::system_error& error) {
+    IoErrorStop("start", "the workbench's build thread", error.code().value());
+  }
+  serve->web_root = scratch.gallery;
   serve->builds = &builds;
   // The files of the first build; each page is read anew when a caller
   // asks for it.
-  Serve(callers_of(scratch / "board" / "bbs" / "DISPLAY"), *serve);
+  Serve(callers_of(scratch.board / "bbs" / "DISPLAY"), *serve);
 }
 
 }  // namespace talovex

@@ -14,12 +14,15 @@
 
 namespace talovex {
 
-// Watches the board of ./TALOVEX.CFG until a signal ends the process;
-// `talovex` is the builder's binary. The scratch folder holds the copy of
-// the board (board/) and its gallery (gallery.html, replaced file by file,
-// so a browser never meets it half made). Each build ends with the line
-// "workbench: built N display files: SCRATCH/gallery.html" on standard
-// output. With `serve`, the server runs beside it and shows the gallery to a
+// Watches the board of ./TALOVEX.CFG, found through its drive settings,
+// until a signal ends the process; `talovex` is the builder's binary. The
+// scratch folder, made under $TMPDIR (else /tmp) and removed at every
+// ending, holds the copy of the board's regular files (board/) and its
+// gallery (gallery/gallery.html, replaced file by file, so a browser never
+// meets it half made). Each build ends with the line "workbench: built N
+// display files: SCRATCH/gallery/gallery.html" on standard output; a build
+// that fails is one line, and the watch goes on. With `serve`, the server
+// runs beside it and shows the gallery's folder, and nothing else, to a
 // browser on its port, each page reloading itself after a build.
 // `callers_of` gives the telnet callers' board of a DISPLAY folder.
 [[noreturn]] void RunWorkbench(const std::filesystem::path& talovex, std::optional<ServeOptions> serve,

@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
+#include "art/normalise.hpp"
 #include "base/stop.hpp"
 #include "emu/screen_file.hpp"
-#include "publish/normalise.hpp"
 #include "support/fuzz_check.hpp"
 #include "support/fuzz_folder.hpp"
 
