@@ -35,14 +35,25 @@ endfunction()
 function(talovex_leave_out part packages)
   list(JOIN packages " " packages)
   set_property(GLOBAL APPEND PROPERTY TALOVEX_LEFT_OUT "${part} (${packages})")
+  set_property(GLOBAL PROPERTY TALOVEX_LEFT_OUT_FOR_PACKAGES ON)
+endfunction()
+
+# A part left out for a reason no package mends.
+function(talovex_leave_out_because part reason)
+  set_property(GLOBAL APPEND PROPERTY TALOVEX_LEFT_OUT "${part} (${reason})")
 endfunction()
 
 # The one line of the configure step about what is built.
 function(talovex_report_left_out)
   get_property(left_out GLOBAL PROPERTY TALOVEX_LEFT_OUT)
+  get_property(for_packages GLOBAL PROPERTY TALOVEX_LEFT_OUT_FOR_PACKAGES)
   if(left_out)
     list(JOIN left_out ", " left_out)
-    message(STATUS "TaloVex left out ${left_out}: scripts/install-deps installs what is missing")
+    set(mend "")
+    if(for_packages)
+      set(mend ": scripts/install-deps installs what is missing")
+    endif()
+    message(STATUS "TaloVex left out ${left_out}${mend}")
   else()
     message(STATUS "TaloVex builds every part")
   endif()
@@ -54,6 +65,31 @@ find_package(PNG QUIET)                             # the preview writes its pic
 find_package(ZLIB QUIET)                            # ... compressed by it
 find_package(Threads)                               # ... on every core
 find_package(GTest QUIET)
+# Debian has no GoogleTest built for Windows, only its sources (googletest):
+# a build for Windows compiles them in its own tree, with gtest's own
+# options, GoogleMock and the install left out.
+set(TALOVEX_GTEST_PACKAGE libgtest-dev)
+set(TALOVEX_TESTS_GROUP test)
+if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
+  set(TALOVEX_GTEST_PACKAGE googletest)
+  set(TALOVEX_TESTS_GROUP windows)
+  if(BUILD_TESTING AND NOT GTest_FOUND AND NOT CMAKE_DISABLE_FIND_PACKAGE_GTest)
+    find_path(TALOVEX_GOOGLETEST_SOURCES googletest/CMakeLists.txt PATHS /usr/src/googletest NO_DEFAULT_PATH
+              NO_CMAKE_FIND_ROOT_PATH)
+    mark_as_advanced(TALOVEX_GOOGLETEST_SOURCES)
+    if(TALOVEX_GOOGLETEST_SOURCES)
+      # gtest's option() calls keep these, as a newer CMake would.
+      set(CMAKE_POLICY_DEFAULT_CMP0077 NEW)
+      set(BUILD_GMOCK OFF)
+      set(INSTALL_GTEST OFF)
+      add_subdirectory(${TALOVEX_GOOGLETEST_SOURCES} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+      set(GTest_FOUND TRUE)
+    endif()
+  endif()
+  # The test programs are asked for their tests when ctest runs them under
+  # Wine, not when they are built: the build needs no Wine.
+  set(TALOVEX_GTEST_DISCOVERY DISCOVERY_MODE PRE_TEST)
+endif()
 # The gallery test opens the gallery in it; it looks for it again when it runs.
 find_program(TALOVEX_CHROMIUM_PROGRAM NAMES chromium chromium-browser)
 mark_as_advanced(TALOVEX_CHROMIUM_PROGRAM)
@@ -63,23 +99,33 @@ talovex_need(TALOVEX_PREVIEW_NEEDS Ansilove_FOUND libansilove-dev)
 talovex_need(TALOVEX_PREVIEW_NEEDS PNG_FOUND libpng-dev)
 talovex_need(TALOVEX_PREVIEW_NEEDS ZLIB_FOUND zlib1g-dev)
 set(TALOVEX_BUILD_PREVIEW ON)
-if(TALOVEX_PREVIEW_NEEDS)
+if(TALOVEX_PORTABLE_ONLY)
+  # The preview stands on the OS layer (files, sockets, processes); the
+  # line of src/CMakeLists.txt about the unported layers names it.
+  set(TALOVEX_BUILD_PREVIEW OFF)
+elseif(TALOVEX_PREVIEW_NEEDS)
   set(TALOVEX_BUILD_PREVIEW OFF)
   talovex_leave_out("talovex-preview and the tools" "${TALOVEX_PREVIEW_NEEDS}")
 endif()
 
-# The tests cover the preview too.
-set(TALOVEX_TESTS_NEED ${TALOVEX_PREVIEW_NEEDS})
-talovex_need(TALOVEX_TESTS_NEED GTest_FOUND libgtest-dev)
-talovex_need(TALOVEX_TESTS_NEED Vterm_FOUND libvterm-dev)
+# The tests cover the preview too; with TALOVEX_PORTABLE_ONLY, only the
+# layers' own tests are built, which need GoogleTest alone.
+set(TALOVEX_TESTS_NEED)
+if(NOT TALOVEX_PORTABLE_ONLY)
+  set(TALOVEX_TESTS_NEED ${TALOVEX_PREVIEW_NEEDS})
+endif()
+talovex_need(TALOVEX_TESTS_NEED GTest_FOUND ${TALOVEX_GTEST_PACKAGE})
+if(NOT TALOVEX_PORTABLE_ONLY)
+  talovex_need(TALOVEX_TESTS_NEED Vterm_FOUND libvterm-dev)
+endif()
 set(TALOVEX_BUILD_TESTS ${BUILD_TESTING})
 if(BUILD_TESTING AND TALOVEX_TESTS_NEED AND TALOVEX_TESTS_ASKED)
   list(JOIN TALOVEX_TESTS_NEED " " missing)
   message(FATAL_ERROR "The tests were asked for (-DBUILD_TESTING=ON) but need ${missing}: "
-                      "scripts/install-deps test installs them, or configure with -DBUILD_TESTING=OFF")
+                      "scripts/install-deps ${TALOVEX_TESTS_GROUP} installs them, or configure with -DBUILD_TESTING=OFF")
 elseif(BUILD_TESTING AND TALOVEX_TESTS_NEED)
   set(TALOVEX_BUILD_TESTS OFF)
   talovex_leave_out("the tests" "${TALOVEX_TESTS_NEED}")
-elseif(BUILD_TESTING AND NOT TALOVEX_CHROMIUM_PROGRAM)
+elseif(BUILD_TESTING AND NOT TALOVEX_CHROMIUM_PROGRAM AND NOT TALOVEX_PORTABLE_ONLY)
   talovex_leave_out("the gallery test" chromium)
 endif()

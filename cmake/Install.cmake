@@ -12,6 +12,10 @@ file(GLOB TALOVEX_TEMPLATES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/demo/MENU[1-
 set(TALOVEX_SCREEN_FILES ${PROJECT_SOURCE_DIR}/demo/TALOVEX.ANS ${PROJECT_SOURCE_DIR}/demo/MENUS.ANS ${TALOVEX_TEMPLATES})
 set(TALOVEX_DATA_DIR ${CMAKE_INSTALL_DATADIR}/talovex)
 
+# TALOVEX_PORTABLE_ONLY builds no program yet.
+if(NOT TARGET talovex)
+  return()
+endif()
 install(TARGETS talovex)
 install(FILES man/talovex.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The file formats' page, talovex(5).

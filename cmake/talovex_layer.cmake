@@ -16,8 +16,14 @@
 # When the tests are built (TALOVEX_BUILD_TESTS) the folder's *_test.cpp
 # files are the test program talovex_NAME_tests, linked to this layer alone
 # (and the test support).
+#
+# With TALOVEX_PORTABLE_ONLY a layer not in TALOVEX_PORTABLE_LAYERS is still
+# declared, for the include directories of the layers above it, but left out
+# of the build; a layer in it is built, and its tests where every layer under
+# it is portable too (only then does the program link).
 function(talovex_layer name)
   cmake_parse_arguments(PARSE_ARGV 1 LAYER "" "" "DEPENDS;LIBRARIES;PROGRAMS")
+  talovex_layer_portability(${name} "${LAYER_DEPENDS}")
   set(include_root ${CMAKE_BINARY_DIR}/layers/${name})
   file(MAKE_DIRECTORY ${include_root})
   file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${include_root}/${name} SYMBOLIC)
@@ -33,6 +39,9 @@ function(talovex_layer name)
     target_include_directories(talovex_${name} PUBLIC ${include_root})
     target_link_libraries(talovex_${name} PUBLIC ${layers} ${LAYER_LIBRARIES})
     target_link_libraries(talovex_${name} PRIVATE talovex_build_flags)
+    if(NOT portable)
+      set_target_properties(talovex_${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    endif()
   else()
     # Programs only (the tools): the layer carries their include directory and links.
     add_library(talovex_${name} INTERFACE)
@@ -41,12 +50,41 @@ function(talovex_layer name)
   endif()
 
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-  if(TALOVEX_BUILD_TESTS AND tests)
+  if(TALOVEX_BUILD_TESTS AND tests AND linkable)
     add_executable(talovex_${name}_tests ${tests})
     target_link_libraries(talovex_${name}_tests PRIVATE talovex_${name} talovex_test_support GTest::gtest_main
                                                         talovex_build_flags)
-    gtest_discover_tests(talovex_${name}_tests DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(talovex_${name}_tests DISCOVERY_TIMEOUT 60 ${TALOVEX_GTEST_DISCOVERY})
+    set_property(GLOBAL APPEND PROPERTY TALOVEX_TEST_PROGRAMS talovex_${name}_tests)
+  elseif(TALOVEX_BUILD_TESTS AND tests)
+    set_property(GLOBAL APPEND PROPERTY TALOVEX_UNTESTED_LAYERS ${name})
   endif()
+endfunction()
+
+# Sets `portable` (the layer is built) and `linkable` (so are all the layers
+# under it) in the caller, and records the layer in the lists the configure
+# step reports. The layers come bottom up, so those below are known.
+function(talovex_layer_portability name depends)
+  set(portable ON)
+  set(linkable ON)
+  if(TALOVEX_PORTABLE_ONLY)
+    get_property(linkable_layers GLOBAL PROPERTY TALOVEX_LINKABLE_LAYERS)
+    if(NOT name IN_LIST TALOVEX_PORTABLE_LAYERS)
+      set(portable OFF)
+      set_property(GLOBAL APPEND PROPERTY TALOVEX_UNPORTED_LAYERS ${name})
+    endif()
+    set(linkable ${portable})
+    foreach(below ${depends})
+      if(NOT below IN_LIST linkable_layers)
+        set(linkable OFF)
+      endif()
+    endforeach()
+    if(linkable)
+      set_property(GLOBAL APPEND PROPERTY TALOVEX_LINKABLE_LAYERS ${name})
+    endif()
+  endif()
+  set(portable ${portable} PARENT_SCOPE)
+  set(linkable ${linkable} PARENT_SCOPE)
 endfunction()
 
 # A text file of the layer (a style sheet, a script) put into its library as
@@ -65,4 +103,23 @@ function(talovex_embed_text layer file name header)
     DEPENDS ${input} ${CMAKE_SOURCE_DIR}/cmake/embed_text.cmake
     COMMENT "Embedding ${file}")
   target_sources(talovex_${layer} PRIVATE ${output})
+endfunction()
+
+# What TALOVEX_PORTABLE_ONLY left out, for the configure step's one line.
+function(talovex_report_unported)
+  get_property(unported GLOBAL PROPERTY TALOVEX_UNPORTED_LAYERS)
+  get_property(untested GLOBAL PROPERTY TALOVEX_UNTESTED_LAYERS)
+  list(JOIN unported " " unported)
+  set(part "talovex, talovex-preview and the tools, the layers ${unported}")
+  if(TALOVEX_BUILD_TESTS AND untested)
+    list(JOIN untested " " untested)
+    string(APPEND part ", the tests of ${untested} and the end-to-end tests")
+  elseif(TALOVEX_BUILD_TESTS)
+    string(APPEND part " and the end-to-end tests")
+  endif()
+  set(reason "TALOVEX_PORTABLE_ONLY is on")
+  if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
+    set(reason "the OS layer is not yet ported to Windows")
+  endif()
+  talovex_leave_out_because("${part}" "${reason}")
 endfunction()

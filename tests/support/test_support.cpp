@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -173,26 +172,5 @@ std::string FindInPath(std::initializer_list<const char*> names) {
 
 std::string TalovexBinary() { return TALOVEX_BINARY; }
 std::filesystem::path SourceDir() { return TALOVEX_SOURCE_DIR; }
-
-std::string Visible(std::string_view bytes) {
-  std::string text;
-  for (const char ch : bytes) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b == 0x1B) {
-      text += "\\e";
-    } else if (b == '\r') {
-      text += "\\r";
-    } else if (b == '\n') {
-      text += "\\n\n";
-    } else if (b < 0x20 || b >= 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", b);
-      text += hex;
-    } else {
-      text.push_back(ch);
-    }
-  }
-  return text;
-}
 
 }  // namespace talovex::test
