@@ -43,14 +43,6 @@ void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
 std::set<std::string> NamesIn(const std::filesystem::path& directory) {
   std::set<std::string> names;
   for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(directory))

@@ -1,6 +1,10 @@
-// Visible() alone: it needs nothing of the operating system, so the test
-// programs of the layers that build for Windows link it by itself.
+// The support that needs nothing of the operating system (Visible(),
+// ReadFile()), so the test programs of the layers that build for Windows
+// link it by itself.
 #include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
 
 #include "support/test_support.hpp"
 
@@ -25,6 +29,14 @@ std::string Visible(std::string_view bytes) {
     }
   }
   return text;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
 }
 
 }  // namespace talovex::test
