@@ -475,6 +475,19 @@ Canvas InfernoTemplate() {
 // a raised name plate for the title and a recess pressed into it for the
 // items, its upper and left walls in shade and its lower and right walls
 // catching the light.
+// A recess's walls: in shade above and on the left, lit on the right, and
+// below in `lit_below` (on the template the plate's dark edge shows there).
+void SteelRecessWalls(Canvas& canvas, const Rect& recess, std::uint8_t lit_below) {
+  for (int c = recess.left - 1; c <= recess.right + 1; ++c) {
+    canvas.Put(c, recess.top - 1, glyph::kLowerHalfBlock, Attribute(kDarkGrey, kLightGrey));
+    canvas.Put(c, recess.bottom + 1, glyph::kUpperHalfBlock, lit_below);
+  }
+  for (int row = recess.top; row <= recess.bottom; ++row) {
+    canvas.Put(recess.left - 1, row, glyph::kRightHalfBlock, Attribute(kDarkGrey, kLightGrey));
+    canvas.Put(recess.right + 1, row, glyph::kLeftHalfBlock, Attribute(kWhite, kLightGrey));
+  }
+}
+
 Canvas SteelTemplate() {
   Canvas canvas;
   // The brushing: along each row streaks of their own lengths, each a
@@ -515,14 +528,7 @@ Canvas SteelTemplate() {
   // lit below and on the right.
   const Rect recess = ItemAreaOf(3, 76);
   ClearItemArea(canvas, 3, recess.right);
-  for (int c = recess.left - 1; c <= recess.right + 1; ++c) {
-    canvas.Put(c, recess.top - 1, glyph::kLowerHalfBlock, Attribute(kDarkGrey, kLightGrey));
-    canvas.Put(c, recess.bottom + 1, glyph::kUpperHalfBlock, Attribute(kWhite, kBlack));
-  }
-  for (int r = recess.top; r <= recess.bottom; ++r) {
-    canvas.Put(recess.left - 1, r, glyph::kRightHalfBlock, Attribute(kDarkGrey, kLightGrey));
-    canvas.Put(recess.right + 1, r, glyph::kLeftHalfBlock, Attribute(kWhite, kLightGrey));
-  }
+  SteelRecessWalls(canvas, recess, Attribute(kWhite, kBlack));
   canvas.Put(recess.right + 1, recess.top - 1, glyph::kLowerHalfBlock, Attribute(kWhite, kLightGrey));
 
   // Rivets down the sides and beside the plate, catching the light.
@@ -724,14 +730,7 @@ void SteelPreview(Canvas& canvas, const Rect& inside) {
   canvas.Text(l + 16, t + 1, "BBS", Attribute(kBlack, kLightGrey));
   const Rect recess{l + 2, t + 4, r - 2, t + 6};
   canvas.Fill(recess, ' ', Attribute(kBlack, kLightGrey));
-  for (int c = recess.left - 1; c <= recess.right + 1; ++c) {
-    canvas.Put(c, recess.top - 1, glyph::kLowerHalfBlock, Attribute(kDarkGrey, kLightGrey));
-    canvas.Put(c, recess.bottom + 1, glyph::kUpperHalfBlock, Attribute(kWhite, kLightGrey));
-  }
-  for (int row = recess.top; row <= recess.bottom; ++row) {
-    canvas.Put(recess.left - 1, row, glyph::kRightHalfBlock, Attribute(kDarkGrey, kLightGrey));
-    canvas.Put(recess.right + 1, row, glyph::kLeftHalfBlock, Attribute(kWhite, kLightGrey));
-  }
+  SteelRecessWalls(canvas, recess, Attribute(kWhite, kLightGrey));
   for (const int c : {l, r})
     for (const int row : {t + 1, t + 6}) canvas.Put(c, row, glyph::kSmallSquare, Attribute(kDarkGrey, kLightGrey));
   SampleItems(canvas, recess, Attribute(kWhite, kLightGrey), Attribute(kDarkGrey, kLightGrey),
