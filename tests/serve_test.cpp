@@ -497,6 +497,57 @@ TEST_F(Serve, TheBoardsNameAndALevelsTextReachACallerPrintable) {
   EXPECT_NE(got.find("Level 7\\x1B]0;owned"), std::string::npos);
 }
 
+// The levels as the BBS reads a level line, by number (65535 is -1, the
+// empty line is 0), not by the files' names; lines of one number keep the
+// board's order.
+TEST_F(Serve, TheLevelsComeInTheirNumbersOrder) {
+  test::TempDir board;
+  fs::copy(Dir(), board.path(), fs::copy_options::recursive);
+  const fs::path display = board / "bbs" / "DISPLAY";
+  for (const char* level : {"100", "9", "65535", "ALL", "$14"})
+    fs::copy_file(display / "MAIN10.ANS", display / ("MAIN" + std::string(level) + ".ANS"));
+  ServerProcess server(board.path(), {});
+  const int call = Connect(server.port());
+  const std::string got = ReadUntil(call, "Your choice");
+  close(call);
+  std::vector<std::string> levels;
+  const std::regex entry("\\] Level ([^\x1b]+)");
+  for (auto it = std::sregex_iterator(got.begin(), got.end(), entry); it != std::sregex_iterator(); ++it)
+    levels.push_back((*it)[1]);
+  EXPECT_EQ(levels, (std::vector<std::string>{"65535", "0", "9", "10", "$14", "20", "100"}));
+}
+
+// A key while a page is on its way at a modem's pace stops it at once: q
+// brings the menus, the rest of the page never comes.
+TEST_F(Serve, AKeyDuringAPacedPageBringsTheMenusAtOnce) {
+  test::TempDir board;
+  fs::copy(Dir(), board.path(), fs::copy_options::recursive);
+  // 25 rows of 240 bytes: 25 seconds at 2400 baud.
+  std::string page = "\x1b[2J";
+  for (int row = 1; row <= 25; ++row)
+    page += "\x1b[" + std::to_string(row) + ";1H\x1b[0;1;3" + std::to_string(row % 8) + ";44m" + std::string(220, 'x');
+  test::WriteFile(board / "bbs" / "DISPLAY" / "MAIN10.ANS", page + "\x1b[0mTHE END");
+  ServerProcess server(board.path(), {"--baud", "2400"});
+  const int call = Connect(server.port());
+  // The levels, then the menus of level 10, each sent whole.
+  for (const char* keys : {"1\r", "1\r"}) {
+    ASSERT_NE(ReadUntil(call, "Your choice: \x1b[0;37;40m", std::chrono::seconds(30)).find("Your choice"),
+              std::string::npos);
+    send(call, keys, 2, MSG_NOSIGNAL);
+  }
+  const std::string before = ReadUntil(call, "never sent", std::chrono::seconds(2));
+  ASSERT_NE(before.find("\x1b[0;1;31;44m"), std::string::npos) << testing::PrintToString(before);
+  send(call, "q", 1, MSG_NOSIGNAL);
+  const auto pressed = std::chrono::steady_clock::now();
+  const std::string after = ReadUntil(call, "LEVEL 10", std::chrono::seconds(30));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+  ASSERT_NE(after.find("LEVEL 10"), std::string::npos);
+  EXPECT_LT(seconds, 1.0) << "seconds from the key to the menus";
+  EXPECT_EQ((before + after).find("THE END"), std::string::npos);
+  EXPECT_LT(before.size() + after.size(), page.size() / 2) << "the rest of the page is dropped";
+  close(call);
+}
+
 // A browser's answer is read from its file as the browser takes it: 64
 // that ask for a file of 30 MiB and read slowly hold a piece of it each.
 TEST(ServeWeb, SlowReadersOfALargeFileHoldAPieceOfItEach) {
