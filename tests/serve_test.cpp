@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -546,6 +547,63 @@ TEST_F(Serve, AKeyDuringAPacedPageBringsTheMenusAtOnce) {
   EXPECT_EQ((before + after).find("THE END"), std::string::npos);
   EXPECT_LT(before.size() + after.size(), page.size() / 2) << "the rest of the page is dropped";
   close(call);
+}
+
+// The colour changes a call sends that leave bold on with a dark number for
+// the foreground (ESC[1;34m), which some terminals draw dark, and those that
+// name a bright one (90-97).
+struct BoldColours {
+  int dark = 0;
+  int bright = 0;
+};
+BoldColours CountBoldColours(const std::string& bytes) {
+  BoldColours count;
+  bool bold = false;
+  int named = 0;  // the foreground's number last named
+  static const std::regex kSgr("\x1b\\[([0-9;]*)m");
+  for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), kSgr); it != std::sregex_iterator(); ++it) {
+    std::istringstream parameters((*it)[1].str());
+    for (std::string p; std::getline(parameters, p, ';');) {
+      const int n = p.empty() ? 0 : std::stoi(p);
+      if (n == 0) bold = false, named = 0;
+      if (n == 1) bold = true;
+      if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) named = n;
+    }
+    if (bold) ++(named >= 90 ? count.bright : count.dark);
+  }
+  return count;
+}
+
+// In UTF-8 every bold foreground goes by its bright number, the menus' and
+// the page's; in code page 437 the display file goes byte for byte, as a
+// BBS terminal reads bold as bright.
+TEST_F(Serve, UnderUtf8BrightForegroundsGoAsBright) {
+  ServerProcess server(Dir(), {});
+  const std::string first_page = SplitPages(test::ReadFile(Dir() / "bbs" / "DISPLAY" / "MAIN10.ANS")).front();
+  for (const bool utf8 : {true, false}) {
+    SCOPED_TRACE(utf8 ? "UTF-8" : "code page 437");
+    const int call = Connect(server.port());
+    // The levels come first in code page 437.
+    ReadUntil(call, "Your choice: \x1b[0;37;40m");
+    std::string got;
+    for (const char* keys : {"u", "1\r", "1\r"}) {
+      if (!utf8 && keys == std::string_view("u")) continue;
+      send(call, keys, std::strlen(keys), MSG_NOSIGNAL);
+      const bool page_next = got.find("sees:") != std::string::npos;
+      got += ReadUntil(call, page_next ? "More:" : "Your choice: \x1b[0;37;40m");
+    }
+    close(call);
+    ASSERT_NE(got.find("More:"), std::string::npos);
+    const BoldColours count = CountBoldColours(got);
+    if (utf8) {
+      EXPECT_EQ(count.dark, 0) << "bold with a dark foreground";
+      EXPECT_GT(count.bright, 100);
+      EXPECT_EQ(got.find(first_page), std::string::npos);
+    } else {
+      EXPECT_NE(got.find(first_page), std::string::npos) << "the page as the file has it";
+      EXPECT_EQ(count.bright, 0);
+    }
+  }
 }
 
 // A browser's answer is read from its file as the browser takes it: 64
