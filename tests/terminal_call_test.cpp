@@ -229,31 +229,29 @@ std::uint32_t PcRgbOfAnsi(int ansi) { return test::kVga[PcColour(static_cast<std
 
 struct Terminal {
   const char* name;
-  std::vector<std::string> (*command)(const std::string& display);  // up to the program it runs
+  // The command up to the program it runs, on `display`, with `home` as
+  // its home, where it keeps what it caches.
+  std::vector<std::string> (*command)(const std::string& display, const fs::path& home);
 };
+
+// A terminal's environment: the display, UTF-8, and a home of the test's
+// for what it would keep in the user's.
+std::vector<std::string> Environment(const std::string& display, const fs::path& home) {
+  return {"/usr/bin/env",
+          "DISPLAY=" + display,
+          "LANG=C.UTF-8",
+          "HOME=" + home.string(),
+          "XDG_CONFIG_HOME=" + (home / "config").string(),
+          "XDG_CACHE_HOME=" + (home / "cache").string(),
+          "MESA_SHADER_CACHE_DISABLE=true"};
+}
 
 // The PC's sixteen colours as the terminal's palette, the PC's light grey
 // on black as its own colours, 80x25 at the top left, no border.
-std::vector<std::string> Xterm(const std::string& display) {
-  std::vector<std::string> args{"/usr/bin/env",
-                                "DISPLAY=" + display,
-                                "LANG=C.UTF-8",
-                                "/usr/bin/xterm",
-                                "-geometry",
-                                "80x25+0+0",
-                                "-b",
-                                "0",
-                                "-bw",
-                                "0",
-                                "-u8",
-                                "-fa",
-                                "DejaVu Sans Mono",
-                                "-fs",
-                                "11",
-                                "-fg",
-                                "#AAAAAA",
-                                "-bg",
-                                "#000000"};
+std::vector<std::string> Xterm(const std::string& display, const fs::path& home) {
+  std::vector<std::string> args = Environment(display, home);
+  args.insert(args.end(), {"/usr/bin/xterm", "-geometry", "80x25+0+0", "-b", "0", "-bw", "0", "-u8", "-fa",
+                           "DejaVu Sans Mono", "-fs", "11", "-fg", "#AAAAAA", "-bg", "#000000"});
   for (int colour = 0; colour < 16; ++colour) {
     char spec[40];
     std::snprintf(spec, sizeof spec, "XTerm*color%d: #%06X", colour, PcRgbOfAnsi(colour));
@@ -263,30 +261,30 @@ std::vector<std::string> Xterm(const std::string& display) {
   return args;
 }
 
-std::vector<std::string> Kitty(const std::string& display) {
-  std::vector<std::string> args{"/usr/bin/env",
-                                "DISPLAY=" + display,
-                                "LIBGL_ALWAYS_SOFTWARE=1",
-                                "/usr/bin/kitty",
-                                "--config=NONE",
-                                "-o",
-                                "remember_window_size=no",
-                                "-o",
-                                "initial_window_width=80c",
-                                "-o",
-                                "initial_window_height=25c",
-                                "-o",
-                                "window_padding_width=0",
-                                "-o",
-                                "font_family=DejaVu Sans Mono",
-                                "-o",
-                                "font_size=11",
-                                "-o",
-                                "foreground=#AAAAAA",
-                                "-o",
-                                "background=#000000",
-                                "-o",
-                                "cursor_blink_interval=0"};
+// kitty needs OpenGL 3.3: Mesa's software renderer gives it on Xvfb.
+std::vector<std::string> Kitty(const std::string& display, const fs::path& home) {
+  std::vector<std::string> args = Environment(display, home);
+  args.insert(args.end(), {"LIBGL_ALWAYS_SOFTWARE=1",
+                           "/usr/bin/kitty",
+                           "--config=NONE",
+                           "-o",
+                           "remember_window_size=no",
+                           "-o",
+                           "initial_window_width=80c",
+                           "-o",
+                           "initial_window_height=25c",
+                           "-o",
+                           "window_padding_width=0",
+                           "-o",
+                           "font_family=DejaVu Sans Mono",
+                           "-o",
+                           "font_size=11",
+                           "-o",
+                           "foreground=#AAAAAA",
+                           "-o",
+                           "background=#000000",
+                           "-o",
+                           "cursor_blink_interval=0"});
   for (int colour = 0; colour < 16; ++colour) {
     char spec[40];
     std::snprintf(spec, sizeof spec, "color%d=#%06X", colour, PcRgbOfAnsi(colour));
@@ -334,7 +332,7 @@ class TerminalCall : public ::testing::Test {
       return std::nullopt;
     }
     const fs::path shown = frames / "shown";
-    std::vector<std::string> args = terminal.command(display);
+    std::vector<std::string> args = terminal.command(display, frames.path());
     args.insert(args.end(), {kPython, TALOVEX_SOURCE_DIR "/tests/support/telnet_caller.py", "--raw", match[1],
                              shown.string(), "u", "1\r", "1\r"});
     Child caller(args);
