@@ -188,15 +188,33 @@ struct CellShades {
 };
 Shade ShadeOf(int colour) { return colour < 0 ? Shade::None : colour >= 8 ? Shade::Bright : Shade::Dark; }
 
+// The colour a cell's smoothed glyph has when none of its pixels is it:
+// the one colour every blend lies between the cell's colour and, and no
+// blend goes past. Only the greys lie on one line from black: there the
+// glyph's colour is known only if the blends rule out all but one.
+int GlyphColourOfBlends(int background, const std::vector<std::uint32_t>& blends) {
+  int found = -1;
+  for (int colour = 0; colour < 16; ++colour) {
+    if (colour == background) continue;
+    bool all = true;
+    for (const std::uint32_t blend : blends)
+      all = all && (blend == test::kVga[colour] || Between(blend, test::kVga[background], test::kVga[colour]));
+    if (!all) continue;
+    if (found >= 0) return -1;
+    found = colour;
+  }
+  return found;
+}
+
 CellShades ShadesIn(const std::function<std::uint32_t(int, int)>& pixel, int width, int height) {
   std::map<int, int> counts;
-  int blends = 0;
+  std::vector<std::uint32_t> blends;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       if (const std::optional<int> colour = ColourOfPixel(pixel(x, y))) {
         ++counts[*colour];
       } else {
-        ++blends;
+        blends.push_back(pixel(x, y));
       }
     }
   const int edge = width * height / 10;
@@ -207,7 +225,7 @@ CellShades ShadesIn(const std::function<std::uint32_t(int, int)>& pixel, int wid
       for (const auto& [b, b_count] : counts)
         blend = blend || (a != colour && b != colour && Between(test::kVga[colour], test::kVga[a], test::kVga[b]));
     if ((blend && count < edge) || count < 2) {
-      blends += count;
+      blends.insert(blends.end(), static_cast<std::size_t>(count), test::kVga[colour]);
     } else {
       kept[colour] = count;
     }
@@ -219,8 +237,12 @@ CellShades ShadesIn(const std::function<std::uint32_t(int, int)>& pixel, int wid
     return found;
   };
   const int first = commonest(-1);
-  const int second = commonest(first);
-  return {.commonest = ShadeOf(first), .other = ShadeOf(second), .known = second >= 0 || blends < 2};
+  int second = commonest(first);
+  if (second < 0 && first >= 0 && blends.size() >= 2) {
+    second = GlyphColourOfBlends(first, blends);
+    if (second < 0) return {.commonest = ShadeOf(first), .other = Shade::None, .known = false};
+  }
+  return {.commonest = ShadeOf(first), .other = ShadeOf(second), .known = true};
 }
 
 // The terminal's colour `ansi` (0-15, ANSI's order: red before blue) in the
@@ -383,14 +405,21 @@ Comparison Compare(const FrameBuffer& frame, const test::Pixels& picture, std::s
       const CellShades pictured =
           ShadesIn([&](int x, int y) { return picture.At(col * kPictureCellWidth + x, row * kPictureCellHeight + y); },
                    kPictureCellWidth, kPictureCellHeight);
-      const CellShades shown = ShadesIn(
-          [&](int x, int y) { return frame.At(col * cell_width + x, row * cell_height + y); }, cell_width, cell_height);
+      // A glyph's smoothed edge may reach a pixel into the next cell: the
+      // cell is read without its first and last column.
+      const CellShades shown =
+          ShadesIn([&](int x, int y) { return frame.At(col * cell_width + 1 + x, row * cell_height + y); },
+                   cell_width - 2, cell_height);
       if (!shown.known) {
         ++comparison.unknown;
         continue;
       }
       ++comparison.cells;
-      if (pictured == shown) {
+      // A cell of one colour in the picture is blank or a full block, which
+      // a terminal's font may draw short of the cell's height: its colour is
+      // the commonest.
+      const bool plain = pictured.other == Shade::None;
+      if (plain ? pictured.commonest == shown.commonest : pictured == shown) {
         ++comparison.right;
       } else if (comparison.first_wrong.empty()) {
         const auto named = [](Shade shade) {
