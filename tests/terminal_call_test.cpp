@@ -172,9 +172,9 @@ bool Between(std::uint32_t mid, std::uint32_t a, std::uint32_t b) {
 // glyph that covers most of the cell), each bright (8-15) or dark. A
 // terminal smooths its glyphs' edges: a colour of the cell that lies
 // between two others and is no more than an edge, or a lone pixel, is taken
-// for a blend, and
-// a glyph with no pixel of its own colour (a dot smoothed into its
-// background) leaves the cell unknown.
+// for a blend, and a glyph with no pixel of its own colour (a dot smoothed
+// into its background) is known by its blends, or else leaves the cell
+// unknown.
 enum class Shade : std::uint8_t { None, Dark, Bright };
 struct CellShades {
   Shade commonest = Shade::None;
