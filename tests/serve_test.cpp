@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -495,6 +496,114 @@ TEST_F(Serve, TheBoardsNameAndALevelsTextReachACallerPrintable) {
   EXPECT_EQ(count("\x1b[2J"), 2u) << "the view's own clear of each screen, no other";
   EXPECT_NE(got.find("Test\\x1B]0;owned\\x07\\x1B[2J"), std::string::npos) << "the name as --check shows it";
   EXPECT_NE(got.find("Level 7\\x1B]0;owned"), std::string::npos);
+}
+
+// The levels as the BBS reads a level line, by number (65535 is -1, the
+// empty line is 0), not by the files' names; lines of one number keep the
+// board's order.
+TEST_F(Serve, TheLevelsComeInTheirNumbersOrder) {
+  test::TempDir board;
+  fs::copy(Dir(), board.path(), fs::copy_options::recursive);
+  const fs::path display = board / "bbs" / "DISPLAY";
+  for (const char* level : {"100", "9", "65535", "ALL", "$14"})
+    fs::copy_file(display / "MAIN10.ANS", display / ("MAIN" + std::string(level) + ".ANS"));
+  ServerProcess server(board.path(), {});
+  const int call = Connect(server.port());
+  const std::string got = ReadUntil(call, "Your choice");
+  close(call);
+  std::vector<std::string> levels;
+  const std::regex entry("\\] Level ([^\x1b]+)");
+  for (auto it = std::sregex_iterator(got.begin(), got.end(), entry); it != std::sregex_iterator(); ++it)
+    levels.push_back((*it)[1]);
+  EXPECT_EQ(levels, (std::vector<std::string>{"65535", "0", "9", "10", "$14", "20", "100"}));
+}
+
+// A key while a page is on its way at a modem's pace stops it at once: q
+// brings the menus, the rest of the page never comes.
+TEST_F(Serve, AKeyDuringAPacedPageBringsTheMenusAtOnce) {
+  test::TempDir board;
+  fs::copy(Dir(), board.path(), fs::copy_options::recursive);
+  // 25 rows of 240 bytes: 25 seconds at 2400 baud.
+  std::string page = "\x1b[2J";
+  for (int row = 1; row <= 25; ++row)
+    page += "\x1b[" + std::to_string(row) + ";1H\x1b[0;1;3" + std::to_string(row % 8) + ";44m" + std::string(220, 'x');
+  test::WriteFile(board / "bbs" / "DISPLAY" / "MAIN10.ANS", page + "\x1b[0mTHE END");
+  ServerProcess server(board.path(), {"--baud", "2400"});
+  const int call = Connect(server.port());
+  // The levels, then the menus of level 10, each sent whole.
+  for (const char* keys : {"1\r", "1\r"}) {
+    ASSERT_NE(ReadUntil(call, "Your choice: \x1b[0;37;40m", std::chrono::seconds(30)).find("Your choice"),
+              std::string::npos);
+    send(call, keys, 2, MSG_NOSIGNAL);
+  }
+  const std::string before = ReadUntil(call, "never sent", std::chrono::seconds(2));
+  ASSERT_NE(before.find("\x1b[0;1;31;44m"), std::string::npos) << testing::PrintToString(before);
+  send(call, "q", 1, MSG_NOSIGNAL);
+  const auto pressed = std::chrono::steady_clock::now();
+  const std::string after = ReadUntil(call, "LEVEL 10", std::chrono::seconds(30));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+  ASSERT_NE(after.find("LEVEL 10"), std::string::npos);
+  EXPECT_LT(seconds, 1.0) << "seconds from the key to the menus";
+  EXPECT_EQ((before + after).find("THE END"), std::string::npos);
+  EXPECT_LT(before.size() + after.size(), page.size() / 2) << "the rest of the page is dropped";
+  close(call);
+}
+
+// The colour changes a call sends that leave bold on with a dark number for
+// the foreground (ESC[1;34m), which some terminals draw dark, and those that
+// name a bright one (90-97).
+struct BoldColours {
+  int dark = 0;
+  int bright = 0;
+};
+BoldColours CountBoldColours(const std::string& bytes) {
+  BoldColours count;
+  bool bold = false;
+  int named = 0;  // the foreground's number last named
+  static const std::regex kSgr("\x1b\\[([0-9;]*)m");
+  for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), kSgr); it != std::sregex_iterator(); ++it) {
+    std::istringstream parameters((*it)[1].str());
+    for (std::string p; std::getline(parameters, p, ';');) {
+      const int n = p.empty() ? 0 : std::stoi(p);
+      if (n == 0) bold = false, named = 0;
+      if (n == 1) bold = true;
+      if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) named = n;
+    }
+    if (bold) ++(named >= 90 ? count.bright : count.dark);
+  }
+  return count;
+}
+
+// In UTF-8 every bold foreground goes by its bright number, the menus' and
+// the page's; in code page 437 the display file goes byte for byte, as a
+// BBS terminal reads bold as bright.
+TEST_F(Serve, UnderUtf8BrightForegroundsGoAsBright) {
+  ServerProcess server(Dir(), {});
+  const std::string first_page = SplitPages(test::ReadFile(Dir() / "bbs" / "DISPLAY" / "MAIN10.ANS")).front();
+  for (const bool utf8 : {true, false}) {
+    SCOPED_TRACE(utf8 ? "UTF-8" : "code page 437");
+    const int call = Connect(server.port());
+    // The levels come first in code page 437.
+    ReadUntil(call, "Your choice: \x1b[0;37;40m");
+    std::string got;
+    for (const char* keys : {"u", "1\r", "1\r"}) {
+      if (!utf8 && keys == std::string_view("u")) continue;
+      send(call, keys, std::strlen(keys), MSG_NOSIGNAL);
+      const bool page_next = got.find("sees:") != std::string::npos;
+      got += ReadUntil(call, page_next ? "More:" : "Your choice: \x1b[0;37;40m");
+    }
+    close(call);
+    ASSERT_NE(got.find("More:"), std::string::npos);
+    const BoldColours count = CountBoldColours(got);
+    if (utf8) {
+      EXPECT_EQ(count.dark, 0) << "bold with a dark foreground";
+      EXPECT_GT(count.bright, 100);
+      EXPECT_EQ(got.find(first_page), std::string::npos);
+    } else {
+      EXPECT_NE(got.find(first_page), std::string::npos) << "the page as the file has it";
+      EXPECT_EQ(count.bright, 0);
+    }
+  }
 }
 
 // A browser's answer is read from its file as the browser takes it: 64

@@ -10,6 +10,7 @@
 #include "emu/colour.hpp"
 #include "emu/screen.hpp"
 #include "menus/menu_kind.hpp"
+#include "menus/menu_line.hpp"
 #include "menus/style_layout.hpp"
 #include "pages/display_pages.hpp"
 
@@ -132,13 +133,24 @@ std::optional<FilePage> ReadFilePage(const std::filesystem::path& file, std::siz
   return sink.Result();
 }
 
-CallerView::CallerView(const CallerBoard& board, bool utf8) : board_(board), utf8_(utf8) {}
+CallerView::CallerView(const CallerBoard& board, bool utf8) : board_(board), utf8_(utf8) {
+  for (std::size_t i = 0; i < board.levels.size(); ++i) order_.push_back(i);
+  // Lines that read as the same number keep the board's order.
+  std::ranges::stable_sort(order_, [&board](std::size_t a, std::size_t b) {
+    return ParseLevelNumber(board.levels[a].name) < ParseLevelNumber(board.levels[b].name);
+  });
+}
 
-void CallerView::Start(std::string& out) { ShowLevels(out); }
+void CallerView::Start(std::string& out) {
+  page_end_ = 0;
+  ShowLevels(out);
+}
 
 void CallerView::Send(std::string_view bytes, std::string& out) {
   if (utf8_) {
-    copier_.Copy(bytes, out);
+    std::string named;
+    bright_.Copy(bytes, named);
+    copier_.Copy(named, out);
   } else {
     out.append(bytes);
   }
@@ -155,7 +167,7 @@ void CallerView::ShowLevels(std::string& out) {
   screen_ = Screen::Levels;
   typed_.clear();
   std::vector<std::string> names;
-  for (const CallerLevel& level : board_.levels) names.push_back("Level " + Printable(level.name));
+  for (std::size_t i = 0; i < order_.size(); ++i) names.push_back("Level " + Printable(Level(i).name));
   std::string text(kClear);
   text += TitleBar("CALL IN", board_.bbs_name);
   text += At(4, 3) + Colours(kLightGrey, kBlack) +
@@ -170,7 +182,7 @@ void CallerView::ShowLevels(std::string& out) {
 void CallerView::ShowMenus(std::string& out) {
   screen_ = Screen::Menus;
   typed_.clear();
-  const CallerLevel& level = board_.levels[level_];
+  const CallerLevel& level = Level(level_);
   const std::string level_name = Printable(level.name);
   std::vector<std::string> names;
   for (const CallerMenu& menu : level.menus)
@@ -186,7 +198,7 @@ void CallerView::ShowMenus(std::string& out) {
 
 void CallerView::ShowPage(std::string& out) {
   screen_ = Screen::Page;
-  const CallerMenu& menu = board_.levels[level_].menus[menu_];
+  const CallerMenu& menu = Level(level_).menus[menu_];
   const std::optional<FilePage> page = ReadFilePage(menu.file, page_);
   if (!page) {
     Send(std::string(kClear) + At(4, 3) + "The file " + Printable(menu.file.filename().string()) + " cannot be read.",
@@ -197,7 +209,12 @@ void CallerView::ShowPage(std::string& out) {
   }
   last_page_ = page->last;
   Send(page->bytes, out);
+  page_end_ = out.size();
   // The page leaves the cursor where the BBS writes its prompt.
+  PagePrompt(out);
+}
+
+void CallerView::PagePrompt(std::string& out) {
   const StyleLayout& look = Look();
   Send(Colours(look.KeyFg, kBlack) +
            (last_page_ ? "End of the menu: Enter or q goes back" : "More: Enter or Space goes on, q back") +
@@ -205,7 +222,20 @@ void CallerView::ShowPage(std::string& out) {
        out);
 }
 
+void CallerView::StopPage(char key, std::string& out) {
+  page_end_ = 0;
+  const char lower = (key >= 'A' && key <= 'Z') ? static_cast<char>(key - 'A' + 'a') : key;
+  if (lower == 'q' || key == kEnter || key == kLineFeed || key == ' ') {
+    Key(key, out);
+    return;
+  }
+  // The page was cut anywhere: the prompt starts a line of its own.
+  Send(std::string(kResetSequence) + "\r\n", out);
+  PagePrompt(out);
+}
+
 void CallerView::Keys(std::string_view keys, std::string& out) {
+  page_end_ = 0;
   for (const char key : keys) {
     if (hung_up_) return;
     Key(key, out);
@@ -251,7 +281,7 @@ void CallerView::NumberKey(char key, std::string& out) {
 }
 
 void CallerView::Choose(std::size_t number, std::string& out) {
-  const std::size_t count = screen_ == Screen::Levels ? board_.levels.size() : board_.levels[level_].menus.size();
+  const std::size_t count = screen_ == Screen::Levels ? order_.size() : Level(level_).menus.size();
   if (number < 1 || number > count) {
     Prompt("No such choice. Your choice: ", out);
     return;

@@ -15,6 +15,29 @@
 
 namespace talovex {
 
+// Follows the bytes that went to the client, to say where the rest may be
+// dropped: never inside a telnet command, an escape sequence or a UTF-8
+// character, which the client would read together with the bytes after.
+class LineBoundary {
+ public:
+  void Feed(std::string_view bytes, bool utf8);
+  // How many bytes of `ahead` must still go before a cut may fall; all of
+  // them when none may.
+  std::size_t ToBoundary(std::string_view ahead, bool utf8) const;
+
+ private:
+  enum class Telnet : std::uint8_t { Data, Iac, Option, Sub, SubIac };
+  enum class Text : std::uint8_t { Glyphs, Escape, Sequence, QuotedString };
+
+  void Step(std::uint8_t byte, bool utf8);
+  void DataByte(std::uint8_t byte, bool utf8);
+  bool AtBoundary() const { return telnet_ == Telnet::Data && text_ == Text::Glyphs && continuation_ == 0; }
+
+  Telnet telnet_ = Telnet::Data;
+  Text text_ = Text::Glyphs;
+  int continuation_ = 0;  // bytes of a UTF-8 character still to come
+};
+
 class TelnetCall : private telnet::Events {
  public:
   // The most bytes the server gives one `Take`.
@@ -28,7 +51,8 @@ class TelnetCall : private telnet::Events {
   static constexpr std::size_t kReplyRoom = 64 * 1024;
   static constexpr std::size_t kQueueLimit = kLargestScreen + kReplyRoom;
   // Keys typed while a screen is still being sent wait here; more are
-  // dropped, as a modem's buffer would.
+  // dropped, as a modem's buffer would. A key while a page is on its way
+  // is taken at once: it stops the page (`CallerView::StopPage`).
   static constexpr std::size_t kTypeAheadLimit = 32;
 
   explicit TelnetCall(const CallerBoard& board);
@@ -65,14 +89,25 @@ class TelnetCall : private telnet::Events {
   void Interrupt() override { interrupted_ = true; }
 
   void Queue(std::string_view bytes);
+  // A screen of the view, the end of its page's own bytes marked.
+  void QueueScreen(std::string_view shown);
   // The keys that wait go to the view, one by one, until one has something
-  // to send.
+  // to send; while that is a page, each next key stops it.
   void TakeTypeAhead();
+  bool PageOnTheLine() const { return sent_ < page_end_; }
+  // What of the page and its prompt has not gone is dropped, but for the
+  // end of what the client has begun to read.
+  void DropRestOfPage();
 
   telnet::Codec codec_;
   CallerView view_;
   std::string out_;
   std::size_t sent_ = 0;
+  // In `out_`: where the page's own bytes end, and where its screen does
+  // (the telnet answers queued meanwhile follow); 0 once it is all sent.
+  std::size_t page_end_ = 0;
+  std::size_t screen_end_ = 0;
+  LineBoundary boundary_;
   std::string type_ahead_;
   std::uint64_t keys_ = 0;
   bool interrupted_ = false;

@@ -4,14 +4,21 @@ of each step, and writes what its 80x25 screen (pyte) shows once the server
 has gone quiet.
 
     telnet_caller.py PORT OUT_DIR KEYS...
+    telnet_caller.py --raw PORT SHOWN_FILE KEYS...
 
 After the opening and after each KEYS (\\r for Enter) OUT_DIR/screen-N.txt
 holds 25 lines of 80 cells, each "CODEPOINT:FG:BG:BLINK" in hex, the colours
 as the PC numbers them (0-15).
+
+With --raw the bytes the server sends (its telnet commands answered and
+left out) go to standard output as they come, for a terminal to show; once
+the last KEYS' screen has come the cursor is hidden, SHOWN_FILE is made,
+and the caller holds the line until it is ended.
 """
 import codecs
 import os
 import select
+import signal
 import socket
 import sys
 
@@ -24,7 +31,8 @@ PC_OF_ANSI = [0, 4, 2, 6, 1, 5, 3, 7]
 
 
 class Caller:
-    def __init__(self, port):
+    def __init__(self, port, raw=False):
+        self.raw = raw
         self.sock = socket.create_connection(("127.0.0.1", port), timeout=10)
         self.screen = pyte.Screen(80, 25)
         self.stream = pyte.Stream(self.screen)
@@ -43,6 +51,15 @@ class Caller:
             self.sock.sendall(bytes([IAC, SB, NAWS, 0, 80, 0, 25, IAC, SE]))
 
     def take(self, data):
+        text = self.data_of(data)
+        if self.raw:
+            os.write(1, bytes(text))
+            return
+        # The server sends CP437 or UTF-8 bytes; the escape sequences are
+        # ASCII either way.
+        self.stream.feed(self.decoder.decode(bytes(text)))
+
+    def data_of(self, data):
         text = bytearray()
         i = 0
         while i < len(data):
@@ -72,9 +89,7 @@ class Caller:
             elif self.state == "subiac":
                 self.state = "data" if b == SE else "sub"
             i += 1
-        # The server sends CP437 or UTF-8 bytes; the escape sequences are
-        # ASCII either way.
-        self.stream.feed(self.decoder.decode(bytes(text)))
+        return text
 
     def settle(self, quiet=0.4):
         while True:
@@ -104,7 +119,24 @@ def colour(name, default):
     return PC_OF_ANSI[ANSI_NAMES.index(name)]
 
 
+def show(port, shown_file, steps):
+    caller = Caller(port, raw=True)
+    caller.settle()
+    for keys in steps:
+        caller.sock.sendall(keys.encode("latin-1"))
+        caller.settle()
+    caller.sock.settimeout(None)
+    os.write(1, b"\x1b[?25l")
+    open(shown_file, "w").close()
+    while caller.sock.recv(65536):
+        pass
+    signal.pause()
+
+
 def main():
+    if sys.argv[1] == "--raw":
+        show(int(sys.argv[2]), sys.argv[3], sys.argv[4:])
+        return
     port, out_dir, steps = int(sys.argv[1]), sys.argv[2], sys.argv[3:]
     caller = Caller(port)
     caller.settle()
