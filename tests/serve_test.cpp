@@ -25,6 +25,7 @@
 #include "emu/cp437.hpp"
 #include "pages/display_pages.hpp"
 #include "serve/server.hpp"
+#include "support/missing_tool.hpp"
 #include "support/pty_session.hpp"
 #include "support/small_bbs.hpp"
 #include "support/test_support.hpp"
@@ -99,7 +100,7 @@ testing::AssertionResult SameCells(const test::PtySession& caller, const Screen&
 }
 
 TEST_F(Serve, TheTelnetClientWalksALevelsMenusAndSeesThePreviewsPictures) {
-  if (!fs::exists(kTelnet)) GTEST_SKIP() << "telnet is not installed (apt-get install inetutils-telnet)";
+  if (!fs::exists(kTelnet)) TALOVEX_MISSING_TOOL() << "telnet is not installed (apt-get install inetutils-telnet)";
   Server server;
   ASSERT_FALSE(server.port.empty());
   test::PtySession caller({kTelnet, "127.0.0.1", server.port}, {.bold_is_bright = true});
@@ -158,7 +159,7 @@ std::vector<ShownCell> ReadSnapshot(const fs::path& path) {
 
 TEST_F(Serve, APythonCallerSeesEveryPageCellForCellInCp437AndUtf8) {
   if (test::RunBinary({kPython, "-c", "import pyte"}, {}).exit_code != 0)
-    GTEST_SKIP() << "pyte is not installed (apt-get install python3-pyte)";
+    TALOVEX_MISSING_TOOL() << "pyte is not installed (apt-get install python3-pyte)";
   Server server;
   const std::vector<Screen> pictures = Pictures("MAIN10.ANS");
   ASSERT_EQ(pictures.size(), 2u);

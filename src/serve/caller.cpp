@@ -8,6 +8,7 @@
 #include "base/printable.hpp"
 #include "dos/read_only_file.hpp"
 #include "emu/colour.hpp"
+#include "emu/dos_chars.hpp"
 #include "emu/screen.hpp"
 #include "menus/menu_kind.hpp"
 #include "menus/menu_line.hpp"
@@ -224,7 +225,7 @@ void CallerView::PagePrompt(std::string& out) {
 
 void CallerView::StopPage(char key, std::string& out) {
   page_end_ = 0;
-  const char lower = (key >= 'A' && key <= 'Z') ? static_cast<char>(key - 'A' + 'a') : key;
+  const char lower = AsciiLower(key);
   if (lower == 'q' || key == kEnter || key == kLineFeed || key == ' ') {
     Key(key, out);
     return;
@@ -243,7 +244,7 @@ void CallerView::Keys(std::string_view keys, std::string& out) {
 }
 
 void CallerView::Key(char key, std::string& out) {
-  const char lower = (key >= 'A' && key <= 'Z') ? static_cast<char>(key - 'A' + 'a') : key;
+  const char lower = AsciiLower(key);
   if (screen_ == Screen::Page) {
     if (lower == 'q' || ((key == kEnter || key == kLineFeed || key == ' ') && last_page_)) {
       ShowMenus(out);
