@@ -81,9 +81,13 @@ class Chromium:
         flags = self.FLAGS + ['--user-data-dir=' + profile, '--remote-debugging-pipe']
         if os.geteuid() == 0:
             flags.append('--no-sandbox')  # its sandbox does not start as root
+        # Its home is the profile too, so what it keeps beside the profile
+        # (dconf's settings, a cache) stays there.
+        env = dict(os.environ, HOME=profile, XDG_CONFIG_HOME=os.path.join(profile, 'config'),
+                   XDG_CACHE_HOME=os.path.join(profile, 'cache'))
         self._process = subprocess.Popen([binary] + flags + ['about:blank'], preexec_fn=on_fds_3_and_4,
                                          close_fds=False, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                         stderr=subprocess.DEVNULL)
+                                         stderr=subprocess.DEVNULL, env=env)
         os.close(to_chromium)
         os.close(from_chromium)
         self._read, self._events, self._last = b'', [], 0

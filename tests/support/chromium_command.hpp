@@ -31,9 +31,15 @@ inline std::string FindChromium() {
 
 // The command line of a headless run with `profile` as its own new profile.
 // It opens only files the tests and the benchmark wrote; as root without its
-// sandbox, which does not start as root.
+// sandbox, which does not start as root. Its home is the profile too, so what
+// it keeps beside the profile (dconf's settings, a cache) stays there, and the
+// user's home is left as it was.
 inline std::vector<std::string> ChromiumCommand(const std::string& chromium, const std::filesystem::path& profile) {
-  std::vector<std::string> command = {chromium,
+  std::vector<std::string> command = {"/usr/bin/env",
+                                      "HOME=" + profile.string(),
+                                      "XDG_CONFIG_HOME=" + (profile / "config").string(),
+                                      "XDG_CACHE_HOME=" + (profile / "cache").string(),
+                                      chromium,
                                       "--headless",
                                       "--disable-gpu",
                                       "--disable-quic",
