@@ -365,7 +365,8 @@ TEST_F(PreviewOutputs, ProgressOnATerminalAndNowhereElse) {
 TEST(GalleryOrder, LevelsGoByNumberNotByText) {
   test::TempDir board;
   test::WriteSmallBbs(board.path());
-  test::WriteFile(board / "TALOVEX.CFG", "bbs\\\r\nTest BBS\r\n100\r\n9\r\n20\r\n");
+  // The empty line is level 0, among the others by its number.
+  test::WriteFile(board / "TALOVEX.CFG", "bbs\\\r\nTest BBS\r\n100\r\n9\r\n\r\n20\r\n");
   const test::ProcessResult built = test::RunBinary({test::TalovexBinary(), "/r"}, {.cwd = board.path()});
   ASSERT_EQ(built.exit_code, 0) << built.err;
   const test::ProcessResult made =
@@ -379,7 +380,8 @@ TEST(GalleryOrder, LevelsGoByNumberNotByText) {
     return true;
   };
   EXPECT_TRUE(in_order({"data-file=\"MAIN9.ANS\"", "data-file=\"MAIN20.ANS\"", "data-file=\"MAIN100.ANS\""}));
-  EXPECT_TRUE(in_order({"g_files/level-9.html", "g_files/level-20.html", "g_files/level-100.html"}));
+  EXPECT_TRUE(
+      in_order({"g_files/level-0.html", "g_files/level-9.html", "g_files/level-20.html", "g_files/level-100.html"}));
 }
 
 TEST_F(PreviewOutputs, ABigGalleryOpensInARealBrowser) {

@@ -62,9 +62,17 @@ std::vector<LevelFiles> LevelsOf(const std::vector<Entry>& entries) {
     if (!stems.insert(stem).second) stem += "-" + std::to_string(found.size() + 1);
     found.push_back({text, empty, std::move(stem), FilesOfLevel(entries, text)});
   };
-  for (const Entry* level : levels)
+  // The empty level line is level 0, among the others by its number, as
+  // talovex(5) orders the levels.
+  bool empty_added = !empty_line;
+  for (const Entry* level : levels) {
+    if (!empty_added && ParseLevelNumber(level->role.level_text) > 0) {
+      add("", true);
+      empty_added = true;
+    }
     if (done.insert(level->role.level_text).second) add(level->role.level_text, false);
-  if (empty_line) add("", true);
+  }
+  if (!empty_added) add("", true);
   return found;
 }
 
