@@ -288,14 +288,20 @@ TEST_F(PreviewOutputs, ASignalLeavesNoTemporaryFile) {
     return args;
   };
   // How long a whole run of each output takes on this machine, so that the
-  // signals fall inside the runs however fast or slow the machine is.
+  // signals fall inside the runs however fast or slow the machine is: the
+  // shortest of three, as a busy machine makes one run slow now and then.
   std::vector<std::chrono::microseconds> whole;
   for (std::size_t kind = 0; kind < outputs.size(); ++kind) {
-    const auto start = std::chrono::steady_clock::now();
-    int status = 0;
-    const pid_t pid = Spawn(arguments(static_cast<int>(kind) * 3), out.path());
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    whole.push_back(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start));
+    auto shortest = std::chrono::microseconds::max();
+    for (int run = 0; run < 3; ++run) {
+      const auto start = std::chrono::steady_clock::now();
+      int status = 0;
+      const pid_t pid = Spawn(arguments(static_cast<int>(kind) * 3), out.path());
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      shortest = std::min(
+          shortest, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start));
+    }
+    whole.push_back(shortest);
   }
   int stopped = 0;
   for (int run = 0; run < 48; ++run) {
@@ -315,7 +321,8 @@ TEST_F(PreviewOutputs, ASignalLeavesNoTemporaryFile) {
     const std::vector<std::string> left = HiddenFilesIn(out.path());
     ASSERT_TRUE(left.empty()) << "run " << run << " left " << left.front();
   }
-  EXPECT_GT(stopped, 24);
+  // Most runs were stopped on their way, not after their end.
+  EXPECT_GT(stopped, 24) << "of 48";
 }
 
 TEST_F(PreviewOutputs, NamesWithControlBytesAreShownEscaped) {
