@@ -16,11 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include "base/exit_guard.hpp"
 #include "base/printable.hpp"
 #include "base/stop.hpp"
 #include "base/write_all.hpp"
 #include "dos/dos_path.hpp"
+#include "os/exit_guard.hpp"
 
 namespace talovex {
 namespace {

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <exception>
 
-#include "base/exit_guard.hpp"
 #include "base/stop.hpp"
 #include "host/terminal_guard.hpp"
+#include "os/exit_guard.hpp"
 
 namespace talovex {
 namespace {

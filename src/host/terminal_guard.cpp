@@ -5,8 +5,8 @@
 #include <atomic>
 #include <cerrno>
 
-#include "base/exit_guard.hpp"
 #include "host/terminal_renderer.hpp"
+#include "os/exit_guard.hpp"
 
 namespace talovex::terminal_guard {
 namespace {

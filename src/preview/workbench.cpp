@@ -19,7 +19,6 @@
 #include <thread>
 #include <vector>
 
-#include "base/exit_guard.hpp"
 #include "base/output_files.hpp"
 #include "base/stop.hpp"
 #include "base/write_all.hpp"
@@ -28,6 +27,7 @@
 #include "dos/dos_path.hpp"
 #include "dos/read_only_file.hpp"
 #include "host/signals.hpp"
+#include "os/exit_guard.hpp"
 #include "pages/folder_listing.hpp"
 #include "pages/messages.hpp"
 #include "pages/names.hpp"
