@@ -29,6 +29,12 @@ void DropUnreadKeys(int file) noexcept;
 // Whether the process is in the terminal's foreground (false for no terminal).
 bool InForeground(int file) noexcept;
 
+// Whether `file` is a terminal.
+bool IsTerminal(int file);
+// Whether input can never come on `file` again: a pipe whose writer is gone
+// with nothing left in it. Looked at without waiting.
+bool InputHasEnded(int file);
+
 // The terminal's size in columns and rows: false when it tells none.
 bool WindowSize(int file, int& columns, int& rows);
 

@@ -42,6 +42,13 @@ void DropUnreadKeys(int file) noexcept { ::tcflush(file, TCIFLUSH); }
 
 bool InForeground(int file) noexcept { return file >= 0 && ::tcgetpgrp(file) == ::getpgrp(); }
 
+bool IsTerminal(int file) { return ::isatty(file) != 0; }
+
+bool InputHasEnded(int file) {
+  pollfd p{file, POLLIN, 0};
+  return ::poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) != 0 && (p.revents & POLLIN) == 0;
+}
+
 bool WindowSize(int file, int& columns, int& rows) {
   winsize size{};
   if (::ioctl(file, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
