@@ -56,6 +56,10 @@ bool Close(int file);
 // errno set on failure.
 int OpenToWriteInto(const std::filesystem::path& path);
 
+// The size of an open file: nothing, with errno set, when the system cannot
+// tell it.
+std::optional<std::uint64_t> SizeOfOpen(int file);
+
 // Flushes what was written to the open file to the disk (its data, and what
 // it takes to read them back): false with errno set. A file system that
 // cannot sync has nothing to flush.

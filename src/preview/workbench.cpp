@@ -28,7 +28,7 @@
 #include "dos/read_only_file.hpp"
 #include "host/signals.hpp"
 #include "os/exit_guard.hpp"
-#include "pages/folder_listing.hpp"
+#include "os/folder_listing.hpp"
 #include "pages/messages.hpp"
 #include "pages/names.hpp"
 #include "pages/page_files.hpp"
@@ -157,7 +157,7 @@ void TellNotCopied(const fs::path& from, const Refusal& why) { Say("not copied: 
 
 void CopyFolder(const fs::path& from, const fs::path& to) {
   if (!exit_guard::MakeFolder(to.c_str())) IoErrorStop("create the directory", to.string(), errno);
-  const FolderListing listing = ListFolder(from);
+  const os::FolderListing listing = os::ListFolder(from);
   if (listing.error != 0) TellNotCopied(from, std::strerror(listing.error));
   for (const std::string& name : listing.names) {
     const fs::path file = from / name;

@@ -69,6 +69,12 @@ int OpenRegularFileToRead(const std::filesystem::path& path, std::uint64_t large
   return fd;
 }
 
+std::optional<std::uint64_t> SizeOfOpen(int file) {
+  struct stat info;
+  if (::fstat(file, &info) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
 std::ptrdiff_t ReadSome(int file, void* bytes, std::size_t size) { return ::read(file, bytes, size); }
 
 bool Rewind(int file) { return ::lseek(file, 0, SEEK_SET) >= 0; }
