@@ -60,6 +60,10 @@ int OpenToWriteInto(const std::filesystem::path& path);
 // tell it.
 std::optional<std::uint64_t> SizeOfOpen(int file);
 
+// Reads what is there from `offset` on, up to `size` bytes, the file's own
+// position left alone: the count read (0 at the end), or -1 with errno set.
+std::ptrdiff_t ReadAt(int file, void* bytes, std::size_t size, std::uint64_t offset);
+
 // Flushes what was written to the open file to the disk (its data, and what
 // it takes to read them back): false with errno set. A file system that
 // cannot sync has nothing to flush.
@@ -87,6 +91,18 @@ struct WriteRefusal {
 // Whether `folder` is a folder this process may not write into for want of
 // the right (not for a fault): nothing when it may, or cannot be looked at.
 std::optional<WriteRefusal> FolderRefusesWrites(const std::filesystem::path& folder);
+
+// Whether this process may make and rename files in `folder` (as the user
+// it runs as): false with errno set when it may not.
+bool MayWriteInto(const std::filesystem::path& folder);
+// The number of the user this process acts as.
+unsigned long EffectiveUserId();
+// The name of the user numbered `user_id`, as the system's user database
+// gives it: nothing when it knows none.
+std::optional<std::string> UserNameOf(unsigned long user_id);
+// The number of the user who owns what is at `path`, links followed:
+// nothing when it cannot be looked at.
+std::optional<unsigned long> OwnerOf(const std::filesystem::path& path);
 
 // The error of a lock held by another process when the wait ran out.
 inline constexpr int kLockHeldElsewhere = EWOULDBLOCK;

@@ -11,4 +11,7 @@ inline constexpr int kStandardError = 2;
 // The environment, as NAME=VALUE strings up to a null pointer.
 const char* const* EnvironmentEntries();
 
+// The processor cores this process may run on (at least 1).
+int AvailableCores();
+
 }  // namespace talovex::os

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 
 namespace talovex::os {
 
@@ -34,6 +35,11 @@ bool IsTerminal(int file);
 // Whether input can never come on `file` again: a pipe whose writer is gone
 // with nothing left in it. Looked at without waiting.
 bool InputHasEnded(int file);
+
+// Whether `path` names a terminal (/dev/tty, a pseudo-terminal, standard
+// output through /dev/stdout): looked at on a file of its own, opened for
+// writing, which neither waits nor takes the terminal as the process's own.
+bool NamesATerminal(const std::filesystem::path& path);
 
 // The terminal's size in columns and rows: false when it tells none.
 bool WindowSize(int file, int& columns, int& rows);

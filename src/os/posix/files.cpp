@@ -8,6 +8,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <array>
+
 #include "os/interrupted.hpp"
 
 namespace talovex::os {
@@ -77,6 +79,10 @@ std::optional<std::uint64_t> SizeOfOpen(int file) {
 
 std::ptrdiff_t ReadSome(int file, void* bytes, std::size_t size) { return ::read(file, bytes, size); }
 
+std::ptrdiff_t ReadAt(int file, void* bytes, std::size_t size, std::uint64_t offset) {
+  return ::pread(file, bytes, size, static_cast<off_t>(offset));
+}
+
 bool Rewind(int file) { return ::lseek(file, 0, SEEK_SET) >= 0; }
 
 bool SyncFileData(int file) {
@@ -114,6 +120,27 @@ std::optional<WriteRefusal> FolderRefusesWrites(const std::filesystem::path& fol
   refusal.user_id = uid;
   refusal.owner = UserName(info.st_uid);
   return refusal;
+}
+
+bool MayWriteInto(const std::filesystem::path& folder) {
+  return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+unsigned long EffectiveUserId() { return ::geteuid(); }
+
+std::optional<std::string> UserNameOf(unsigned long user_id) {
+  std::array<char, 4096> buffer;
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(static_cast<uid_t>(user_id), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+    return std::string(found->pw_name);
+  return std::nullopt;
+}
+
+std::optional<unsigned long> OwnerOf(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return info.st_uid;
 }
 
 int LockFolder(const std::filesystem::path& folder, std::chrono::milliseconds wait, int& held) {

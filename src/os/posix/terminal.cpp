@@ -1,6 +1,7 @@
 #include "os/terminal.hpp"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -47,6 +48,16 @@ bool IsTerminal(int file) { return ::isatty(file) != 0; }
 bool InputHasEnded(int file) {
   pollfd p{file, POLLIN, 0};
   return ::poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) != 0 && (p.revents & POLLIN) == 0;
+}
+
+bool NamesATerminal(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) return false;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;  // the write names what stands in the way
+  const bool terminal = ::isatty(fd) == 1;
+  ::close(fd);
+  return terminal;
 }
 
 bool WindowSize(int file, int& columns, int& rows) {
