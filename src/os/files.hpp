@@ -23,6 +23,19 @@ enum class Links { kFollowed, kNotFollowed };
 // when it cannot be looked at. With kNotFollowed a link is kLink.
 FileKind KindOf(const std::filesystem::path& path, Links links);
 
+// Which file a name or an open file is, on which device: the same two
+// are the same file.
+struct FileIdentity {
+  FileKind kind = FileKind::kNone;
+  std::uint64_t device = 0;
+  std::uint64_t node = 0;
+};
+inline bool SameFile(const FileIdentity& a, const FileIdentity& b) { return a.device == b.device && a.node == b.node; }
+// The name itself (a link is kLink): nothing, with errno set, when it cannot
+// be looked at.
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
+std::optional<FileIdentity> IdentityOfOpen(int file);
+
 // The size of what is at `path`, links followed; nothing when it cannot be
 // looked at.
 std::optional<std::uint64_t> SizeOf(const std::filesystem::path& path);

@@ -41,6 +41,10 @@ bool InputHasEnded(int file);
 // writing, which neither waits nor takes the terminal as the process's own.
 bool NamesATerminal(const std::filesystem::path& path);
 
+// The process's controlling terminal opened for reading keys: -1 with errno
+// set when it has none.
+int OpenControllingTerminal();
+
 // The terminal's size in columns and rows: false when it tells none.
 bool WindowSize(int file, int& columns, int& rows);
 

@@ -49,6 +49,30 @@ FileKind KindOf(const std::filesystem::path& path, Links links) {
   return FileKind::kOther;
 }
 
+namespace {
+
+FileIdentity IdentityFrom(const struct stat& facts) {
+  FileKind kind = FileKind::kOther;
+  if (S_ISREG(facts.st_mode)) kind = FileKind::kRegular;
+  if (S_ISDIR(facts.st_mode)) kind = FileKind::kFolder;
+  if (S_ISLNK(facts.st_mode)) kind = FileKind::kLink;
+  return {.kind = kind, .device = facts.st_dev, .node = facts.st_ino};
+}
+
+}  // namespace
+
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
+  struct stat facts;
+  if (::lstat(path.c_str(), &facts) != 0) return std::nullopt;
+  return IdentityFrom(facts);
+}
+
+std::optional<FileIdentity> IdentityOfOpen(int file) {
+  struct stat facts;
+  if (::fstat(file, &facts) != 0) return std::nullopt;
+  return IdentityFrom(facts);
+}
+
 std::optional<std::uint64_t> SizeOf(const std::filesystem::path& path) {
   struct stat info;
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;

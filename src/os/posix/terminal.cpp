@@ -60,6 +60,8 @@ bool NamesATerminal(const std::filesystem::path& path) {
   return terminal;
 }
 
+int OpenControllingTerminal() { return ::open("/dev/tty", O_RDONLY | O_CLOEXEC); }
+
 bool WindowSize(int file, int& columns, int& rows) {
   winsize size{};
   if (::ioctl(file, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
