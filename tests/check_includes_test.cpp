@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                                .text = "#include \"os/files.hpp\"\n#include <sys/stat.h>\n#include <unistd.h>\n"},
                               {.path = "high/CMakeLists.txt", .text = "talovex_layer(high DEPENDS os)\n"},
                               {.path = "high/high.cpp",
-                               .text = "#include <csignal>\n#include <time.h>\n#include \"os/files.hpp\"\n"}},
+                               .text = "#include <csignal>\n#include <ctime>\n#include \"os/files.hpp\"\n"}},
                     .exit_code = 0},
         IncludeCase{
             .name = "SystemHeaderAboveOsFails",

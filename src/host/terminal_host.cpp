@@ -12,6 +12,7 @@
 #include "base/write_all.hpp"
 #include "emu/keyboard.hpp"
 #include "host/terminal_guard.hpp"
+#include "os/clock.hpp"
 #include "os/files.hpp"
 #include "os/terminal.hpp"
 

@@ -53,10 +53,6 @@ bool WindowSize(int file, int& columns, int& rows);
 // signal broke the wait off).
 int WaitToRead(int file, int timeout_ms);
 
-// The monotonic clock read cheaply, on the steady clock's base, with a grain
-// of a few milliseconds.
-std::chrono::nanoseconds CoarseTime();
-
 // Whether `file` is the null device.
 bool IsNullDevice(int file);
 

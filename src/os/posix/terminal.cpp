@@ -6,7 +6,6 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace talovex::os {
@@ -73,12 +72,6 @@ bool WindowSize(int file, int& columns, int& rows) {
 int WaitToRead(int file, int timeout_ms) {
   pollfd p{file, POLLIN, 0};
   return ::poll(&p, 1, timeout_ms);
-}
-
-std::chrono::nanoseconds CoarseTime() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 bool IsNullDevice(int file) {
