@@ -3,8 +3,6 @@
 // function marked noexcept is safe inside a signal handler.
 #pragma once
 
-#include <chrono>
-#include <cstddef>
 #include <filesystem>
 
 namespace talovex::os {

@@ -33,30 +33,30 @@ std::string UserName(uid_t uid) {
 // How often a waiting run tries the lock again.
 constexpr long kRetryNanoseconds = 50'000'000;
 
+FileKind KindFrom(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::kRegular;
+  if (S_ISDIR(mode)) return FileKind::kFolder;
+  if (S_ISLNK(mode)) return FileKind::kLink;
+  if (S_ISFIFO(mode)) return FileKind::kFifo;
+  if (S_ISCHR(mode)) return FileKind::kCharacterDevice;
+  if (S_ISBLK(mode)) return FileKind::kBlockDevice;
+  if (S_ISSOCK(mode)) return FileKind::kSocket;
+  return FileKind::kOther;
+}
+
 }  // namespace
 
 FileKind KindOf(const std::filesystem::path& path, Links links) {
   struct stat facts;
   const int result = links == Links::kFollowed ? ::stat(path.c_str(), &facts) : ::lstat(path.c_str(), &facts);
   if (result != 0) return FileKind::kNone;
-  if (S_ISREG(facts.st_mode)) return FileKind::kRegular;
-  if (S_ISDIR(facts.st_mode)) return FileKind::kFolder;
-  if (S_ISLNK(facts.st_mode)) return FileKind::kLink;
-  if (S_ISFIFO(facts.st_mode)) return FileKind::kFifo;
-  if (S_ISCHR(facts.st_mode)) return FileKind::kCharacterDevice;
-  if (S_ISBLK(facts.st_mode)) return FileKind::kBlockDevice;
-  if (S_ISSOCK(facts.st_mode)) return FileKind::kSocket;
-  return FileKind::kOther;
+  return KindFrom(facts.st_mode);
 }
 
 namespace {
 
 FileIdentity IdentityFrom(const struct stat& facts) {
-  FileKind kind = FileKind::kOther;
-  if (S_ISREG(facts.st_mode)) kind = FileKind::kRegular;
-  if (S_ISDIR(facts.st_mode)) kind = FileKind::kFolder;
-  if (S_ISLNK(facts.st_mode)) kind = FileKind::kLink;
-  return {.kind = kind, .device = facts.st_dev, .node = facts.st_ino};
+  return {.kind = KindFrom(facts.st_mode), .device = facts.st_dev, .node = facts.st_ino};
 }
 
 }  // namespace
