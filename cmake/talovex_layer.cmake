@@ -2,7 +2,7 @@
 # the folder's .cpp files but its tests, fuzzers and programs (*_test.cpp,
 # *_fuzzer.cpp, *_main.cpp).
 #
-#   talovex_layer(NAME [DEPENDS layer...] [LIBRARIES library...] [PROGRAMS file...])
+#   talovex_layer(NAME [PLATFORM_FOLDERS] [DEPENDS layer...] [LIBRARIES library...] [PROGRAMS file...])
 #
 # DEPENDS names the layers below it that its code includes, LIBRARIES what it
 # needs from outside; PROGRAMS are further files with a main() of their own,
@@ -13,6 +13,10 @@
 # that goes the wrong way fails to build. scripts/check-includes reads the
 # same DEPENDS lists and says so before the compiler does.
 #
+# PLATFORM_FOLDERS (the os layer) adds the .cpp files of the folder for the
+# platform being built: posix/ everywhere but Windows, win32/ there. The
+# headers stay in the layer's own folder, the same for every platform.
+#
 # When the tests are built (TALOVEX_BUILD_TESTS) the folder's *_test.cpp
 # files are the test program talovex_NAME_tests, linked to this layer alone
 # (and the test support).
@@ -22,13 +26,21 @@
 # of the build; a layer in it is built, and its tests where every layer under
 # it is portable too (only then does the program link).
 function(talovex_layer name)
-  cmake_parse_arguments(PARSE_ARGV 1 LAYER "" "" "DEPENDS;LIBRARIES;PROGRAMS")
+  cmake_parse_arguments(PARSE_ARGV 1 LAYER "PLATFORM_FOLDERS" "" "DEPENDS;LIBRARIES;PROGRAMS")
   talovex_layer_portability(${name} "${LAYER_DEPENDS}")
   set(include_root ${CMAKE_BINARY_DIR}/layers/${name})
   file(MAKE_DIRECTORY ${include_root})
   file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${include_root}/${name} SYMBOLIC)
 
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(LAYER_PLATFORM_FOLDERS)
+    set(platform posix)
+    if(WIN32)
+      set(platform win32)
+    endif()
+    file(GLOB platform_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${platform}/*.cpp)
+    list(APPEND sources ${platform_sources})
+  endif()
   list(FILTER sources EXCLUDE REGEX "(_test|_fuzzer|_main)\\.cpp$")
   foreach(program ${LAYER_PROGRAMS})
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${program})

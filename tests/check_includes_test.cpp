@@ -79,7 +79,33 @@ INSTANTIATE_TEST_SUITE_P(
                               {.path = "high/high.cpp", .text = "int x;\n"},
                               {.path = "high/high_test.cpp", .text = "#include \"low/low.hpp\"\n"}},
                     .exit_code = 1,
-                    .line = "names low, but no file of src/high/ includes it"}),
+                    .line = "names low, but no file of src/high/ includes it"},
+        // Only the os layer, in its platform folders, speaks to the system;
+        // the standard headers are anyone's.
+        IncludeCase{.name = "SystemHeaderInOsPasses",
+                    .files = {{.path = "os/CMakeLists.txt", .text = "talovex_layer(os PLATFORM_FOLDERS)\n"},
+                              {.path = "os/files.hpp", .text = "#pragma once\n#include <cstddef>\n"},
+                              {.path = "os/posix/files.cpp",
+                               .text = "#include \"os/files.hpp\"\n#include <sys/stat.h>\n#include <unistd.h>\n"},
+                              {.path = "high/CMakeLists.txt", .text = "talovex_layer(high DEPENDS os)\n"},
+                              {.path = "high/high.cpp",
+                               .text = "#include <csignal>\n#include <ctime>\n#include \"os/files.hpp\"\n"}},
+                    .exit_code = 0},
+        IncludeCase{
+            .name = "SystemHeaderAboveOsFails",
+            .files = {{.path = "os/CMakeLists.txt", .text = "talovex_layer(os PLATFORM_FOLDERS)\n"},
+                      {.path = "os/files.hpp", .text = "#pragma once\n"},
+                      {.path = "high/CMakeLists.txt", .text = "talovex_layer(high DEPENDS os)\n"},
+                      {.path = "high/high.cpp", .text = "#include \"os/files.hpp\"\n\n#include <sys/stat.h>\n"}},
+            .exit_code = 1,
+            .line = "src/high/high.cpp:3: includes <sys/stat.h>, a header of the operating system's"},
+        IncludeCase{.name = "PlatformFileIncludingUpwardFails",
+                    .files = {{.path = "os/CMakeLists.txt", .text = "talovex_layer(os PLATFORM_FOLDERS)\n"},
+                              {.path = "os/posix/files.cpp", .text = "#include \"high/high.hpp\"\n"},
+                              {.path = "high/CMakeLists.txt", .text = "talovex_layer(high DEPENDS os)\n"},
+                              {.path = "high/high.hpp", .text = "#include \"os/files.hpp\"\n"}},
+                    .exit_code = 1,
+                    .line = "src/os/posix/files.cpp:1: includes high/high.hpp: high/ stands on os/"}),
     [](const auto& each) { return std::string(each.param.name); });
 
 }  // namespace

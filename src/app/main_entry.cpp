@@ -1,6 +1,4 @@
-#include <poll.h>
-#include <unistd.h>
-
+#include <cstddef>
 #include <memory>
 #include <new>
 
@@ -10,6 +8,9 @@
 #include "host/signals.hpp"
 #include "host/stream_host.hpp"
 #include "host/terminal_host.hpp"
+#include "os/files.hpp"
+#include "os/process.hpp"
+#include "os/terminal.hpp"
 #include "run/drives.hpp"
 
 namespace talovex {
@@ -17,7 +18,7 @@ namespace talovex {
 // A terminal shows the screen cell by cell; /dev/null needs no console
 // stream made for it; anything else gets the console byte stream as it is.
 std::unique_ptr<HostDisplay> DisplayFor(int fd, int warning_fd) {
-  if (::isatty(fd)) return std::make_unique<TerminalDisplay>(fd, warning_fd);
+  if (os::IsTerminal(fd)) return std::make_unique<TerminalDisplay>(fd, warning_fd);
   if (IsNullDevice(fd)) return std::make_unique<NullDisplay>();
   return std::make_unique<StreamDisplay>(fd);
 }
@@ -25,16 +26,15 @@ std::unique_ptr<HostDisplay> DisplayFor(int fd, int warning_fd) {
 namespace {
 
 std::unique_ptr<HostKeys> MakeKeys() {
-  if (::isatty(STDIN_FILENO)) return std::make_unique<TerminalKeys>(STDIN_FILENO);
-  return std::make_unique<StreamKeys>(STDIN_FILENO);
+  if (os::IsTerminal(os::kStandardInput)) return std::make_unique<TerminalKeys>(os::kStandardInput);
+  return std::make_unique<StreamKeys>(os::kStandardInput);
 }
 
 // The input can never bring a key: /dev/null, or a pipe whose writer is gone
 // with nothing left in it (cron's standard input).
 bool NoKeyCanCome(int fd) {
   if (IsNullDevice(fd)) return true;
-  pollfd p{fd, POLLIN, 0};
-  return ::poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) != 0 && (p.revents & POLLIN) == 0;
+  return os::InputHasEnded(fd);
 }
 
 // The wait for Enter after an error screen is there for someone to read the
@@ -42,9 +42,9 @@ bool NoKeyCanCome(int fd) {
 // their delays: it still ends by itself, after the same passes, and ten
 // missing sources no longer hold a nightly job for half a minute.
 Console::Delay DelayFor(bool screen_unseen) {
-  if (!screen_unseen || ::isatty(STDIN_FILENO)) return Console::RealDelay;
+  if (!screen_unseen || os::IsTerminal(os::kStandardInput)) return Console::RealDelay;
   return [] {
-    if (!NoKeyCanCome(STDIN_FILENO)) Console::RealDelay();
+    if (!NoKeyCanCome(os::kStandardInput)) Console::RealDelay();
   };
 }
 
@@ -52,20 +52,20 @@ Console::Delay DelayFor(bool screen_unseen) {
 // layers below speak without one, as the preview uses them too.
 void WriteLine(const std::string& text) {
   const std::string line = "talovex: " + text + "\n";
-  [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+  [[maybe_unused]] const std::ptrdiff_t ignored = os::WriteSome(os::kStandardError, line.data(), line.size());
 }
 
 RunResult RunOnRealStreams(int argc, const char* const* argv) {
   // The hosts give the terminal back when they go, however the run ended,
   // and before the run's lines are written below the picture.
-  const std::unique_ptr<HostDisplay> display = DisplayFor(STDOUT_FILENO, STDERR_FILENO);
+  const std::unique_ptr<HostDisplay> display = DisplayFor(os::kStandardOutput, os::kStandardError);
   const std::unique_ptr<HostKeys> keys = MakeKeys();
-  const bool screen_unseen = !::isatty(STDOUT_FILENO);
+  const bool screen_unseen = !os::IsTerminal(os::kStandardOutput);
   Console console(*display, *keys, DelayFor(screen_unseen));
   TimeOfDayRandom random;
   Program program{console, random, SplitCommandTail(JoinArguments(argc, argv))};
   program.tell_failures = screen_unseen;
-  program.environment = DriveVariables(environ);
+  program.environment = DriveVariables(os::EnvironmentEntries());
   return RunTalovex(program);
 }
 
@@ -80,7 +80,7 @@ int Main(int argc, const char* const* argv) {
     return result.exit_code;
   } catch (const std::bad_alloc&) {
     // Outside the run itself: setting up the hosts, or writing the lines.
-    WriteOutOfMemoryLine(STDERR_FILENO, "talovex");
+    WriteOutOfMemoryLine(os::kStandardError, "talovex");
     return kOutOfMemoryExitCode;
   }
 }

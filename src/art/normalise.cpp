@@ -1,9 +1,5 @@
 #include "art/normalise.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -19,6 +15,8 @@
 #include "base/stop.hpp"
 #include "dos/read_only_file.hpp"
 #include "emu/screen_file.hpp"
+#include "os/process.hpp"
+#include "os/terminal.hpp"
 #include "pages/messages.hpp"
 
 namespace talovex {
@@ -95,19 +93,6 @@ Sauce RecordFor(const fs::path& in, const ScreenFileTail& tail, std::vector<std:
   return made;
 }
 
-// A terminal behind the name (/dev/tty, a pseudo-terminal, standard output
-// through /dev/stdout): looked at on a descriptor of its own, which neither
-// waits nor takes the terminal as the process's own.
-bool NamesATerminal(const fs::path& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) return false;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;  // the write names what stands in the way
-  const bool terminal = ::isatty(fd) == 1;
-  ::close(fd);
-  return terminal;
-}
-
 // The preview's stop for what it cannot do, with the file named safely.
 [[noreturn]] void Refuse(std::string_view message) { throw ProgramStop(kNormaliseFailed, Printable(message)); }
 
@@ -131,9 +116,9 @@ NormalisedFile NormalisedScreenFile(const fs::path& in) {
 
 void NormaliseScreenFile(const fs::path& in, const std::optional<fs::path>& out) {
   // The art's sequences would drive the terminal, and the file is not kept.
-  if (out && NamesATerminal(*out))
+  if (out && os::NamesATerminal(*out))
     Refuse(out->string() + " is a terminal: give a file as OUT; the new " + in.string() + " is not for the terminal");
-  if (!out && ::isatty(STDOUT_FILENO))
+  if (!out && os::IsTerminal(os::kStandardOutput))
     Refuse("give OUT, or send standard output to a file: the new " + in.string() + " is not for the terminal");
   const NormalisedFile file = NormalisedScreenFile(in);
   for (const std::string& note : file.notes) Complain(note);
@@ -143,7 +128,7 @@ void NormaliseScreenFile(const fs::path& in, const std::optional<fs::path>& out)
     WriteWholeFile(*out, bytes);
     return;
   }
-  WriteAll(STDOUT_FILENO, bytes, "standard output");
+  WriteAll(os::kStandardOutput, bytes, "standard output");
 }
 
 }  // namespace talovex

@@ -1,8 +1,5 @@
 #include "art/screen_art.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -14,6 +11,7 @@
 #include "dos/dos_text.hpp"
 #include "dos/read_only_file.hpp"
 #include "emu/ansi_driver.hpp"
+#include "os/files.hpp"
 
 namespace talovex {
 namespace {
@@ -220,14 +218,14 @@ constexpr std::size_t kLongestTail = kSauceSize + kSauceCommentId.size() + 255 *
 
 struct FileCloser {
   int fd;
-  ~FileCloser() { ::close(fd); }
+  ~FileCloser() { os::Close(fd); }
 };
 
 // Up to `size` bytes from `offset`, fewer only at the file's end.
 std::size_t ReadAt(int fd, const std::filesystem::path& path, char* buffer, std::size_t size, std::uintmax_t offset) {
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t got = ::pread(fd, buffer + done, size - done, static_cast<off_t>(offset + done));
+    const std::ptrdiff_t got = os::ReadAt(fd, buffer + done, size - done, offset + done);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) IoErrorStop("read", path.string(), errno);
     if (got == 0) break;
@@ -245,9 +243,9 @@ bool ReadScreenFileTail(const std::filesystem::path& path, ScreenFileTail& tail)
   const int fd = OpenReadOnly(path);
   if (fd < 0) return false;
   const FileCloser closer{fd};
-  struct stat info;
-  if (::fstat(fd, &info) != 0) IoErrorStop("read", path.string(), errno);
-  tail.size = static_cast<std::uintmax_t>(info.st_size);
+  const std::optional<std::uint64_t> file_size = os::SizeOfOpen(fd);
+  if (!file_size) IoErrorStop("read", path.string(), errno);
+  tail.size = static_cast<std::uintmax_t>(*file_size);
   const std::size_t tail_size = static_cast<std::size_t>(std::min<std::uintmax_t>(tail.size, kLongestTail));
   std::string end(tail_size, '\0');
   end.resize(ReadAt(fd, path, end.data(), end.size(), tail.size - tail_size));

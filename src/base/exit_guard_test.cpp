@@ -1,4 +1,4 @@
-#include "base/exit_guard.hpp"
+#include "os/exit_guard.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,8 @@
 #include "base/foreign_links.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <system_error>
+
+#include "os/files.hpp"
 
 namespace talovex {
 namespace {
@@ -31,15 +30,7 @@ std::filesystem::path ForeignLinkOn(const std::filesystem::path& path, int& hops
 
 }  // namespace
 
-bool MayFollow(const std::filesystem::path& link) {
-  struct stat own;
-  if (::lstat(link.c_str(), &own) != 0 || !S_ISLNK(own.st_mode)) return true;
-  const std::filesystem::path parent = link.parent_path().empty() ? "." : link.parent_path();
-  struct stat folder;
-  if (::stat(parent.c_str(), &folder) != 0) return true;
-  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-  return !shared || own.st_uid == ::geteuid() || own.st_uid == folder.st_uid;
-}
+bool MayFollow(const std::filesystem::path& link) { return os::LinkMayBeFollowed(link); }
 
 std::filesystem::path ForeignLinkOn(const std::filesystem::path& path) {
   int hops = kMostLinks;

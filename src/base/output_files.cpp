@@ -1,16 +1,13 @@
 #include "base/output_files.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <system_error>
 
-#include "base/exit_guard.hpp"
 #include "base/foreign_links.hpp"
 #include "base/stop.hpp"
 #include "base/temporary_file.hpp"
+#include "os/exit_guard.hpp"
+#include "os/files.hpp"
 
 namespace talovex {
 namespace {
@@ -49,12 +46,11 @@ void OutputFile::Open(const std::filesystem::path& path) {
   Discard();
   path_ = path;
   final_ = FollowLinks(path);
-  struct stat existing;
-  const bool exists = ::stat(final_.c_str(), &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode)) IoErrorStop("create", path_.string(), EISDIR);
-  if (exists && !S_ISREG(existing.st_mode)) {
+  const os::FileKind existing = os::KindOf(final_, os::Links::kFollowed);
+  if (existing == os::FileKind::kFolder) IoErrorStop("create", path_.string(), EISDIR);
+  if (existing != os::FileKind::kNone && existing != os::FileKind::kRegular) {
     // A FIFO's reader, a terminal, a device: written into, never replaced.
-    fd_ = ::open(final_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    fd_ = os::OpenToWriteInto(final_);
     if (fd_ < 0) IoErrorStop("open", path_.string(), errno);
     writer_.Start(fd_, path_.string());
     return;
@@ -81,11 +77,11 @@ void OutputFile::Commit() {
     temp_.Commit();
     return;
   }
-  if (::close(fd) != 0) IoErrorStop("write", path_.string(), errno);
+  if (!os::Close(fd)) IoErrorStop("write", path_.string(), errno);
 }
 
 void OutputFile::Discard() noexcept {
-  if (fd_ >= 0 && !temp_.is_open()) ::close(fd_);
+  if (fd_ >= 0 && !temp_.is_open()) os::Close(fd_);
   fd_ = -1;
   temp_.Discard();
   writer_.Clear();
@@ -105,9 +101,9 @@ namespace {
 // none comes back inside a scratch folder it removes. A failure is named by
 // the directory asked for.
 void MakeFolders(const std::filesystem::path& dir, const std::filesystem::path& asked) {
-  struct stat existing;
-  if (::stat(dir.c_str(), &existing) == 0) {
-    if (!S_ISDIR(existing.st_mode)) IoErrorStop("create the directory", asked.string(), ENOTDIR);
+  const os::FileKind existing = os::KindOf(dir, os::Links::kFollowed);
+  if (existing != os::FileKind::kNone) {
+    if (existing != os::FileKind::kFolder) IoErrorStop("create the directory", asked.string(), ENOTDIR);
     return;
   }
   if (errno != ENOENT) IoErrorStop("create the directory", asked.string(), errno);
@@ -115,7 +111,7 @@ void MakeFolders(const std::filesystem::path& dir, const std::filesystem::path& 
   if (!exit_guard::MakeFolder(dir.c_str()) && errno != EEXIST)
     IoErrorStop("create the directory", asked.string(), errno);
   // A name there already (a link to nowhere, say) must be a folder now.
-  if (::stat(dir.c_str(), &existing) != 0 || !S_ISDIR(existing.st_mode))
+  if (os::KindOf(dir, os::Links::kFollowed) != os::FileKind::kFolder)
     IoErrorStop("create the directory", asked.string(), ENOTDIR);
 }
 

@@ -1,11 +1,11 @@
 #include "base/stop.hpp"
 
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 
 #include "base/printable.hpp"
+#include "os/files.hpp"
 
 namespace talovex {
 
@@ -41,7 +41,7 @@ std::string IoErrorLine(std::string_view operation, std::string_view file, std::
 
 void WriteOutOfMemoryLine(int fd, std::string_view program) noexcept {
   for (const std::string_view piece : {program, std::string_view(": "), kOutOfMemoryLine, std::string_view("\n")}) {
-    [[maybe_unused]] const ssize_t ignored = ::write(fd, piece.data(), piece.size());
+    [[maybe_unused]] const std::ptrdiff_t ignored = os::WriteSome(fd, piece.data(), piece.size());
   }
 }
 

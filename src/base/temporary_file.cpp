@@ -1,13 +1,11 @@
 #include "base/temporary_file.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <string>
 
-#include "base/exit_guard.hpp"
 #include "base/stop.hpp"
+#include "os/exit_guard.hpp"
+#include "os/files.hpp"
 
 namespace talovex {
 namespace {
@@ -51,8 +49,7 @@ void TemporaryFile::Create(const std::filesystem::path& final_path) {
   if (final_.filename().native().size() > kLongestName) IoErrorStop("create", final_.string(), ENAMETOOLONG);
   // Only a directory itself is refused: a link there is replaced, whatever it
   // points to.
-  struct stat existing;
-  if (::lstat(final_.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))
+  if (os::KindOf(final_, os::Links::kNotFollowed) == os::FileKind::kFolder)
     IoErrorStop("create", final_.string(), EISDIR);
   char path[exit_guard::kMaxPendingPath];
   const exit_guard::PendingFile file = exit_guard::CreatePendingFile(TemporaryPrefix(final_).c_str(), path);
@@ -67,14 +64,14 @@ void TemporaryFile::Commit() {
   TakeOverModeAndOwner();
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0) IoErrorStop("write", final_.string(), errno);
+  if (!os::Close(fd)) IoErrorStop("write", final_.string(), errno);
   if (!exit_guard::RenamePendingFile(slot_, final_.c_str())) IoErrorStop("replace", final_.string(), errno);
   slot_ = -1;
   temp_.clear();
 }
 
 void TemporaryFile::Discard() noexcept {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) os::Close(fd_);
   fd_ = -1;
   exit_guard::RemovePendingFile(slot_);
   slot_ = -1;
@@ -82,16 +79,9 @@ void TemporaryFile::Discard() noexcept {
 }
 
 void TemporaryFile::TakeOverModeAndOwner() {
-  // The name itself, not what a link there points to: a link is replaced by
-  // the new file, and its target's mode and owner are none of its business.
-  struct stat old;
-  if (::lstat(final_.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return;
-  // Kept where the system allows it (as root, or for one's own group), so the
-  // BBS still reads a file that the sysop's run replaced.
-  [[maybe_unused]] const int kept = ::fchown(fd_, old.st_uid, old.st_gid);
   // A display file is never a program: setuid, setgid and sticky bits stay
   // behind with the old file.
-  if (::fchmod(fd_, old.st_mode & 0777) != 0) IoErrorStop("write", final_.string(), errno);
+  if (!os::TakeModeAndOwner(fd_, final_)) IoErrorStop("write", final_.string(), errno);
 }
 
 }  // namespace talovex

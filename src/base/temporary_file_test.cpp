@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "base/exit_guard.hpp"
 #include "base/stop.hpp"
 #include "base/write_all.hpp"
+#include "os/exit_guard.hpp"
 #include "support/test_support.hpp"
 
 namespace talovex {

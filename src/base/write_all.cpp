@@ -1,18 +1,18 @@
 #include "base/write_all.hpp"
 
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstddef>
 #include <utility>
 
 #include "base/stop.hpp"
+#include "os/files.hpp"
 
 namespace talovex {
 
 void WriteAllOrStop(int fd, const void* bytes, std::size_t size, std::string_view name) {
   const char* next = static_cast<const char*>(bytes);
   while (size > 0) {
-    const ssize_t n = ::write(fd, next, size);
+    const std::ptrdiff_t n = os::WriteSome(fd, next, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) IoErrorStop("write", name, n < 0 ? errno : EIO);
     next += n;

@@ -1,24 +1,13 @@
 // Writing a whole buffer to a file descriptor, or the I/O error stop.
 #pragma once
 
-#include <cerrno>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace talovex {
+#include "os/interrupted.hpp"
 
-// Makes a call again for as long as a signal breaks it off: an open or a
-// sync that was interrupted did nothing that must not be done again, and the
-// kernel does not restart every call itself (a handler installed without
-// SA_RESTART, a file system that is interruptible).
-template <typename Call>
-auto RetryInterrupted(Call call) {
-  for (;;) {
-    const auto result = call();
-    if (result != -1 || errno != EINTR) return result;
-  }
-}
+namespace talovex {
 
 // Writes every byte, going on after short writes and interruptions; a
 // failure is the I/O error stop naming `name`.

@@ -1,10 +1,5 @@
 #include "check/source_check.hpp"
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -27,6 +22,8 @@
 #include "menus/menu_line.hpp"
 #include "menus/records.hpp"
 #include "menus/style_layout.hpp"
+#include "os/files.hpp"
+#include "os/process.hpp"
 #include "pages/display_names.hpp"
 #include "pages/messages.hpp"
 #include "pages/names.hpp"
@@ -479,7 +476,7 @@ class SourceChecker {
     }
     // Each display file is made in the folder and renamed there, by the
     // user who runs talovex: as a nightly job, the one who runs this check.
-    if (::faccessat(AT_FDCWD, display.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return;
+    if (os::MayWriteInto(display)) return;
     const int error = errno;
     Report(Severity::kError, display, "",
            "cannot be written (" + std::string(std::strerror(error)) + ", error " + std::to_string(error) +
@@ -489,28 +486,24 @@ class SourceChecker {
 
   // "nobody (uid 65534)", or "uid 1234" for a user with no name.
   static std::string RunningUser() {
-    const uid_t uid = ::geteuid();
+    const unsigned long uid = os::EffectiveUserId();
     const std::string name = UserName(uid);
     const std::string number = std::to_string(uid);
     return name == number ? "uid " + number : name + " (uid " + number + ")";
   }
 
   // The user's name, or the number chown takes as well.
-  static std::string UserName(uid_t uid) {
-    std::array<char, 4096> buffer;
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
-      return Printable(found->pw_name);
+  static std::string UserName(unsigned long uid) {
+    if (const std::optional<std::string> name = os::UserNameOf(uid)) return Printable(*name);
     return std::to_string(uid);
   }
 
   std::string WritableMend(const fs::path& display, int error) const {
     if (error == EROFS) return "mount its file system for writing, or give the BBS a DISPLAY folder on another";
-    struct stat info {};
-    const std::string owner = ::stat(display.c_str(), &info) == 0 ? UserName(info.st_uid) : "its owner";
-    return "run the check and talovex /r as the folder's owner, " + owner + ", or give it to " + UserName(::geteuid()) +
-           " (chown " + UserName(::geteuid()) + " " + Shown(display) + ")";
+    const std::optional<unsigned long> owner_id = os::OwnerOf(display);
+    const std::string owner = owner_id ? UserName(*owner_id) : "its owner";
+    return "run the check and talovex /r as the folder's owner, " + owner + ", or give it to " +
+           UserName(os::EffectiveUserId()) + " (chown " + UserName(os::EffectiveUserId()) + " " + Shown(display) + ")";
   }
 
   // The levels whose display files stay: a single file keeps the last
@@ -866,7 +859,7 @@ CheckCounts CheckSources(const std::filesystem::path& dir, int fd, std::span<con
   // check fails, so a night that passes mails nothing.
   const CheckCounts& counts = printer.counts();
   if (!options.quiet || !counts.Passes(options.strict))
-    WriteAll(STDERR_FILENO, CountLine(counts, dir, options), "standard error");
+    WriteAll(os::kStandardError, CountLine(counts, dir, options), "standard error");
   return counts;
 }
 

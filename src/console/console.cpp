@@ -1,12 +1,12 @@
 #include "console/console.hpp"
 
-#include <time.h>
-
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <string>
 
 #include "base/stop.hpp"
+#include "os/clock.hpp"
 
 namespace talovex {
 namespace {
@@ -80,11 +80,7 @@ constexpr CursorWalk kCursorWalk = [] {
 
 }  // namespace
 
-void Console::RealDelay() {
-  timespec left{0, 375'000'000};
-  while (nanosleep(&left, &left) != 0) {
-  }
-}
+void Console::RealDelay() { os::SleepWhole(std::chrono::milliseconds(375)); }
 
 Console::Console(HostDisplay& display, HostKeys& keys, Delay delay)
     : display_(display), keys_(keys), delay_(std::move(delay)), keeps_stream_(display.KeepsStream()) {}

@@ -1,11 +1,5 @@
 #include "dos/display_file.hpp"
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
@@ -16,35 +10,24 @@
 #include <utility>
 #include <vector>
 
-#include "base/exit_guard.hpp"
 #include "base/printable.hpp"
 #include "base/stop.hpp"
 #include "base/write_all.hpp"
 #include "dos/dos_path.hpp"
+#include "os/exit_guard.hpp"
+#include "os/files.hpp"
+#include "os/signals.hpp"
 
 namespace talovex {
 namespace {
 
-// A file system that cannot sync (EINVAL) has nothing more to flush.
-bool Synced(int result) { return result == 0 || errno == EINVAL; }
-
-// The directory's fsync, or the error that it failed with.
-int SyncDirectoryError(const std::filesystem::path& directory) {
-  const int fd = RetryInterrupted([&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (fd < 0) return errno;
-  const bool synced = Synced(RetryInterrupted([fd] { return ::fsync(fd); }));
-  const int error = synced ? 0 : errno;
-  ::close(fd);
-  return error;
-}
-
 void SyncDirectory(const std::filesystem::path& directory) {
-  if (const int error = SyncDirectoryError(directory)) IoErrorStop("sync the directory", directory.string(), error);
+  if (const int error = os::SyncFolder(directory)) IoErrorStop("sync the directory", directory.string(), error);
 }
 
 // Flushes a whole file to the disk and renames it into place.
 void PutInPlace(TemporaryFile& file, const std::filesystem::path& path) {
-  if (!Synced(RetryInterrupted([&file] { return ::fdatasync(file.fd()); }))) IoErrorStop("write", path.string(), errno);
+  if (!os::SyncFileData(file.fd())) IoErrorStop("write", path.string(), errno);
   file.Commit();
 }
 
@@ -78,10 +61,7 @@ class CommitQueue {
   CommitQueue() {
     threads_.reserve(kSyncThreads);
     // The threads take no signal: a handler runs on the thread that paints.
-    sigset_t all;
-    sigset_t before;
-    sigfillset(&all);
-    ::pthread_sigmask(SIG_BLOCK, &all, &before);
+    const os::SignalsHeldBack held;
     try {
       for (std::size_t i = 0; i < kSyncThreads; ++i) threads_.emplace_back([this] { Work(); });
     } catch (const std::system_error&) {
@@ -89,7 +69,6 @@ class CommitQueue {
       // are do the work, and with none each file is put in place at its
       // commit.
     }
-    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
   }
   ~CommitQueue() {
     {
@@ -183,8 +162,7 @@ class CommitQueue {
       if (next != nullptr) {
         lock.unlock();
         std::exception_ptr error = CaughtStop([&] {
-          if (!Synced(RetryInterrupted([&next] { return ::fdatasync(next->file->fd()); })))
-            IoErrorStop("write", next->path.string(), errno);
+          if (!os::SyncFileData(next->file->fd())) IoErrorStop("write", next->path.string(), errno);
         });
         lock.lock();
         next->state = error ? State::kFailed : State::kSynced;
@@ -256,26 +234,15 @@ DisplayFile::~DisplayFile() {
   commits_.reset();
   // A run that stops early keeps the renames it made over a power loss as
   // well. The stop already has its line: a failure here adds none.
-  if (!unconfirmed_.empty()) SyncDirectoryError(unconfirmed_);
+  if (!unconfirmed_.empty()) os::SyncFolder(unconfirmed_);
 }
-
-namespace {
-
-// A user by name where the system knows one, else by number.
-std::string UserName(uid_t uid) {
-  if (const struct passwd* user = ::getpwuid(uid); user != nullptr && user->pw_name != nullptr) return user->pw_name;
-  return std::to_string(uid);
-}
-
-}  // namespace
 
 std::optional<std::string> FolderWriteRefusal(const std::filesystem::path& folder) {
-  struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
-  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 || errno != EACCES) return std::nullopt;
-  const uid_t uid = ::geteuid();
-  const std::string user = UserName(uid);
-  const std::string owner = UserName(info.st_uid);
+  const std::optional<os::WriteRefusal> refusal = os::FolderRefusesWrites(folder);
+  if (!refusal) return std::nullopt;
+  const std::string& user = refusal->user;
+  const std::string& owner = refusal->owner;
+  const unsigned long uid = refusal->user_id;
   const std::string name = Printable(folder.string());
   return "the user " + Printable(user) + " (uid " + std::to_string(uid) + ") may not write into the folder " + name +
          ", which belongs to " + Printable(owner) + "; run talovex as " + Printable(owner) +

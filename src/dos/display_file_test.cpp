@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "base/exit_guard.hpp"
 #include "base/stop.hpp"
+#include "os/exit_guard.hpp"
 #include "support/test_support.hpp"
 
 namespace talovex {

@@ -1,43 +1,33 @@
 #include "dos/dos_path.hpp"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <optional>
 #include <string>
 
 #include "emu/dos_chars.hpp"
+#include "os/files.hpp"
 
 namespace talovex {
 namespace {
 
 namespace fs = std::filesystem;
 
-bool Exists(const fs::path& path) {
-  struct stat info;
-  return ::lstat(path.c_str(), &info) == 0;
-}
+bool Exists(const fs::path& path) { return os::KindOf(path, os::Links::kNotFollowed) != os::FileKind::kNone; }
 
-bool IsDirectory(const fs::path& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
+bool IsDirectory(const fs::path& path) { return os::KindOf(path, os::Links::kFollowed) == os::FileKind::kFolder; }
 
 // The entry of `directory` that equals `name` without regard to case; of
 // several, the first in byte order, so the choice never depends on the order
 // the file system lists them in.
 std::optional<std::string> FindIgnoringCase(const fs::path& directory, const std::string& name, bool directories_too) {
-  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return std::nullopt;
   std::optional<std::string> found;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view candidate = entry->d_name;
-    if (!SameNameIgnoringCase(candidate, name) || (found && candidate >= *found)) continue;
-    if (!directories_too && IsDirectory(directory / candidate)) continue;
+  const bool listed = os::ForEachName(directory, [&](std::string_view candidate) {
+    if (!SameNameIgnoringCase(candidate, name) || (found && candidate >= *found)) return true;
+    if (!directories_too && IsDirectory(directory / candidate)) return true;
     found = std::string(candidate);
-  }
-  ::closedir(dir);
+    return true;
+  });
+  if (!listed) return std::nullopt;
   return found;
 }
 
@@ -163,13 +153,11 @@ DosNames::Listing& DosNames::ListingOf(const std::filesystem::path& directory) {
   auto known = listings_.find(directory);
   if (known != listings_.end()) return known->second;
   Listing& listing = listings_[directory];
-  if (DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str())) {
-    while (const dirent* entry = ::readdir(dir)) {
-      listing.names.insert(entry->d_name);
-      listing.by_folded[UpperName(entry->d_name)].insert(entry->d_name);
-    }
-    ::closedir(dir);
-  }
+  os::ForEachName(directory, [&listing](std::string_view name) {
+    listing.names.insert(std::string(name));
+    listing.by_folded[UpperName(name)].insert(std::string(name));
+    return true;
+  });
   return listing;
 }
 

@@ -1,11 +1,10 @@
 #include "dos/dos_text.hpp"
 
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "base/stop.hpp"
 #include "dos/read_only_file.hpp"
+#include "os/files.hpp"
 
 namespace talovex {
 namespace {
@@ -35,12 +34,12 @@ void DosTextFile::OpenOrStop(const std::filesystem::path& path) {
 }
 
 void DosTextFile::Close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) os::Close(fd_);
   fd_ = -1;
 }
 
 void DosTextFile::Rewind() {
-  if (fd_ < 0 || ::lseek(fd_, 0, SEEK_SET) < 0) IoErrorStop("rewind", path_.string(), fd_ < 0 ? EBADF : errno);
+  if (fd_ < 0 || !os::Rewind(fd_)) IoErrorStop("rewind", path_.string(), fd_ < 0 ? EBADF : errno);
   pos_ = len_ = 0;
   read_ = 0;
   eof_ = false;
@@ -48,9 +47,9 @@ void DosTextFile::Rewind() {
 
 bool DosTextFile::Fill() {
   if (eof_ || fd_ < 0) return false;
-  ssize_t n;
+  std::ptrdiff_t n;
   do {
-    n = ::read(fd_, buffer_.get(), kBufferSize);
+    n = os::ReadSome(fd_, buffer_.get(), kBufferSize);
   } while (n < 0 && errno == EINTR);
   if (n < 0) IoErrorStop("read", path_.string(), errno);
   // A file that grows while it is read (or tells no size) meets the bound

@@ -1,48 +1,26 @@
 #include "dos/read_only_file.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <optional>
 #include <string>
 
-#include "base/write_all.hpp"
-
 namespace talovex {
 namespace {
 
-int Refuse(int fd, int error) {
-  ::close(fd);
-  errno = error;
-  return -1;
-}
-
-const char* KindOfFile(mode_t mode) {
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return nullptr;
+const char* KindOfFile(os::FileKind kind) {
+  switch (kind) {
+    case os::FileKind::kFifo: return "a FIFO";
+    case os::FileKind::kCharacterDevice: return "a character device";
+    case os::FileKind::kBlockDevice: return "a block device";
+    case os::FileKind::kSocket: return "a socket";
+    default: return nullptr;
+  }
 }
 
 }  // namespace
 
 int OpenReadOnly(const std::filesystem::path& path, std::uint64_t largest) {
-  // Without O_NONBLOCK the open of a FIFO waits for a writer; O_NOCTTY keeps a
-  // terminal named here from becoming the program's own.
-  const int fd =
-      RetryInterrupted([&path] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); });
-  if (fd < 0) return -1;
-  struct stat info;
-  if (::fstat(fd, &info) != 0) return Refuse(fd, errno);
-  if (S_ISDIR(info.st_mode)) return Refuse(fd, EISDIR);
-  if (!S_ISREG(info.st_mode)) return Refuse(fd, kNotRegularFile);
-  if (static_cast<std::uint64_t>(info.st_size) > largest) return Refuse(fd, kTooLarge);
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return Refuse(fd, errno);
-  return fd;
+  return os::OpenRegularFileToRead(path, largest);
 }
 
 namespace {
@@ -50,16 +28,14 @@ namespace {
 // The size of a file refused as larger than `largest`; nothing where the
 // refusal was the system's own (an open that failed with EFBIG).
 std::optional<std::uint64_t> SizeBeyond(const std::filesystem::path& path, std::uint64_t largest) {
-  struct stat info;
-  if (::stat(path.c_str(), &info) != 0 || static_cast<std::uint64_t>(info.st_size) <= largest) return std::nullopt;
-  return static_cast<std::uint64_t>(info.st_size);
+  const std::optional<std::uint64_t> size = os::SizeOf(path);
+  if (!size || *size <= largest) return std::nullopt;
+  return size;
 }
 
 std::string NotRegularDetail(const std::filesystem::path& path) {
-  struct stat info;
-  if (::stat(path.c_str(), &info) == 0) {
-    if (const char* kind = KindOfFile(info.st_mode)) return std::string(kind) + ", not a regular file";
-  }
+  if (const char* kind = KindOfFile(os::KindOf(path, os::Links::kFollowed)))
+    return std::string(kind) + ", not a regular file";
   return std::strerror(kNotRegularFile);
 }
 

@@ -2,20 +2,21 @@
 // screens, the menu sources and the BBS's data files.
 #pragma once
 
-#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
 #include <string>
 
+#include "os/files.hpp"
+
 namespace talovex {
 
 // The error of an open that found something other than a regular file (a
 // FIFO, a device, a socket) once links are followed.
-inline constexpr int kNotRegularFile = EINVAL;
+inline constexpr int kNotRegularFile = os::kNotRegularFile;
 
 // The error of an open that found a file larger than the reader takes.
-inline constexpr int kTooLarge = EFBIG;
+inline constexpr int kTooLarge = os::kTooLarge;
 
 // The most the readers take of a file, far beyond anything a BBS holds: a
 // text file (a menu source, a template, a screen file, the configuration) of

@@ -1,7 +1,5 @@
 #include "dos/record_file.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -9,6 +7,7 @@
 
 #include "base/stop.hpp"
 #include "dos/read_only_file.hpp"
+#include "os/files.hpp"
 
 namespace talovex {
 namespace {
@@ -34,7 +33,7 @@ bool RecordFile::Open(const std::filesystem::path& path, std::size_t record_size
 }
 
 void RecordFile::Close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) os::Close(fd_);
   fd_ = -1;
 }
 
@@ -52,9 +51,9 @@ bool RecordFile::Fill() {
   std::memmove(buffer_.data(), buffer_.data() + pos_, len_ - pos_);
   len_ -= pos_;
   pos_ = 0;
-  ssize_t n;
+  std::ptrdiff_t n;
   do {
-    n = ::read(fd_, buffer_.data() + len_, buffer_.size() - len_);
+    n = os::ReadSome(fd_, buffer_.data() + len_, buffer_.size() - len_);
   } while (n < 0 && errno == EINTR);
   if (n < 0) IoErrorStop("read", path_.string(), errno);
   read_ += static_cast<std::uint64_t>(n);

@@ -6,7 +6,8 @@
 
 namespace talovex {
 
-// The handlers both programs share, installed once at the start:
+// The handlers both programs share, installed once at the start (the os
+// layer's, with the terminal guard's stop, go-on and resize):
 // - SIGINT, SIGTERM and SIGHUP end the process at once: SIGINT with
 //   `interrupt_exit_code`, the others with 128 + the signal.
 // - Every other signal whose default action ends the process, from SIGQUIT

@@ -1,13 +1,12 @@
 #include "host/stream_host.hpp"
 
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstddef>
 
 #include "base/stop.hpp"
 #include "base/write_all.hpp"
+#include "os/files.hpp"
+#include "os/terminal.hpp"
 
 namespace talovex {
 
@@ -26,26 +25,20 @@ void StreamDisplay::Flush() {
   buffer_.swap(out);
 }
 
-bool IsNullDevice(int fd) {
-  struct stat info;
-  struct stat null_device;
-  return ::fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && ::stat("/dev/null", &null_device) == 0 &&
-         S_ISCHR(null_device.st_mode) && info.st_rdev == null_device.st_rdev;
-}
+bool IsNullDevice(int fd) { return os::IsNullDevice(fd); }
 
 bool StreamKeys::Fill(int timeout_ms) {
   if (ended_) return false;
-  pollfd p{fd_, POLLIN, 0};
   int ready;
   do {
-    ready = ::poll(&p, 1, timeout_ms);
+    ready = os::WaitToRead(fd_, timeout_ms);
   } while (ready < 0 && errno == EINTR);
   if (ready < 0) IoErrorStop("poll", "standard input", errno);
   if (ready == 0) return false;
   std::uint8_t chunk[4096];
-  ssize_t n;
+  std::ptrdiff_t n;
   do {
-    n = ::read(fd_, chunk, sizeof chunk);
+    n = os::ReadSome(fd_, chunk, sizeof chunk);
   } while (n < 0 && errno == EINTR);
   if (n < 0 && errno != EBADF) IoErrorStop("read", "standard input", errno);
   if (n <= 0) {

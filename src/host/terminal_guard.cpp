@@ -1,12 +1,12 @@
 #include "host/terminal_guard.hpp"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 
-#include "base/exit_guard.hpp"
 #include "host/terminal_renderer.hpp"
+#include "os/exit_guard.hpp"
+#include "os/files.hpp"
 
 namespace talovex::terminal_guard {
 namespace {
@@ -20,8 +20,8 @@ std::atomic<bool> alternate_shown{false};
 
 std::atomic<int> keys_fd{-1};
 // Written before keys_fd is set, read after it is taken.
-termios keys_saved{};
-termios keys_raw{};
+os::TerminalModes keys_saved{};
+os::TerminalModes keys_raw{};
 
 std::atomic<bool> repaint_asked{false};
 std::atomic<RepaintFunction> repaint_function{nullptr};
@@ -29,7 +29,7 @@ std::atomic<void*> repaint_display{nullptr};
 
 void WriteAll(int fd, const char* bytes, std::size_t length) noexcept {
   while (length > 0) {
-    const ssize_t n = ::write(fd, bytes, length);
+    const std::ptrdiff_t n = os::WriteSome(fd, bytes, length);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;  // nothing more can be done on the way out
     bytes += n;
@@ -48,8 +48,6 @@ void GiveScreenBack(int fd) noexcept {
                                    .terminal_rows = display_rows,
                                    .leave_alternate_screen = leave_alternate}));
 }
-
-bool InForeground(int fd) noexcept { return fd >= 0 && ::tcgetpgrp(fd) == ::getpgrp(); }
 
 }  // namespace
 
@@ -71,7 +69,7 @@ bool AlternateScreenShown() noexcept { return alternate_shown; }
 
 void RestoreDisplay() noexcept { GiveScreenBack(display_fd.exchange(-1)); }
 
-void WatchKeys(int fd, const termios& saved, const termios& raw) {
+void WatchKeys(int fd, const os::TerminalModes& saved, const os::TerminalModes& raw) {
   keys_saved = saved;
   keys_raw = raw;
   keys_fd = fd;
@@ -81,8 +79,8 @@ void WatchKeys(int fd, const termios& saved, const termios& raw) {
 void RestoreKeys() noexcept {
   const int fd = keys_fd.exchange(-1);
   if (fd < 0) return;
-  ::tcflush(fd, TCIFLUSH);
-  ::tcsetattr(fd, TCSANOW, &keys_saved);
+  os::DropUnreadKeys(fd);
+  os::SetTerminalModes(fd, keys_saved, os::ModesTakeEffect::kNow);
 }
 
 void RestoreAll() noexcept {
@@ -93,14 +91,14 @@ void RestoreAll() noexcept {
 void Suspend() noexcept {
   GiveScreenBack(display_fd);
   // The keys typed ahead stay: they are the program's when it goes on.
-  if (const int fd = keys_fd; fd >= 0) ::tcsetattr(fd, TCSADRAIN, &keys_saved);
+  if (const int fd = keys_fd; fd >= 0) os::SetTerminalModes(fd, keys_saved, os::ModesTakeEffect::kAfterOutput);
 }
 
 void Resume() noexcept {
   const int keys = keys_fd;
   const int display = display_fd;
-  if (!InForeground(keys >= 0 ? keys : display)) return;
-  if (keys >= 0) ::tcsetattr(keys, TCSANOW, &keys_raw);
+  if (!os::InForeground(keys >= 0 ? keys : display)) return;
+  if (keys >= 0) os::SetTerminalModes(keys, keys_raw, os::ModesTakeEffect::kNow);
   if (display >= 0) repaint_asked = true;
 }
 

@@ -5,7 +5,7 @@
 // the way out act only once.
 #pragma once
 
-#include <termios.h>
+#include "os/terminal.hpp"
 
 namespace talovex::terminal_guard {
 
@@ -25,7 +25,7 @@ void RestoreDisplay() noexcept;
 
 // The terminal the keys come from, its modes before raw mode and its raw
 // modes. Registers RestoreAll with the exit guard.
-void WatchKeys(int fd, const termios& saved, const termios& raw);
+void WatchKeys(int fd, const os::TerminalModes& saved, const os::TerminalModes& raw);
 // Puts the saved modes back and drops keys nobody read, so they do not reach
 // the shell.
 void RestoreKeys() noexcept;

@@ -1,14 +1,8 @@
 #include "host/terminal_host.hpp"
 
-#include <errno.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +12,9 @@
 #include "base/write_all.hpp"
 #include "emu/keyboard.hpp"
 #include "host/terminal_guard.hpp"
+#include "os/clock.hpp"
+#include "os/files.hpp"
+#include "os/terminal.hpp"
 
 namespace talovex {
 namespace {
@@ -28,10 +25,8 @@ constexpr const char* kTerminalName = "the terminal";
 // costs a few nanoseconds, and its grain of a few milliseconds is well
 // under a frame. It runs on the same base as the steady clock.
 TerminalDisplay::Clock::time_point CoarseNow() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  return TerminalDisplay::Clock::time_point(std::chrono::duration_cast<TerminalDisplay::Clock::duration>(
-      std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec)));
+  return TerminalDisplay::Clock::time_point(
+      std::chrono::duration_cast<TerminalDisplay::Clock::duration>(os::CoarseTime()));
 }
 
 std::string SizeText(TerminalSize size) { return std::to_string(size.columns) + "x" + std::to_string(size.rows); }
@@ -75,15 +70,15 @@ TerminalDisplay::~TerminalDisplay() {
   terminal_guard::RestoreDisplay();
   // Below the shell's prompt line, where it stays readable.
   if (!small_) return;
-  const std::string warning = std::string(program_invocation_short_name) + ": the terminal is " + SizeText(*small_) +
+  const std::string warning = std::string(os::ProgramShortName()) + ": the terminal is " + SizeText(*small_) +
                               ", smaller than the " + SizeText({}) + " screen; only its top left part was shown\n";
-  [[maybe_unused]] const ssize_t ignored = ::write(warning_fd_, warning.data(), warning.size());
+  [[maybe_unused]] const std::ptrdiff_t ignored = os::WriteSome(warning_fd_, warning.data(), warning.size());
 }
 
 TerminalSize TerminalDisplay::QuerySize() const {
-  winsize size{};
-  if (::ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return {};
-  return {size.ws_col, size.ws_row};
+  TerminalSize size;
+  if (!os::WindowSize(fd_, size.columns, size.rows)) return {};
+  return size;
 }
 
 void TerminalDisplay::NoteSize(TerminalSize size) {
@@ -204,16 +199,12 @@ void TerminalDisplay::Flush() {
 }
 
 TerminalKeys::TerminalKeys(int fd) : fd_(fd) {
-  termios saved{};
-  if (::tcgetattr(fd_, &saved) != 0) return;  // not a terminal after all: keys as they come
-  termios raw = saved;
-  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
+  os::TerminalModes saved;
+  if (!os::ReadTerminalModes(fd_, saved)) return;  // not a terminal after all: keys as they come
+  const os::TerminalModes raw = os::RawModes(saved);
   // Watched first, so a signal arriving right after the change undoes it.
   terminal_guard::WatchKeys(fd_, saved, raw);
-  ::tcsetattr(fd_, TCSANOW, &raw);
+  os::SetTerminalModes(fd_, raw, os::ModesTakeEffect::kNow);
 }
 
 TerminalKeys::~TerminalKeys() { terminal_guard::RestoreKeys(); }
@@ -223,10 +214,9 @@ KeyDecoder::Time TerminalKeys::Now() {
 }
 
 void TerminalKeys::Read(int timeout_ms) {
-  pollfd p{fd_, POLLIN, 0};
   int ready;
   for (;;) {
-    ready = ::poll(&p, 1, timeout_ms);
+    ready = os::WaitToRead(fd_, timeout_ms);
     if (ready >= 0 || errno != EINTR) break;
     // Going on after a stop interrupts the wait: the picture comes back first.
     terminal_guard::RepaintIfResumed();
@@ -234,9 +224,9 @@ void TerminalKeys::Read(int timeout_ms) {
   if (ready < 0) IoErrorStop("poll", kTerminalName, errno);
   if (ready == 0) return;
   std::uint8_t chunk[256];
-  ssize_t n;
+  std::ptrdiff_t n;
   do {
-    n = ::read(fd_, chunk, sizeof chunk);
+    n = os::ReadSome(fd_, chunk, sizeof chunk);
   } while (n < 0 && errno == EINTR);
   if (n < 0 && errno != EAGAIN) IoErrorStop("read", kTerminalName, errno);
   if (n == 0) ended_ = true;  // the terminal hung up

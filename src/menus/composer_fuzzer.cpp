@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "base/exit_guard.hpp"
 #include "base/stop.hpp"
 #include "console/console.hpp"
 #include "dos/dos_path.hpp"
 #include "menus/composer.hpp"
 #include "menus/kind_profile.hpp"
+#include "os/exit_guard.hpp"
 #include "run/program.hpp"
 #include "run/random.hpp"
 #include "support/fuzz_check.hpp"

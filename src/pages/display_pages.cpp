@@ -1,12 +1,12 @@
 #include "pages/display_pages.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstddef>
+#include <optional>
 
 #include "dos/dos_text.hpp"
 #include "dos/read_only_file.hpp"
+#include "os/files.hpp"
 #include "pages/names.hpp"
 
 namespace talovex {
@@ -146,7 +146,7 @@ class PageReader::Painter : public PageSink {
 PageReader::PageReader() = default;
 
 PageReader::~PageReader() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) os::Close(fd_);
 }
 
 bool PageReader::Open(const std::filesystem::path& path, bool painted) {
@@ -154,15 +154,15 @@ bool PageReader::Open(const std::filesystem::path& path, bool painted) {
   program_screen_ = IsProgramScreenFile(path);
   const int fd = OpenReadOnly(path);
   if (fd < 0) return false;
-  struct stat info;
-  if (::fstat(fd, &info) != 0) {
+  const std::optional<std::uint64_t> size = os::SizeOfOpen(fd);
+  if (!size) {
     const int error = errno;
-    ::close(fd);
+    os::Close(fd);
     errno = error;
     return false;
   }
   fd_ = fd;
-  size_ = static_cast<std::uintmax_t>(info.st_size);
+  size_ = static_cast<std::uintmax_t>(*size);
   painter_ = std::make_unique<Painter>(painted);
   return true;
 }
@@ -182,9 +182,9 @@ bool PageReader::Next() {
 bool PageReader::ReadMore() {
   if (pos_ == len_) {
     buffer_.resize(kReadSize);
-    ssize_t got;
+    std::ptrdiff_t got;
     do {
-      got = ::read(fd_, buffer_.data(), buffer_.size());
+      got = os::ReadSome(fd_, buffer_.data(), buffer_.size());
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
       error_ = errno;

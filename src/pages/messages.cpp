@@ -1,9 +1,8 @@
 #include "pages/messages.hpp"
 
-#include <unistd.h>
-
 #include "base/printable.hpp"
 #include "base/write_all.hpp"
+#include "os/process.hpp"
 
 namespace talovex {
 
@@ -12,7 +11,7 @@ void WriteAll(int fd, std::string_view bytes, std::string_view what) {
 }
 
 void Complain(std::string_view text) {
-  WriteAll(STDERR_FILENO, "talovex-preview: " + Printable(text) + "\n", "standard error");
+  WriteAll(os::kStandardError, "talovex-preview: " + Printable(text) + "\n", "standard error");
 }
 
 }  // namespace talovex

@@ -1,8 +1,5 @@
 #include "pages/page_files.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -12,8 +9,9 @@
 #include "emu/colour.hpp"
 #include "emu/cp437.hpp"
 #include "host/terminal_renderer.hpp"
+#include "os/files.hpp"
+#include "os/folder_listing.hpp"
 #include "pages/display_pages.hpp"
-#include "pages/folder_listing.hpp"
 #include "pages/messages.hpp"
 #include "pages/names.hpp"
 
@@ -130,13 +128,13 @@ namespace {
 // is gone by now (or a dangling link) is no file, and one that cannot be
 // looked at is kept, so that the reading names it.
 bool MayBeDisplayFile(const std::filesystem::path& path) {
-  struct stat status;
-  if (::stat(path.c_str(), &status) != 0) return errno != ENOENT;
-  return S_ISREG(status.st_mode);
+  const os::FileKind kind = os::KindOf(path, os::Links::kFollowed);
+  if (kind == os::FileKind::kNone) return errno != ENOENT;
+  return kind == os::FileKind::kRegular;
 }
 
 std::vector<std::filesystem::path> AnsFilesIn(const std::filesystem::path& dir, int& error) {
-  const FolderListing listing = ListFolder(dir);
+  const os::FolderListing listing = os::ListFolder(dir);
   error = listing.error;
   std::vector<std::filesystem::path> files;
   for (const std::string& name : listing.names) {

@@ -2,7 +2,6 @@
 
 #include <ansilove.h>
 #include <png.h>
-#include <sys/mman.h>
 #include <zlib.h>
 
 #include <array>
@@ -15,6 +14,7 @@
 #include "base/stop.hpp"
 #include "emu/colour.hpp"
 #include "emu/glyphs.hpp"
+#include "os/memory.hpp"
 
 namespace talovex {
 namespace {
@@ -41,8 +41,8 @@ class AnsiloveContext {
   // byte pairs, drawn 8 pixels a cell without iCE colours.
   std::string RenderBinary(std::span<const Cell> cells, int columns) {
     const std::size_t length = cells.size() * 2;
-    void* map = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (map == MAP_FAILED) throw std::bad_alloc();  // the one out-of-memory line
+    void* map = os::MapPrivateMemory(length);
+    if (map == nullptr) throw std::bad_alloc();  // the one out-of-memory line
     ctx_.buffer = static_cast<std::uint8_t*>(map);
     ctx_.maplen = ctx_.length = length;
     std::uint8_t* out = ctx_.buffer;

@@ -1,11 +1,8 @@
 #include "preview/pager.hpp"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -18,6 +15,9 @@
 #include "host/key_decoder.hpp"
 #include "host/signals.hpp"
 #include "host/terminal_host.hpp"
+#include "os/files.hpp"
+#include "os/process.hpp"
+#include "os/terminal.hpp"
 #include "pages/display_names.hpp"
 #include "pages/display_pages.hpp"
 #include "pages/messages.hpp"
@@ -165,7 +165,7 @@ bool Page(const std::vector<DisplayFileInfo>& files, const PageAt& page_at, int 
   for (const DisplayFileInfo& file : files) counts.push_back(file.pages);
   PagerPosition position(std::move(counts));
   bool status = true;
-  TerminalDisplay display(STDOUT_FILENO, STDERR_FILENO);
+  TerminalDisplay display(os::kStandardOutput, os::kStandardError);
   TerminalKeys keys(keys_fd);
   if (!display.UseWholeScreen(keys)) return true;
   for (;;) {
@@ -186,8 +186,8 @@ bool Page(const std::vector<DisplayFileInfo>& files, const PageAt& page_at, int 
 // is not one (its descriptor then in `own_fd`); -1 when there is none.
 int KeysTerminal(int& own_fd) {
   own_fd = -1;
-  if (::isatty(STDIN_FILENO)) return STDIN_FILENO;
-  own_fd = ::open("/dev/tty", O_RDONLY | O_CLOEXEC);
+  if (os::IsTerminal(os::kStandardInput)) return os::kStandardInput;
+  own_fd = os::OpenControllingTerminal();
   return own_fd;
 }
 
@@ -209,7 +209,7 @@ void ShowInTerminal(const std::vector<DisplayFileInfo>& given, OutputRun& run) {
   const int keys_fd = KeysTerminal(own_fd);
   if (keys_fd < 0) {
     // Nobody to press keys: the pages as text, as for a pipe.
-    PrintPages(files, STDOUT_FILENO, run);
+    PrintPages(files, os::kStandardOutput, run);
     return;
   }
   PageCursor cursor;
@@ -218,7 +218,7 @@ void ShowInTerminal(const std::vector<DisplayFileInfo>& given, OutputRun& run) {
       [&](std::size_t file, std::size_t page) { return cursor.MoveTo(files[file], page) ? &cursor.screen() : nullptr; },
       keys_fd);
   if (!shown) ++run.failures;
-  if (own_fd >= 0) ::close(own_fd);
+  if (own_fd >= 0) os::Close(own_fd);
 }
 
 void ShowInTerminal(const std::vector<PaintedFile>& files, OutputRun& run) {
@@ -226,7 +226,7 @@ void ShowInTerminal(const std::vector<PaintedFile>& files, OutputRun& run) {
   int own_fd = -1;
   const int keys_fd = KeysTerminal(own_fd);
   if (keys_fd < 0) {
-    PrintPaintedPages(files, STDOUT_FILENO);
+    PrintPaintedPages(files, os::kStandardOutput);
     return;
   }
   std::vector<DisplayFileInfo> infos;
@@ -234,7 +234,7 @@ void ShowInTerminal(const std::vector<PaintedFile>& files, OutputRun& run) {
   const bool shown = Page(
       infos, [&](std::size_t file, std::size_t page) { return &files[file].screens[page]; }, keys_fd);
   if (!shown) ++run.failures;
-  if (own_fd >= 0) ::close(own_fd);
+  if (own_fd >= 0) os::Close(own_fd);
 }
 
 }  // namespace talovex

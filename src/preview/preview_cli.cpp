@@ -1,11 +1,11 @@
 #include "preview/preview_cli.hpp"
 
 #include <getopt.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <csignal>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -21,6 +21,9 @@
 #include "dos/read_only_file.hpp"
 #include "host/signals.hpp"
 #include "menus/style_layout.hpp"
+#include "os/files.hpp"
+#include "os/process.hpp"
+#include "os/terminal.hpp"
 #include "pages/messages.hpp"
 #include "pages/names.hpp"
 #include "pages/page_files.hpp"
@@ -127,7 +130,7 @@ constexpr std::string_view kHelp =
     "not be read or written, 2 for a wrong command line.\n";
 
 void Print(int fd, std::string_view text) {
-  WriteAll(fd, text, fd == STDOUT_FILENO ? "standard output" : "standard error");
+  WriteAll(fd, text, fd == os::kStandardOutput ? "standard output" : "standard error");
 }
 
 int UsageError(std::string_view message) {
@@ -135,7 +138,7 @@ int UsageError(std::string_view message) {
   text.append(": ");
   text.append(message);
   text.append("\nTry 'talovex-preview --help' for more information.\n");
-  Print(STDERR_FILENO, text);
+  Print(os::kStandardError, text);
   return kPreviewUsage;
 }
 
@@ -153,7 +156,8 @@ std::optional<ConfiguredBoard> ReadConfiguredBoard() {
   if (!config.Open(FindExisting("TALOVEX.CFG"))) return std::nullopt;
   config.RewindConfig();
   // The drives as talovex takes them, so its DISPLAY is the one found.
-  const DriveSettings drives = LoadDriveSettings(FindExisting(kDriveFileName), DriveVariables(environ), ".");
+  const DriveSettings drives =
+      LoadDriveSettings(FindExisting(kDriveFileName), DriveVariables(os::EnvironmentEntries()), ".");
   ConfiguredBoard board{.display = FindExisting(FromDosPath(config.BbsRoot() + "DISPLAY", drives.drives)),
                         .last_level = {},
                         .access = {.bbs_home = FromDosPath(config.BbsRoot(), drives.drives), .level_lines = {}}};
@@ -235,8 +239,8 @@ int RunLayouts(const PreviewRequest& request) {
     if (LoadTemplateLayout(path, *TemplateStyle(path), layout)) {
       layouts.push_back(std::move(layout));
     } else {
-      Print(STDERR_FILENO, std::string(kProgram) + ": cannot read " + Printable(path.string()) + ": " +
-                               OpenFailure(path, errno) + "\n");
+      Print(os::kStandardError, std::string(kProgram) + ": cannot read " + Printable(path.string()) + ": " +
+                                    OpenFailure(path, errno) + "\n");
       ++failures;
     }
   }
@@ -249,12 +253,12 @@ int RunLayouts(const PreviewRequest& request) {
   } else {
     std::vector<PaintedFile> pages;
     for (const TemplateLayout& layout : layouts) pages.push_back(TemplateLayoutPages(layout));
-    if (::isatty(STDOUT_FILENO)) {
+    if (os::IsTerminal(os::kStandardOutput)) {
       OutputRun run;
       ShowInTerminal(pages, run);
       failures += run.failures;
     } else {
-      PrintPaintedPages(pages, STDOUT_FILENO);
+      PrintPaintedPages(pages, os::kStandardOutput);
     }
   }
   return failures == 0 ? kPreviewOk : kPreviewProblems;
@@ -302,15 +306,15 @@ std::optional<ServeOptions> ServeOptionsOf(const PreviewRequest& request) {
 
 int Run(const PreviewRequest& request) {
   if (request.help) {
-    Print(STDOUT_FILENO, kHelp);
+    Print(os::kStandardOutput, kHelp);
     return kPreviewOk;
   }
   if (request.version) {
-    Print(STDOUT_FILENO, std::string(kProgram) + " " + TALOVEX_VERSION + "\n");
+    Print(os::kStandardOutput, std::string(kProgram) + " " + TALOVEX_VERSION + "\n");
     return kPreviewOk;
   }
   if (request.check_dir)
-    return CheckSources(*request.check_dir, STDOUT_FILENO, DriveVariables(environ),
+    return CheckSources(*request.check_dir, os::kStandardOutput, DriveVariables(os::EnvironmentEntries()),
                         {.strict = request.strict, .quiet = request.quiet})
                    .Passes(request.strict)
                ? kPreviewOk
@@ -342,10 +346,10 @@ int Run(const PreviewRequest& request) {
   const std::vector<DisplayFileInfo> files = SurveyDisplayFiles(paths, run.failures);
   if (request.serve) RunServer(request, files);
   if (WantsFiles(request)) return RunOutputs(request, files, board, run);
-  if (::isatty(STDOUT_FILENO)) {
+  if (os::IsTerminal(os::kStandardOutput)) {
     ShowInTerminal(files, run);
   } else {
-    PrintPages(InMenuOrder(files), STDOUT_FILENO, run);
+    PrintPages(InMenuOrder(files), os::kStandardOutput, run);
   }
   return run.failures == 0 ? kPreviewOk : kPreviewProblems;
 }
@@ -570,11 +574,11 @@ int PreviewMain(int argc, char** argv) {
     // puts its own in front.
     if (!stop.message().empty()) {
       const std::string line = std::string(kProgram) + ": " + stop.message() + "\n";
-      [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+      [[maybe_unused]] const std::ptrdiff_t ignored = os::WriteSome(os::kStandardError, line.data(), line.size());
     }
     return kPreviewProblems;
   } catch (const std::bad_alloc&) {
-    WriteOutOfMemoryLine(STDERR_FILENO, kProgram);
+    WriteOutOfMemoryLine(os::kStandardError, kProgram);
     return kPreviewProblems;
   }
 }

@@ -1,15 +1,8 @@
 #include "preview/workbench.hpp"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/inotify.h>
-#include <sys/prctl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -19,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "base/exit_guard.hpp"
 #include "base/output_files.hpp"
 #include "base/stop.hpp"
 #include "base/write_all.hpp"
@@ -28,7 +20,11 @@
 #include "dos/dos_path.hpp"
 #include "dos/read_only_file.hpp"
 #include "host/signals.hpp"
-#include "pages/folder_listing.hpp"
+#include "os/exit_guard.hpp"
+#include "os/files.hpp"
+#include "os/folder_listing.hpp"
+#include "os/process.hpp"
+#include "os/watch.hpp"
 #include "pages/messages.hpp"
 #include "pages/names.hpp"
 #include "pages/page_files.hpp"
@@ -37,8 +33,6 @@
 #include "run/config.hpp"
 #include "run/drives.hpp"
 
-extern char** environ;
-
 namespace talovex {
 namespace {
 
@@ -46,16 +40,13 @@ namespace fs = std::filesystem;
 
 // Changes that come together (an editor's save of several files) are one.
 constexpr int kQuietMs = 150;
-constexpr int kWatched = IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_MOVED_FROM;
 constexpr std::string_view kConfigName = "TALOVEX.CFG";
 constexpr std::string_view kScratchName = "talovex-workbench-XXXXXX";
-// What the builder's binary ends with when it could not be started.
-constexpr int kNotStarted = 127;
 constexpr std::size_t kCopyPiece = 64 * 1024;
 
 void Say(const std::string& line) {
   const std::string text = "workbench: " + line + "\n";
-  WriteAllOrStop(STDOUT_FILENO, text.data(), text.size(), "standard output");
+  WriteAllOrStop(os::kStandardOutput, text.data(), text.size(), "standard output");
 }
 
 // The scratch folder's parts: the copy of the board, built there, and its
@@ -85,11 +76,11 @@ Board ReadBoard() {
   }
   config.RewindConfig();
   const fs::path drive_file = FindExisting(std::string(kDriveFileName));
-  const DriveSettings drives = LoadDriveSettings(drive_file, DriveVariables(environ), ".");
+  const DriveSettings drives = LoadDriveSettings(drive_file, DriveVariables(os::EnvironmentEntries()), ".");
   for (const DriveProblem& problem : drives.problems) Complain(problem.Line());
   const std::string& dos_home = config.BbsRoot();
   const fs::path home = FindExisting(BbsPathFrom(dos_home, drives.drives, "."));
-  if (struct stat folder; ::stat(home.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
+  if (os::KindOf(home, os::Links::kFollowed) != os::FileKind::kFolder)
     StopWithMessage(1, MissingHomeLine(dos_home, home, drives.drives, drive_file, "there is nothing to watch"));
   Board board{.config = config_path,
               .nwork = FindExisting(BbsPathFrom(dos_home + "NWORK", drives.drives, ".")),
@@ -108,7 +99,7 @@ class OpenFile {
  public:
   explicit OpenFile(int fd) : fd_(fd) {}
   ~OpenFile() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) os::Close(fd_);
   }
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
@@ -123,7 +114,7 @@ class OpenFile {
 int ReadPieces(const OpenFile& file, std::uint64_t largest, const std::function<void(std::string_view)>& take) {
   std::uint64_t total = 0;
   for (char piece[kCopyPiece];;) {
-    const ssize_t n = RetryInterrupted([&] { return ::read(file.fd(), piece, sizeof piece); });
+    const std::ptrdiff_t n = RetryInterrupted([&] { return os::ReadSome(file.fd(), piece, sizeof piece); });
     if (n <= 0) return n == 0 ? 0 : errno;
     total += static_cast<std::uint64_t>(n);
     if (total > largest) return kTooLarge;
@@ -136,14 +127,14 @@ int ReadPieces(const OpenFile& file, std::uint64_t largest, const std::function<
 // a device), no larger than `largest`. A failure to write the copy is the
 // I/O error stop.
 Refusal CopyBoardFile(const fs::path& from, const fs::path& to, std::uint64_t largest) {
-  struct stat named;
-  if (::lstat(from.c_str(), &named) != 0) return OpenFailure(from, errno);
-  if (S_ISLNK(named.st_mode)) return "a symbolic link, which the scratch board does not follow";
+  const std::optional<os::FileIdentity> named = os::IdentityOf(from);
+  if (!named) return OpenFailure(from, errno);
+  if (named->kind == os::FileKind::kLink) return "a symbolic link, which the scratch board does not follow";
   const OpenFile file(OpenReadOnly(from, largest));
   if (file.fd() < 0) return OpenFailure(from, errno);
-  struct stat opened;
   // A link put in its place since the look is not followed either.
-  if (::fstat(file.fd(), &opened) != 0 || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
+  if (const std::optional<os::FileIdentity> opened = os::IdentityOfOpen(file.fd());
+      !opened || !SameFile(*opened, *named))
     return "replaced while it was copied";
   OutputFile copy;
   copy.Open(to);
@@ -157,15 +148,14 @@ void TellNotCopied(const fs::path& from, const Refusal& why) { Say("not copied: 
 
 void CopyFolder(const fs::path& from, const fs::path& to) {
   if (!exit_guard::MakeFolder(to.c_str())) IoErrorStop("create the directory", to.string(), errno);
-  const FolderListing listing = ListFolder(from);
+  const os::FolderListing listing = os::ListFolder(from);
   if (listing.error != 0) TellNotCopied(from, std::strerror(listing.error));
   for (const std::string& name : listing.names) {
     const fs::path file = from / name;
-    struct stat named;
     // Folders inside are none of the board's files; a FIFO or a device is
     // passed by, as talovex reads none.
-    if (::lstat(file.c_str(), &named) != 0 || S_ISDIR(named.st_mode)) continue;
-    if (!S_ISREG(named.st_mode) && !S_ISLNK(named.st_mode)) continue;
+    const os::FileKind kind = os::KindOf(file, os::Links::kNotFollowed);
+    if (kind != os::FileKind::kRegular && kind != os::FileKind::kLink) continue;
     if (const Refusal why = CopyBoardFile(file, to / name, kTextFileLimit); !why.empty()) TellNotCopied(file, why);
   }
 }
@@ -202,7 +192,7 @@ bool CopyBoard(const Board& board, const fs::path& to) {
   if (!CopyConfig(board, to / kConfigName)) return false;
   for (const std::string_view name : kProgramScreenFiles) {
     const fs::path found = FindExisting(std::string(name));
-    if (struct stat named; ::lstat(found.c_str(), &named) != 0) continue;
+    if (os::KindOf(found, os::Links::kNotFollowed) == os::FileKind::kNone) continue;
     if (const Refusal why = CopyBoardFile(found, to / name, kTextFileLimit); !why.empty()) TellNotCopied(found, why);
   }
   CopyFolder(board.nwork, to / "bbs" / "NWORK");
@@ -213,30 +203,16 @@ bool CopyBoard(const Board& board, const fs::path& to) {
 // talovex /r in the scratch board, its screen and keys nowhere; its lines on
 // standard error are its own. It ends when the workbench does.
 int RunBuilder(const fs::path& talovex, const fs::path& board) {
-  const pid_t parent = ::getpid();
-  const pid_t pid = ::fork();
-  if (pid < 0) IoErrorStop("start", talovex.string(), errno);
-  if (pid == 0) {
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (::getppid() != parent) ::_exit(kNotStarted);
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, STDIN_FILENO);
-    ::dup2(null, STDOUT_FILENO);
-    if (::chdir(board.c_str()) != 0) ::_exit(kNotStarted);
-    ::execl(talovex.c_str(), talovex.c_str(), "/r", static_cast<char*>(nullptr));
-    ::_exit(kNotStarted);
-  }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  const int code = os::RunToEnd(talovex, "/r", board);
+  if (code < 0) IoErrorStop("start", talovex.string(), errno);
+  return code;
 }
 
 // A stop of talovex says why on its own line; only what it could not say
 // is said here.
 bool BuiltWhole(int code, const fs::path& talovex, const fs::path& board) {
   if (code == 0) return true;
-  if (code == kNotStarted) {
+  if (code == os::kNotStarted) {
     Complain("cannot run " + talovex.string() + " /r on the scratch board " + board.string());
   } else if (code == kCtrlCExitCode || code > 128) {
     Say("talovex /r stopped with " + std::to_string(code) + " on the scratch board " + board.string());
@@ -247,7 +223,7 @@ bool BuiltWhole(int code, const fs::path& talovex, const fs::path& board) {
 void Build(const Board& board, const fs::path& talovex, const Scratch& scratch) {
   if (!CopyBoard(board, scratch.board)) return;
   const bool built = BuiltWhole(RunBuilder(talovex, scratch.board), talovex, scratch.board);
-  CheckSources(scratch.board, STDOUT_FILENO);
+  CheckSources(scratch.board, os::kStandardOutput);
   // The gallery of the last whole build stays until the next one.
   if (!built) return;
   OutputRun run{.jobs = AvailableCores(), .failures = 0};
@@ -270,20 +246,7 @@ void BuildOrTell(const Board& board, const fs::path& talovex, const Scratch& scr
   } catch (const ProgramStop& stop) {
     Complain("the build stopped: " + stop.message() + "; still watching");
   } catch (const std::bad_alloc&) {
-    WriteOutOfMemoryLine(STDERR_FILENO, "talovex-preview");
-  }
-}
-
-// Waits for a change, then for the changes to stop coming.
-void AwaitChange(int watch) {
-  alignas(inotify_event) char buffer[16 * 1024];
-  pollfd polled{watch, POLLIN, 0};
-  bool changed = false;
-  for (;;) {
-    const int ready = ::poll(&polled, 1, changed ? kQuietMs : -1);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return;  // quiet again after a change
-    if (::read(watch, buffer, sizeof buffer) > 0) changed = true;
+    WriteOutOfMemoryLine(os::kStandardError, "talovex-preview");
   }
 }
 
@@ -313,10 +276,10 @@ class ScratchFolder {
 };
 
 int WatchBoard(const Board& board) {
-  const int watch = ::inotify_init1(IN_CLOEXEC);
+  const int watch = os::StartWatch();
   if (watch < 0) IoErrorStop("watch", ".", errno);
   for (const fs::path& dir : {fs::path("."), board.nwork, board.mwork})
-    if (::inotify_add_watch(watch, dir.c_str(), kWatched) < 0) IoErrorStop("watch", dir.string(), errno);
+    if (!os::WatchFolder(watch, dir)) IoErrorStop("watch", dir.string(), errno);
   return watch;
 }
 
@@ -341,7 +304,7 @@ void RunWorkbench(const fs::path& talovex, std::optional<ServeOptions> serve,
   // The build thread keeps copies: it may still run while a stop unwinds this.
   const auto rebuild = [board, talovex, scratch, watch] {
     for (;;) {
-      AwaitChange(watch);
+      os::AwaitChange(watch, kQuietMs);
       BuildOrTell(board, talovex, scratch);
       ++builds;
     }
@@ -354,7 +317,7 @@ void RunWorkbench(const fs::path& talovex, std::optional<ServeOptions> serve,
         rebuild();
       } catch (const ProgramStop& stop) {
         const std::string line = "talovex-preview: " + stop.message() + "\n";
-        [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+        [[maybe_unused]] const std::ptrdiff_t ignored = os::WriteSome(os::kStandardError, line.data(), line.size());
         exit_guard::RemovePendingFiles();
         std::_Exit(stop.exit_code());
       }

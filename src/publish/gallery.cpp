@@ -1,8 +1,5 @@
 #include "publish/gallery.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -24,6 +21,7 @@
 #include "emu/glyphs.hpp"
 #include "menus/kind_profile.hpp"
 #include "menus/menu_line.hpp"
+#include "os/files.hpp"
 #include "pages/display_names.hpp"
 #include "pages/messages.hpp"
 #include "pages/names.hpp"
@@ -145,20 +143,19 @@ void WriteCopies(std::vector<Entry>& entries, const std::filesystem::path& folde
 std::string SauceTitle(const std::filesystem::path& path, OutputRun& run) {
   constexpr std::size_t kRecord = 128, kTitleAt = 7, kTitleSize = 35;
   const int fd = OpenReadOnly(path);
-  struct stat info {};
   std::string record(kRecord, '\0');
-  ssize_t got = -1;
-  if (fd >= 0 && ::fstat(fd, &info) == 0) {
-    if (info.st_size < static_cast<off_t>(kRecord)) {
-      ::close(fd);
+  std::ptrdiff_t got = -1;
+  if (const std::optional<std::uint64_t> size = fd >= 0 ? os::SizeOfOpen(fd) : std::nullopt) {
+    if (*size < kRecord) {
+      os::Close(fd);
       return "";
     }
     do {
-      got = ::pread(fd, record.data(), kRecord, info.st_size - static_cast<off_t>(kRecord));
+      got = os::ReadAt(fd, record.data(), kRecord, *size - kRecord);
     } while (got < 0 && errno == EINTR);
   }
   const int error = errno;
-  if (fd >= 0) ::close(fd);
+  if (fd >= 0) os::Close(fd);
   if (got < 0) {
     ReportUnreadable(path, error);
     ++run.failures;

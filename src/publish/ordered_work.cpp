@@ -1,33 +1,25 @@
 #include "publish/ordered_work.hpp"
 
-#include <sched.h>
-#include <signal.h>
-
 #include <system_error>
+
+#include "os/process.hpp"
+#include "os/signals.hpp"
 
 namespace talovex {
 
-int AvailableCores() {
-  cpu_set_t set;
-  if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-  return std::max(1u, std::thread::hardware_concurrency());
-}
+int AvailableCores() { return os::AvailableCores(); }
 
 OrderedWork::OrderedWork(int threads) : window_(4 * static_cast<std::size_t>(std::max(threads, 1))) {
   if (threads <= 1) return;
   // The workers take no signal: a signal's handler runs on the thread that
   // writes the outputs, which holds them back while it registers a file.
-  sigset_t all;
-  sigset_t before;
-  sigfillset(&all);
-  ::pthread_sigmask(SIG_BLOCK, &all, &before);
+  const os::SignalsHeldBack held;
   try {
     for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
   } catch (const std::system_error&) {
     // The system gives no more threads (no memory, a process limit): the
     // work goes on with those it gave, or on this thread alone.
   }
-  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 OrderedWork::~OrderedWork() {

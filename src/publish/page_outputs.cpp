@@ -1,13 +1,12 @@
 #include "publish/page_outputs.hpp"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <memory>
 
 #include "base/output_files.hpp"
 #include "dos/read_only_file.hpp"
 #include "emu/utf8_copy.hpp"
+#include "os/files.hpp"
 #include "picture/page_picture.hpp"
 #include "publish/ordered_work.hpp"
 #include "publish/progress.hpp"
@@ -26,11 +25,11 @@ bool CopyInPieces(const std::filesystem::path& from, const std::filesystem::path
   out.Open(to);
   std::string piece(kCopyPiece, '\0');
   for (;;) {
-    const ssize_t got = ::read(fd, piece.data(), piece.size());
+    const std::ptrdiff_t got = os::ReadSome(fd, piece.data(), piece.size());
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
       const int error = errno;
-      ::close(fd);
+      os::Close(fd);
       if (got < 0) {
         errno = error;
         return false;

@@ -1,8 +1,10 @@
 #include "publish/progress.hpp"
 
-#include <unistd.h>
-
 #include <string>
+
+#include "os/files.hpp"
+#include "os/process.hpp"
+#include "os/terminal.hpp"
 
 namespace talovex {
 namespace {
@@ -13,13 +15,13 @@ constexpr std::string_view kClearLine = "\r\x1b[K";
 
 // The line is only a help to the eye: a failure to draw it is not the run's.
 void Show(std::string_view text) {
-  [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
+  [[maybe_unused]] const std::ptrdiff_t ignored = os::WriteSome(os::kStandardError, text.data(), text.size());
 }
 
 }  // namespace
 
 Progress::Progress(std::size_t total_pages)
-    : shown_(::isatty(STDERR_FILENO) == 1),
+    : shown_(os::IsTerminal(os::kStandardError)),
       total_(total_pages),
       start_(std::chrono::steady_clock::now()),
       last_(start_) {}

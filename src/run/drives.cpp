@@ -1,11 +1,11 @@
 #include "run/drives.hpp"
 
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstddef>
 
 #include "base/printable.hpp"
 #include "dos/read_only_file.hpp"
+#include "os/files.hpp"
 
 namespace talovex {
 namespace {
@@ -65,18 +65,18 @@ bool ReadDriveFile(const fs::path& file, std::string& text) {
   const int fd = OpenReadOnly(file, kSettingsFileLimit);
   if (fd < 0) return errno == ENOENT;
   char buffer[4096];
-  ssize_t n;
-  while ((n = ::read(fd, buffer, sizeof buffer)) != 0) {
+  std::ptrdiff_t n;
+  while ((n = os::ReadSome(fd, buffer, sizeof buffer)) != 0) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       const int error = errno;
-      ::close(fd);
+      os::Close(fd);
       errno = error;
       return false;
     }
     text.append(buffer, static_cast<std::size_t>(n));
   }
-  ::close(fd);
+  os::Close(fd);
   return true;
 }
 

@@ -4,11 +4,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "base/exit_guard.hpp"
 #include "base/foreign_links.hpp"
 #include "base/printable.hpp"
 #include "base/stop.hpp"
 #include "dos/dos_path.hpp"
+#include "os/exit_guard.hpp"
 #include "run/drives.hpp"
 
 namespace talovex {

@@ -1,4 +1,4 @@
-// The names in a folder, read with opendir and readdir. The error_code forms
+// The names in a folder, read whole. The error_code forms
 // of std::filesystem's directory iterator are noexcept, so a failed
 // allocation inside one ends the process by std::terminate; here it is a
 // std::bad_alloc, which the program's out-of-memory stop turns into its line.
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace talovex {
+namespace talovex::os {
 
 struct FolderListing {
   std::vector<std::string> names;  // in the folder's own order, "." and ".." left out
@@ -19,4 +19,4 @@ struct FolderListing {
 
 FolderListing ListFolder(const std::filesystem::path& dir);
 
-}  // namespace talovex
+}  // namespace talovex::os

@@ -1,4 +1,4 @@
-#include "base/exit_guard.hpp"
+#include "os/exit_guard.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "base/write_all.hpp"
+#include "os/interrupted.hpp"
 
 namespace talovex::exit_guard {
 namespace {

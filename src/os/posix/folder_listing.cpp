@@ -1,4 +1,4 @@
-#include "pages/folder_listing.hpp"
+#include "os/folder_listing.hpp"
 
 #include <dirent.h>
 
@@ -7,7 +7,7 @@
 #include <new>
 #include <string_view>
 
-namespace talovex {
+namespace talovex::os {
 namespace {
 
 struct CloseFolder {
@@ -37,4 +37,4 @@ FolderListing ListFolder(const std::filesystem::path& dir) {
   }
 }
 
-}  // namespace talovex
+}  // namespace talovex::os
