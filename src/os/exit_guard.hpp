@@ -65,7 +65,6 @@ std::size_t PendingFileCount() noexcept;
 // modes before raw mode), safe inside a signal handler; it acts once.
 using RestoreFunction = void (*)() noexcept;
 void SetTerminalRestore(RestoreFunction restore);
-void ClearTerminalRestore();
 void RestoreTerminal() noexcept;
 
 }  // namespace talovex::exit_guard

@@ -1,10 +1,8 @@
 #include "serve/caller.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
+#include <cerrno>
 
-#include "base/exit_guard.hpp"
 #include "base/printable.hpp"
 #include "dos/read_only_file.hpp"
 #include "emu/colour.hpp"
@@ -13,6 +11,7 @@
 #include "menus/menu_kind.hpp"
 #include "menus/menu_line.hpp"
 #include "menus/style_layout.hpp"
+#include "os/files.hpp"
 #include "pages/display_pages.hpp"
 
 namespace talovex {
@@ -118,10 +117,10 @@ std::optional<FilePage> ReadFilePage(const std::filesystem::path& file, std::siz
   OnePage sink(index);
   std::string buffer(kReadSize, '\0');
   for (;;) {
-    const ssize_t got = read(fd, buffer.data(), buffer.size());
+    const std::ptrdiff_t got = os::ReadSome(fd, buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      close(fd);
+      os::Close(fd);
       return std::nullopt;
     }
     if (got == 0) break;
@@ -129,7 +128,7 @@ std::optional<FilePage> ReadFilePage(const std::filesystem::path& file, std::siz
     // One page past the one wanted says it is not the last.
     if (sink.Done()) break;
   }
-  close(fd);
+  os::Close(fd);
   if (!sink.Done()) splitter.Finish(sink);
   return sink.Result();
 }

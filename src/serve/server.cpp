@@ -1,14 +1,5 @@
 #include "serve/server.hpp"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -20,6 +11,8 @@
 #include "base/printable.hpp"
 #include "base/stop.hpp"
 #include "base/write_all.hpp"
+#include "os/network.hpp"
+#include "os/process.hpp"
 #include "pages/messages.hpp"
 #include "serve/telnet_call.hpp"
 #include "serve/web_view.hpp"
@@ -34,15 +27,6 @@ constexpr int kBitsPerByte = 10;  // a start bit, eight data bits, a stop bit
 constexpr std::string_view kBusy = "\r\nAll lines are busy: call again later.\r\n";
 constexpr std::string_view kIdle = "\r\n\r\nNo key for too long: the call is ended.\r\n";
 
-std::string AddressText(const sockaddr* address) {
-  char host[NI_MAXHOST] = "";
-  char service[NI_MAXSERV] = "";
-  getnameinfo(address, address->sa_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in), host, sizeof host,
-              service, sizeof service, NI_NUMERICHOST | NI_NUMERICSERV);
-  const std::string text(host);
-  return (text.find(':') != std::string::npos ? "[" + text + "]" : text) + ":" + service;
-}
-
 // "ADDR:PORT", an IPv6 address in brackets as on the command line.
 std::string Where(const ServeOptions& options) {
   const bool ipv6 = options.address.find(':') != std::string::npos;
@@ -54,36 +38,16 @@ std::string Where(const ServeOptions& options) {
 }
 
 int Listen(const ServeOptions& options) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_PASSIVE;
-  addrinfo* found = nullptr;
-  if (const int error = getaddrinfo(options.address.c_str(), options.port.c_str(), &hints, &found); error != 0)
-    ListenStop(options, gai_strerror(error));
-  const std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> addresses(found, freeaddrinfo);
-  int last_error = 0;
-  for (const addrinfo* a = found; a; a = a->ai_next) {
-    const int fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-    if (fd < 0) {
-      last_error = errno;
-      continue;
-    }
-    const int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (bind(fd, a->ai_addr, a->ai_addrlen) == 0 && listen(fd, 64) == 0) {
-      sockaddr_storage bound{};
-      socklen_t size = sizeof bound;
-      getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &size);
-      const std::string line = "serving " + AddressText(reinterpret_cast<sockaddr*>(&bound)) + "\n";
-      WriteAllOrStop(STDOUT_FILENO, line.data(), line.size(), "standard output");
-      return fd;
-    }
-    last_error = errno;
-    close(fd);
-  }
-  ListenStop(options, std::string(std::strerror(last_error)) +
-                          (last_error == EACCES ? " (a port below 1024 is the system's: choose another)" : ""));
+  const os::Listener listener = os::ListenOn(options.address, options.port);
+  if (!listener.lookup_failure.empty()) ListenStop(options, listener.lookup_failure);
+  if (listener.socket < 0)
+    ListenStop(
+        options,
+        std::string(std::strerror(listener.error)) +
+            (listener.error == os::kPermissionDenied ? " (a port below 1024 is the system's: choose another)" : ""));
+  const std::string line = "serving " + listener.bound + "\n";
+  WriteAllOrStop(os::kStandardOutput, line.data(), line.size(), "standard output");
+  return listener.socket;
 }
 
 // One call: its socket, and a telnet call or a browser's request and its
@@ -101,7 +65,7 @@ class Call {
     // A browser speaks first; a telnet client waits to be greeted.
     if (!options_.web_root) StartTelnet(now);
   }
-  ~Call() { close(fd_); }
+  ~Call() { os::CloseSocket(fd_); }
   Call(const Call&) = delete;
   Call& operator=(const Call&) = delete;
 
@@ -123,11 +87,10 @@ class Call {
   }
   // What the call waits for in the poll: the client's bytes while what they
   // can add fits the call's bound, and room to send when the pace allows.
-  short Events(Clock::time_point now) const {
-    const bool read = !read_closed_ && (mode_ == Mode::kTelnet ? telnet_.MayRead() : mode_ != Mode::kWeb);
-    const bool send = Pending() && NextSend(now) <= now;
-    return static_cast<short>((read ? POLLIN : 0) | (send ? POLLOUT : 0));
+  bool WaitsToRead() const {
+    return !read_closed_ && (mode_ == Mode::kTelnet ? telnet_.MayRead() : mode_ != Mode::kWeb);
   }
+  bool WaitsToSend(Clock::time_point now) const { return Pending() && NextSend(now) <= now; }
 
   // A client that has said nothing for a moment is a telnet client.
   bool Undecided() const { return mode_ == Mode::kUndecided; }
@@ -136,14 +99,14 @@ class Call {
     if (Undecided() && now >= GreetAt()) StartTelnet(now);
   }
 
-  void Readable(short events, Clock::time_point now) {
-    if (!(events & POLLIN)) {
+  void Readable(bool readable, bool broken, Clock::time_point now) {
+    if (!readable) {
       // A line that broke while the call was not read.
-      if (events & (POLLHUP | POLLERR)) over_ = true;
+      if (broken) over_ = true;
       return;
     }
     char buffer[TelnetCall::kTakeLimit];
-    const ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
+    const std::ptrdiff_t got = os::ReceiveSome(fd_, buffer, sizeof buffer);
     if (got < 0 && (errno == EAGAIN || errno == EINTR)) return;
     if (got < 0) {
       over_ = true;  // the line broke
@@ -183,7 +146,7 @@ class Call {
     const std::string_view unsent = Unsent();
     const std::size_t room = std::min({Allowed(now), unsent.size(), kSendSize});
     if (room == 0) return;
-    const ssize_t put = send(fd_, unsent.data(), room, MSG_NOSIGNAL);
+    const std::ptrdiff_t put = os::SendSome(fd_, unsent.data(), room);
     if (put < 0) {
       if (errno != EAGAIN && errno != EINTR) over_ = true;
       return;
@@ -224,7 +187,7 @@ class Call {
                std::to_string(options_.idle_seconds) + " seconds while it kept sending (" +
                std::to_string(telnet_.Unsent().size() / 1024) + " KiB were waiting for it)");
     } else if (mode_ == Mode::kTelnet || Undecided()) {
-      send(fd_, kIdle.data(), kIdle.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      os::SendWhatFits(fd_, kIdle.data(), kIdle.size());
     }
   }
 
@@ -287,18 +250,14 @@ class Call {
 
 void Accept(int listener, std::list<Call>& calls, const CallerBoard& board, const ServeOptions& options) {
   for (;;) {
-    sockaddr_storage peer{};
-    socklen_t size = sizeof peer;
-    const int fd = accept4(listener, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return;  // none waiting, or a call that hung up before it was taken
-    const int on = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    os::AcceptedCall call = os::AcceptCall(listener);
+    if (call.socket < 0) return;  // none waiting, or a call that hung up before it was taken
     if (calls.size() >= options.max_callers) {
-      send(fd, kBusy.data(), kBusy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-      close(fd);
+      os::SendWhatFits(call.socket, kBusy.data(), kBusy.size());
+      os::CloseSocket(call.socket);
       continue;
     }
-    calls.emplace_back(fd, AddressText(reinterpret_cast<sockaddr*>(&peer)), board, options, Clock::now());
+    calls.emplace_back(call.socket, std::move(call.peer), board, options, Clock::now());
   }
 }
 
@@ -342,24 +301,26 @@ bool ParseServeAddress(std::string_view text, ServeOptions& options) {
 void Serve(const CallerBoard& board, const ServeOptions& options) {
   const int listener = Listen(options);
   std::list<Call> calls;
-  std::vector<pollfd> polled;
+  os::SocketWait waiting;
   for (;;) {
     Clock::time_point now = Clock::now();
-    polled.assign(1, pollfd{listener, POLLIN, 0});
-    for (const Call& call : calls) polled.push_back({call.fd(), call.Events(now), 0});
-    if (poll(polled.data(), polled.size(), PollTimeout(calls, now)) < 0 && errno != EINTR)
+    waiting.Clear();
+    waiting.Add(listener, true, false);
+    for (const Call& call : calls) waiting.Add(call.fd(), call.WaitsToRead(), call.WaitsToSend(now));
+    if (!waiting.Wait(PollTimeout(calls, now)) && errno != EINTR)
       IoErrorStop("wait for the callers on", Where(options), errno);
     now = Clock::now();
     std::size_t i = 1;
     for (Call& call : calls) {
-      const short events = polled[i++].revents;
-      if (events & (POLLIN | POLLHUP | POLLERR)) call.Readable(events, now);
+      const bool readable = waiting.Readable(i);
+      const bool broken = waiting.Broken(i++);
+      if (readable || broken) call.Readable(readable, broken, now);
       call.GreetIfDue(now);
       if (call.Pending()) call.Writable(now);
       call.EndIfIdle(now);
     }
     calls.remove_if([](const Call& call) { return call.Over(); });
-    if (polled[0].revents & POLLIN) Accept(listener, calls, board, options);
+    if (waiting.Readable(0)) Accept(listener, calls, board, options);
   }
 }
 

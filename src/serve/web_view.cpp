@@ -1,12 +1,11 @@
 #include "serve/web_view.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <optional>
 
 #include "dos/read_only_file.hpp"
+#include "os/files.hpp"
+#include "os/interrupted.hpp"
 
 namespace talovex {
 namespace {
@@ -52,11 +51,8 @@ bool SafePath(std::string_view path) {
   return !part_start;
 }
 
-ssize_t ReadAt(int fd, char* into, std::size_t size, std::uint64_t at) {
-  for (;;) {
-    const ssize_t got = ::pread(fd, into, size, static_cast<off_t>(at));
-    if (got >= 0 || errno != EINTR) return got;
-  }
+std::ptrdiff_t ReadAt(int fd, char* into, std::size_t size, std::uint64_t at) {
+  return RetryInterrupted([&] { return os::ReadAt(fd, into, size, at); });
 }
 
 // Where the last "</body>" of the file's `size` bytes starts, or `size`;
@@ -66,7 +62,7 @@ std::uint64_t BodyEndOf(int fd, std::uint64_t size) {
   std::uint64_t found = size;
   std::size_t kept = 0;  // the end of the piece before, where a "</body>" may begin
   for (std::uint64_t at = 0; at < size;) {
-    const ssize_t got = ReadAt(fd, piece.data() + kept, kScanSize, at);
+    const std::ptrdiff_t got = ReadAt(fd, piece.data() + kept, kScanSize, at);
     if (got <= 0) break;
     const std::string_view seen(piece.data(), kept + static_cast<std::size_t>(got));
     if (const std::size_t end = seen.rfind(kBodyEnd); end != std::string_view::npos) found = at - kept + end;
@@ -124,7 +120,7 @@ WebAnswer::WebAnswer(std::string_view head, const std::filesystem::path& root, u
 }
 
 WebAnswer::~WebAnswer() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) os::Close(fd_);
 }
 
 void WebAnswer::Answer(std::string_view status, std::string_view type, std::string_view body) {
@@ -133,9 +129,10 @@ void WebAnswer::Answer(std::string_view status, std::string_view type, std::stri
 
 bool WebAnswer::AnswerWithFile(const std::filesystem::path& path, std::string_view type) {
   fd_ = OpenReadOnly(path, kServedFileLimit);
-  struct stat status {};
-  if (fd_ < 0 || ::fstat(fd_, &status) != 0) return false;
-  const auto size = static_cast<std::uint64_t>(status.st_size);
+  if (fd_ < 0) return false;
+  const std::optional<std::uint64_t> found = os::SizeOfOpen(fd_);
+  if (!found) return false;
+  const std::uint64_t size = *found;
   if (!type.starts_with("text/html")) {
     pieces_.push_back({.text = Head("200 OK", type, size), .from = 0, .to = 0});
     pieces_.push_back({.text = {}, .from = 0, .to = size});
@@ -160,8 +157,8 @@ std::size_t WebAnswer::Fill(std::string& out, std::size_t room) {
     } else if (take > 0) {
       const std::size_t before = out.size();
       out.resize(before + take);
-      const ssize_t got = ReadAt(fd_, out.data() + before, take, piece.from + within_);
-      out.resize(before + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+      const std::ptrdiff_t got = ReadAt(fd_, out.data() + before, take, piece.from + within_);
+      out.resize(before + static_cast<std::size_t>(std::max<std::ptrdiff_t>(got, 0)));
       if (got <= 0) {
         // The file became shorter under the answer: it ends here.
         at_ = pieces_.size();

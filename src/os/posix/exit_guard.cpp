@@ -265,7 +265,6 @@ std::size_t PendingFileCount() noexcept {
 }
 
 void SetTerminalRestore(RestoreFunction restore) { restore_terminal = restore; }
-void ClearTerminalRestore() { restore_terminal = nullptr; }
 
 void RestoreTerminal() noexcept {
   if (RestoreFunction restore = restore_terminal.exchange(nullptr)) restore();
