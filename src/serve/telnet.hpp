@@ -57,9 +57,8 @@ class Codec {
   // sent with binary mode on, so only the IAC needs care.
   static std::string Escape(std::string_view data);
 
-  // Whether an option is on, on our side (WILL) or on the client's (DO).
+  // Whether an option is on, on our side (WILL).
   bool Ours(std::uint8_t option) const { return ours_[option].on; }
-  bool Theirs(std::uint8_t option) const { return theirs_[option].on; }
 
  private:
   struct OptionState {
