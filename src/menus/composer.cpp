@@ -144,7 +144,7 @@ class MenuComposer {
     }
     const std::filesystem::path path = BbsPath(name);
     program_.HoldDisplayFolder(StopUnlessFolderIsThere(path));
-    display_.Create(path, &names_);
+    CreateOrSayWhoMay(path);
     display_.Write(kMoreOn);
     return true;
   }
@@ -314,19 +314,28 @@ class MenuComposer {
     return std::filesystem::is_directory(path, error);
   }
 
+  // A create refused in a folder the user may not write names who may and
+  // what to do; the folder's rights are looked at only then, not for every
+  // file.
+  void CreateOrSayWhoMay(const std::filesystem::path& path) {
+    try {
+      display_.Create(path, &names_);
+    } catch (const ProgramStop& stop) {
+      if (stop.exit_code() != EACCES) throw;
+      const std::filesystem::path folder = names_.FindExisting(path.parent_path());
+      const std::optional<std::string> refusal = FolderWriteRefusal(folder);
+      if (!refusal) throw;
+      IoErrorStop("create", (folder / path.filename()).string(), EACCES, "Permission denied: " + *refusal);
+    }
+  }
+
   // A display file's folder that is not there stops the run as the create
   // would, and says what to make. Anything else at its name is left to the
   // create to refuse. The folder as found.
   std::filesystem::path StopUnlessFolderIsThere(const std::filesystem::path& display_path) {
     std::filesystem::path folder = names_.FindExisting(display_path.parent_path());
     std::error_code error;
-    if (std::filesystem::exists(std::filesystem::symlink_status(folder, error))) {
-      // A folder the user may not write stops the run at its first file as
-      // the create would, with who may and what to do.
-      if (const std::optional<std::string> refusal = FolderWriteRefusal(folder))
-        IoErrorStop("create", (folder / display_path.filename()).string(), EACCES, "Permission denied: " + *refusal);
-      return folder;
-    }
+    if (std::filesystem::exists(std::filesystem::symlink_status(folder, error))) return folder;
     // Named under the folder as it is spelt, so the two paths read alike.
     IoErrorStop(
         "create", (folder / display_path.filename()).string(), ENOENT,
