@@ -275,9 +275,9 @@ std::vector<std::string> Xterm(const std::string& display, const fs::path& home)
   args.insert(args.end(), {"/usr/bin/xterm", "-geometry", "80x25+0+0", "-b", "0", "-bw", "0", "-u8", "-fa",
                            "DejaVu Sans Mono", "-fs", "11", "-fg", "#AAAAAA", "-bg", "#000000"});
   for (int colour = 0; colour < 16; ++colour) {
-    char spec[40];
-    std::snprintf(spec, sizeof spec, "XTerm*color%d: #%06X", colour, PcRgbOfAnsi(colour));
-    args.insert(args.end(), {"-xrm", spec});
+    char resource[40];
+    std::snprintf(resource, sizeof resource, "XTerm*color%d: #%06X", colour, PcRgbOfAnsi(colour));
+    args.insert(args.end(), {"-xrm", resource});
   }
   args.push_back("-e");
   return args;
@@ -308,9 +308,9 @@ std::vector<std::string> Kitty(const std::string& display, const fs::path& home)
                            "-o",
                            "cursor_blink_interval=0"});
   for (int colour = 0; colour < 16; ++colour) {
-    char spec[40];
-    std::snprintf(spec, sizeof spec, "color%d=#%06X", colour, PcRgbOfAnsi(colour));
-    args.insert(args.end(), {"-o", spec});
+    char option[40];
+    std::snprintf(option, sizeof option, "color%d=#%06X", colour, PcRgbOfAnsi(colour));
+    args.insert(args.end(), {"-o", option});
   }
   return args;
 }
