@@ -31,6 +31,7 @@ import html.parser
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -83,11 +84,15 @@ class Chromium:
             flags.append('--no-sandbox')  # its sandbox does not start as root
         # Its home is the profile too, so what it keeps beside the profile
         # (dconf's settings, a cache) stays there.
+        # Its temporary files, the singleton socket among them, go there too.
+        os.makedirs(os.path.join(profile, 'tmp'), exist_ok=True)
         env = dict(os.environ, HOME=profile, XDG_CONFIG_HOME=os.path.join(profile, 'config'),
-                   XDG_CACHE_HOME=os.path.join(profile, 'cache'))
+                   XDG_CACHE_HOME=os.path.join(profile, 'cache'), TMPDIR=os.path.join(profile, 'tmp'))
+        # A session of its own, so that closing it ends its helper processes
+        # too, before the profile is removed.
         self._process = subprocess.Popen([binary] + flags + ['about:blank'], preexec_fn=on_fds_3_and_4,
                                          close_fds=False, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                         stderr=subprocess.DEVNULL, env=env)
+                                         stderr=subprocess.DEVNULL, env=env, start_new_session=True)
         os.close(to_chromium)
         os.close(from_chromium)
         self._read, self._events, self._last = b'', [], 0
@@ -96,7 +101,7 @@ class Chromium:
         self.call('Page.enable', session=True)
 
     def close(self):
-        self._process.kill()
+        os.killpg(self._process.pid, signal.SIGKILL)
         self._process.wait()
         os.close(self._commands)
         os.close(self._answers)
