@@ -20,13 +20,25 @@
 namespace talovex {
 namespace {
 
-// The address space now: the process gets no more.
+// The address space now: the process gets no more, until MemoryAgain (the
+// limit is the soft one, the hard one kept).
 void NoMoreMemory() {
   std::ifstream statm("/proc/self/statm");
   unsigned long pages = 0;
   statm >> pages;
   const rlim_t size = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
-  const rlimit limit{size, size};
+  rlimit limit{};
+  ::getrlimit(RLIMIT_AS, &limit);
+  limit.rlim_cur = size;
+  ::setrlimit(RLIMIT_AS, &limit);
+}
+
+// The address space back, so that what the child made (its board's
+// temporary folder) can be removed on its way out.
+void MemoryAgain() {
+  rlimit limit{};
+  ::getrlimit(RLIMIT_AS, &limit);
+  limit.rlim_cur = limit.rlim_max;
   ::setrlimit(RLIMIT_AS, &limit);
 }
 
@@ -58,6 +70,7 @@ TEST_F(OutOfMemory, TalovexStopsWithEnomemAndOneLine) {
     test::CopyDemoBoard(bench.dir.path());
     NoMoreMemory();
     const RunResult result = RunTalovex(bench.program);
+    MemoryAgain();
     throw ProgramStop(result.exit_code, result.message);
   });
   EXPECT_EQ(child.exit_code, ENOMEM);
