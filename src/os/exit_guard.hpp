@@ -14,6 +14,7 @@
 // TemporaryFile (base/temporary_file.hpp), never by hand.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 
 namespace talovex::exit_guard {
@@ -38,6 +39,11 @@ PendingFile CreatePendingFile(const char* prefix, char* path_out);
 // Renames the pending file to `target` and leaves the registry, in one step;
 // false with errno set when the rename fails, and the file stays pending.
 bool RenamePendingFile(int slot, const char* target);
+// The error of a rename whose target another process holds open and will not
+// let go of in time (on Windows a file opened without sharing its delete,
+// as a BBS holds the display file it is showing to a caller): the target
+// stays as it was. POSIX renames never meet it.
+inline constexpr int kTargetHeldOpen = EBUSY;
 // Removes the pending file and leaves the registry, in one step.
 void RemovePendingFile(int slot) noexcept;
 
