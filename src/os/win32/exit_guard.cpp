@@ -109,13 +109,21 @@ bool DeleteAnyFile(const PathChar* path) {
 
 // A replace refused because another process has the target open (without
 // its delete shared): a sharing violation, or a denied access on a target
-// that is there and not read-only.
+// that is there and not read-only, where opening it for its delete with
+// everything shared tells a file held open from one the user may not
+// replace.
 bool HeldOpen(DWORD error, const PathChar* target) {
   if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return true;
   if (error != ERROR_ACCESS_DENIED) return false;
   const DWORD attributes = ::GetFileAttributesW(target);
-  return attributes != INVALID_FILE_ATTRIBUTES &&
-         (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
+    return false;
+  const HANDLE probe = ::CreateFileW(target, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_SHARING_VIOLATION;
+  // Let go of just now: the next try may replace it.
+  ::CloseHandle(probe);
+  return true;
 }
 
 // Written through: the rename is on the disk when it returns, as a folder's
