@@ -1,0 +1,45 @@
+# The zip a Windows sysop downloads, in a Windows build:
+#   cmake --build build-windows --target windows-zip
+# writes build-windows/talovex-VERSION-windows-x64.zip (scripts/windows-zip,
+# which names in one line a program not linked yet and makes the zip
+# without it). The test WindowsZip.Contents makes it in a temporary folder
+# and holds it to packaging/windows/zip-contents.txt; it runs on the
+# machine that builds, not under Wine.
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Windows")
+  return()
+endif()
+
+set(zip_programs)
+set(zip_environment)
+if(TARGET talovex)
+  list(APPEND zip_programs talovex)
+  list(APPEND zip_environment TALOVEX_EXE=$<TARGET_FILE:talovex>)
+endif()
+if(TARGET talovex-preview)
+  list(APPEND zip_programs talovex-preview)
+  list(APPEND zip_environment TALOVEX_PREVIEW_EXE=$<TARGET_FILE:talovex-preview>)
+endif()
+set(zip_command ${CMAKE_COMMAND} -E env ${zip_environment} ${PROJECT_SOURCE_DIR}/scripts/windows-zip ${CMAKE_BINARY_DIR})
+
+add_custom_target(windows-zip COMMAND ${zip_command} USES_TERMINAL VERBATIM)
+if(zip_programs)
+  add_dependencies(windows-zip ${zip_programs})
+endif()
+
+if(TALOVEX_BUILD_TESTS)
+  set(zip_test_needs)
+  foreach(tool_package zip:zip unzip:unzip zipinfo:unzip xmllint:libxml2-utils groff:groff-base iconv:libc-bin)
+    string(REPLACE ":" ";" tool_package ${tool_package})
+    list(GET tool_package 0 tool)
+    list(GET tool_package 1 package)
+    find_program(TALOVEX_${tool}_PROGRAM ${tool})
+    talovex_need(zip_test_needs TALOVEX_${tool}_PROGRAM ${package})
+  endforeach()
+  list(REMOVE_DUPLICATES zip_test_needs)
+  if(zip_test_needs)
+    talovex_leave_out("the zip's test" "${zip_test_needs}")
+  else()
+    add_test(NAME WindowsZip.Contents COMMAND ${CMAKE_COMMAND} -E env ${zip_environment}
+                                              ${PROJECT_SOURCE_DIR}/packaging/windows/zip-test ${CMAKE_BINARY_DIR})
+  endif()
+endif()
