@@ -28,7 +28,7 @@ endif()
 
 if(TALOVEX_BUILD_TESTS)
   set(zip_test_needs)
-  foreach(tool_package zip:zip unzip:unzip zipinfo:unzip xmllint:libxml2-utils groff:groff-base iconv:libc-bin)
+  foreach(tool_package zip:zip unzip:unzip zipinfo:unzip xmllint:libxml2-utils groff:groff-base)
     string(REPLACE ":" ";" tool_package ${tool_package})
     list(GET tool_package 0 tool)
     list(GET tool_package 1 package)
