@@ -4,7 +4,7 @@
 # which names in one line a program not linked yet and makes the zip
 # without it). The test WindowsZip.Contents makes it in a temporary folder
 # and holds it to packaging/windows/zip-contents.txt; it runs on the
-# machine that builds, not under Wine.
+# machine that builds, and starts only the unpacked talovex.exe under Wine.
 if(NOT CMAKE_SYSTEM_NAME STREQUAL "Windows")
   return()
 endif()
@@ -39,7 +39,13 @@ if(TALOVEX_BUILD_TESTS)
   if(zip_test_needs)
     talovex_leave_out("the zip's test" "${zip_test_needs}")
   else()
-    add_test(NAME WindowsZip.Contents COMMAND ${CMAKE_COMMAND} -E env ${zip_environment}
+    # The demo in the unpacked zip is run under the emulator, and only in
+    # the Wine prefix scripts/windows-tests gives the run (WINEPREFIX).
+    set(zip_test_environment ${zip_environment})
+    if(CMAKE_CROSSCOMPILING_EMULATOR)
+      list(APPEND zip_test_environment TALOVEX_WINE=${CMAKE_CROSSCOMPILING_EMULATOR})
+    endif()
+    add_test(NAME WindowsZip.Contents COMMAND ${CMAKE_COMMAND} -E env ${zip_test_environment}
                                               ${PROJECT_SOURCE_DIR}/packaging/windows/zip-test ${CMAKE_BINARY_DIR})
   endif()
 endif()
