@@ -31,7 +31,9 @@ void Write(const fs::path& path, const std::string& bytes) {
   Check(static_cast<bool>(out));
 }
 
-// One folder for the whole run, removed at its end.
+// One folder for the whole run, removed at its end when the run ends by
+// exit(); a run timed out by libFuzzer ends without it, so CI gives each run a
+// temporary folder of its own.
 const fs::path& Board() {
   static const fs::path dir = [] {
     std::string pattern = (fs::temp_directory_path() / "talovex-check-fuzz-XXXXXX").string();
