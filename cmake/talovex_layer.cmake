@@ -24,7 +24,8 @@
 # With TALOVEX_PORTABLE_ONLY a layer not in TALOVEX_PORTABLE_LAYERS is still
 # declared, for the include directories of the layers above it, but left out
 # of the build; a layer in it is built, and its tests where every layer under
-# it is portable too (only then does the program link).
+# it is portable too (only then does the program link) and the layer is in
+# TALOVEX_PORTABLE_TESTS (its tests need no more of the test support).
 function(talovex_layer name)
   cmake_parse_arguments(PARSE_ARGV 1 LAYER "PLATFORM_FOLDERS" "" "DEPENDS;LIBRARIES;PROGRAMS")
   talovex_layer_portability(${name} "${LAYER_DEPENDS}")
@@ -62,6 +63,19 @@ function(talovex_layer name)
   endif()
 
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(WIN32)
+    get_property(not_on_windows GLOBAL PROPERTY TALOVEX_NOT_ON_WINDOWS)
+    list(TRANSFORM not_on_windows REPLACE "\\|.*" "")
+    list(REMOVE_ITEM tests ${not_on_windows})
+  endif()
+  if(TALOVEX_PORTABLE_ONLY AND NOT name IN_LIST TALOVEX_PORTABLE_TESTS)
+    set(linkable OFF)
+  endif()
+  if(WIN32)
+    get_property(not_on_windows GLOBAL PROPERTY TALOVEX_NOT_ON_WINDOWS)
+    list(TRANSFORM not_on_windows REPLACE "\\|.*" "")
+    list(REMOVE_ITEM tests ${not_on_windows})
+  endif()
   if(TALOVEX_BUILD_TESTS AND tests AND linkable)
     add_executable(talovex_${name}_tests ${tests})
     target_link_libraries(talovex_${name}_tests PRIVATE talovex_${name} talovex_test_support GTest::gtest_main
@@ -71,6 +85,13 @@ function(talovex_layer name)
   elseif(TALOVEX_BUILD_TESTS AND tests)
     set_property(GLOBAL APPEND PROPERTY TALOVEX_UNTESTED_LAYERS ${name})
   endif()
+endfunction()
+
+# A test file that cannot apply on Windows, and why (no semicolon in it):
+# left out of the test program there, and named where the Windows tests'
+# figures are (tests/CMakeLists.txt). Called before talovex_layer().
+function(talovex_test_not_on_windows file reason)
+  set_property(GLOBAL APPEND PROPERTY TALOVEX_NOT_ON_WINDOWS "${CMAKE_CURRENT_SOURCE_DIR}/${file}|${reason}")
 endfunction()
 
 # Sets `portable` (the layer is built) and `linkable` (so are all the layers
@@ -121,17 +142,24 @@ endfunction()
 function(talovex_report_unported)
   get_property(unported GLOBAL PROPERTY TALOVEX_UNPORTED_LAYERS)
   get_property(untested GLOBAL PROPERTY TALOVEX_UNTESTED_LAYERS)
-  list(JOIN unported " " unported)
-  set(part "talovex, talovex-preview and the tools, the layers ${unported}")
+  get_property(linkable_layers GLOBAL PROPERTY TALOVEX_LINKABLE_LAYERS)
+  set(part "talovex-preview and the tools")
+  if(NOT app IN_LIST linkable_layers)
+    set(part "talovex, ${part}")
+  endif()
+  if(unported)
+    list(JOIN unported " " unported)
+    string(APPEND part ", the layers ${unported}")
+  endif()
   if(TALOVEX_BUILD_TESTS AND untested)
     list(JOIN untested " " untested)
-    string(APPEND part ", the tests of ${untested} and the end-to-end tests")
+    string(APPEND part ", the tests of ${untested} and the end-to-end tests of tests/")
   elseif(TALOVEX_BUILD_TESTS)
-    string(APPEND part " and the end-to-end tests")
+    string(APPEND part " and the end-to-end tests of tests/")
   endif()
   set(reason "TALOVEX_PORTABLE_ONLY is on")
   if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
-    set(reason "the OS layer is not yet ported to Windows")
+    set(reason "the preview and the test support are not yet ported to Windows")
   endif()
   talovex_leave_out_because("${part}" "${reason}")
 endfunction()
