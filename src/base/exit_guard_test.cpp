@@ -20,11 +20,11 @@ namespace fs = std::filesystem;
 TEST(ExitGuard, RemovesTheScratchFolderAndNeverWhatItsLinksLeadTo) {
   test::TempDir dir;
   test::WriteFile(dir / "outside" / "kept.txt", "kept");
-  const std::string pattern = (dir / "scratch-XXXXXX").string();
+  const fs::path::string_type pattern = (dir / "scratch-XXXXXX").native();
   const test::ChildStop child = test::InChild([&] {
-    std::string name = pattern;
+    fs::path::string_type name = pattern;
     if (!exit_guard::CreateScratchFolder(name.data())) throw ProgramStop(1, "not made");
-    std::string second = pattern;
+    fs::path::string_type second = pattern;
     if (exit_guard::CreateScratchFolder(second.data()) || errno != EEXIST) throw ProgramStop(2, "a second one");
     const fs::path scratch = name;
     test::WriteFile(scratch / "board" / "bbs" / "DISPLAY" / "MAIN10.ANS", "x");
@@ -32,7 +32,7 @@ TEST(ExitGuard, RemovesTheScratchFolderAndNeverWhatItsLinksLeadTo) {
     fs::create_directory_symlink(dir / "outside", scratch / "board" / "bbs" / "NWORK");
     fs::create_symlink(dir / "outside" / "kept.txt", scratch / "gallery" / "kept.txt");
     exit_guard::RemovePendingFiles();
-    throw ProgramStop(fs::exists(fs::symlink_status(scratch)) ? 3 : 0, name);
+    throw ProgramStop(fs::exists(fs::symlink_status(scratch)) ? 3 : 0, scratch.string());
   });
   EXPECT_EQ(child.exit_code, 0) << child.message;
   EXPECT_EQ(test::NamesIn(dir.path()), std::set<std::string>{"outside"});

@@ -19,10 +19,12 @@ constexpr std::size_t kTemporaryAddition = 8;
 // Made as a string: a std::filesystem::path whose replace_filename meets an
 // allocation that fails is left broken (libstdc++ 12), and freeing it then
 // crashes where the out-of-memory stop was to come.
-std::string TemporaryPrefix(const std::filesystem::path& final_path) {
-  const std::string& whole = final_path.native();
-  const std::size_t name_at = whole.rfind('/') + 1;  // 0 for a name without a folder
-  std::string prefix = whole.substr(0, name_at);
+// Native, so a Windows name keeps every letter it has.
+std::filesystem::path::string_type TemporaryPrefix(const std::filesystem::path& final_path) {
+  const std::filesystem::path::string_type& whole = final_path.native();
+  const std::filesystem::path::value_type separators[] = {'/', std::filesystem::path::preferred_separator, '\0'};
+  const std::size_t name_at = whole.find_last_of(separators) + 1;  // 0 for a name without a folder
+  std::filesystem::path::string_type prefix = whole.substr(0, name_at);
   prefix.push_back('.');
   prefix.append(whole, name_at, TemporaryFile::kLongestName - kTemporaryAddition);
   prefix.push_back('.');
@@ -51,7 +53,7 @@ void TemporaryFile::Create(const std::filesystem::path& final_path) {
   // points to.
   if (os::KindOf(final_, os::Links::kNotFollowed) == os::FileKind::kFolder)
     IoErrorStop("create", final_.string(), EISDIR);
-  char path[exit_guard::kMaxPendingPath];
+  exit_guard::PathChar path[exit_guard::kMaxPendingPath];
   const exit_guard::PendingFile file = exit_guard::CreatePendingFile(TemporaryPrefix(final_).c_str(), path);
   if (file.fd < 0) IoErrorStop("create", final_.string(), errno);
   slot_ = file.slot;

@@ -8,20 +8,27 @@
 // The registry of temporary files is a fixed array, so a handler never
 // allocates, and every change to it (a file created and entered, renamed into
 // place or removed, and left) happens with the ending signals blocked on the
-// thread that makes it. A handler that ends the process first waits for the
-// changes other threads are making, so the files it removes are exactly the
-// temporary files that exist. Files are created, renamed and removed through
+// thread that makes it (on Windows, where Ctrl-C runs its handler on a thread
+// of its own, under a lock that handler takes). A handler that ends the
+// process first waits for the changes other threads are making, so the files
+// it removes are exactly the temporary files that exist. Files are created, renamed and removed through
 // TemporaryFile (base/temporary_file.hpp), never by hand.
 #pragma once
 
 #include <cerrno>
 #include <cstddef>
+#include <filesystem>
 
 namespace talovex::exit_guard {
 
+// A path as the system takes it: bytes on POSIX, UTF-16 on Windows. The
+// registry keeps paths in fixed arrays of them, so a handler never allocates.
+using PathChar = std::filesystem::path::value_type;
+
 // Temporary files pending at one time, over all threads.
 inline constexpr std::size_t kMaxPendingFiles = 64;
-// The longest path of a pending file, its terminating NUL included (PATH_MAX).
+// The longest path of a pending file in PathChar, its terminating NUL
+// included (PATH_MAX).
 inline constexpr std::size_t kMaxPendingPath = 4096;
 
 // A pending file: its place in the registry and its open descriptor.
@@ -33,12 +40,14 @@ struct PendingFile {
 // Creates a new file named `prefix` followed by six random letters and
 // digits, write-only, with the mode 0644 less the umask, and enters it in the
 // registry, in one step that no signal parts. The name is written to
-// `path_out` (kMaxPendingPath bytes). On failure slot and fd are -1 and errno
+// `path_out` (kMaxPendingPath PathChar). On failure slot and fd are -1 and errno
 // tells why (EMFILE when every slot is taken, ENAMETOOLONG for a long prefix).
-PendingFile CreatePendingFile(const char* prefix, char* path_out);
+PendingFile CreatePendingFile(const PathChar* prefix, PathChar* path_out);
 // Renames the pending file to `target` and leaves the registry, in one step;
-// false with errno set when the rename fails, and the file stays pending.
-bool RenamePendingFile(int slot, const char* target);
+// false with errno set when the rename fails, and the file stays pending. On
+// Windows the rename is written through to the disk, and a target held open
+// is tried again for a few seconds before kTargetHeldOpen.
+bool RenamePendingFile(int slot, const PathChar* target);
 // The error of a rename whose target another process holds open and will not
 // let go of in time (on Windows a file opened without sharing its delete,
 // as a BBS holds the display file it is showing to a caller): the target
@@ -49,15 +58,15 @@ void RemovePendingFile(int slot) noexcept;
 
 // The process's one scratch folder (the workbench's copy of a board): made
 // by mkdtemp from `path` (a template ending in six X, at most kMaxPendingPath
-// bytes with its NUL, the name written back into it) and entered in the
+// PathChar with its NUL, the name written back into it) and entered in the
 // registry in one step that no signal parts. False with errno set on failure
 // (EEXIST when there is one already). RemovePendingFiles removes it with all
 // it holds.
-bool CreateScratchFolder(char* path);
+bool CreateScratchFolder(PathChar* path);
 // Makes a folder (mode 0755 less the umask) as one change to the registry, so
 // none is made once a handler is ending the process: nothing is made again
 // inside the scratch folder it removes. False with errno set on failure.
-bool MakeFolder(const char* path);
+bool MakeFolder(const PathChar* path);
 
 // Removes every pending file and the scratch folder with all it holds (links
 // removed, never followed), for the way out: safe inside a signal handler.

@@ -20,6 +20,12 @@ bool ReadTerminalModes(int file, TerminalModes& modes);
 // flow control from keys, no translation of CR.
 TerminalModes RawModes(const TerminalModes& before);
 
+// The modes the screen is shown in, where the terminal `file` needs others
+// than it has: a Windows console acts on the escape sequences and shows UTF-8
+// only when told to (`before` gets its modes, `display` the ones to set). A
+// POSIX terminal shows the screen as it is: false, and no call made.
+bool DisplayModes(int file, TerminalModes& before, TerminalModes& display);
+
 // When new modes take effect: at once, or after what was written is sent.
 enum class ModesTakeEffect { kNow, kAfterOutput };
 void SetTerminalModes(int file, const TerminalModes& modes, ModesTakeEffect when) noexcept;

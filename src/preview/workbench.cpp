@@ -268,8 +268,8 @@ fs::path ScratchParent() {
 class ScratchFolder {
  public:
   ScratchFolder() {
-    std::string name = (ScratchParent() / kScratchName).string();
-    if (!exit_guard::CreateScratchFolder(name.data())) IoErrorStop("create", name, errno);
+    fs::path::string_type name = (ScratchParent() / kScratchName).native();
+    if (!exit_guard::CreateScratchFolder(name.data())) IoErrorStop("create", fs::path(name).string(), errno);
     path_ = name;
   }
   ~ScratchFolder() { exit_guard::RemovePendingFiles(); }

@@ -23,7 +23,7 @@ enum SlotState : int { kFree, kTaken, kPending };
 
 struct Slot {
   std::atomic<int> state{kFree};
-  char path[kMaxPendingPath];
+  PathChar path[kMaxPendingPath];
 };
 
 Slot slots[kMaxPendingFiles];
@@ -166,7 +166,7 @@ bool Pending(int slot) {
 
 }  // namespace
 
-PendingFile CreatePendingFile(const char* prefix, char* path_out) {
+PendingFile CreatePendingFile(const PathChar* prefix, PathChar* path_out) {
   const std::size_t length = std::strlen(prefix);
   if (length + kRandomLetters >= kMaxPendingPath) {
     errno = ENAMETOOLONG;
@@ -178,7 +178,7 @@ PendingFile CreatePendingFile(const char* prefix, char* path_out) {
     errno = EMFILE;
     return {};
   }
-  char* path = slots[slot].path;
+  PathChar* path = slots[slot].path;
   std::memcpy(path, prefix, length);
   for (int attempt = 0; attempt < kTriesForAName; ++attempt) {
     RandomLetters(path + length);
@@ -197,7 +197,7 @@ PendingFile CreatePendingFile(const char* prefix, char* path_out) {
   return {};
 }
 
-bool RenamePendingFile(int slot, const char* target) {
+bool RenamePendingFile(int slot, const PathChar* target) {
   if (!Pending(slot)) {
     errno = EBADF;
     return false;
@@ -215,7 +215,7 @@ void RemovePendingFile(int slot) noexcept {
   slots[slot].state.store(kFree);
 }
 
-bool CreateScratchFolder(char* path) {
+bool CreateScratchFolder(PathChar* path) {
   const std::size_t length = std::strlen(path);
   if (length >= kMaxPendingPath) {
     errno = ENAMETOOLONG;
@@ -239,7 +239,7 @@ bool CreateScratchFolder(char* path) {
   return true;
 }
 
-bool MakeFolder(const char* path) {
+bool MakeFolder(const PathChar* path) {
   const Change change;
   return ::mkdir(path, 0755) == 0;
 }

@@ -34,6 +34,8 @@ TerminalModes RawModes(const TerminalModes& before) {
   return modes;
 }
 
+bool DisplayModes(int, TerminalModes&, TerminalModes&) { return false; }
+
 void SetTerminalModes(int file, const TerminalModes& modes, ModesTakeEffect when) noexcept {
   ::tcsetattr(file, when == ModesTakeEffect::kNow ? TCSANOW : TCSADRAIN, &AsTermios(modes));
 }
