@@ -18,6 +18,10 @@ std::atomic<int> display_exit_column{0};
 std::atomic<int> display_rows{kRows};
 std::atomic<bool> alternate_shown{false};
 
+// Written before display_modes_saved is set, read after it is taken.
+os::TerminalModes display_saved{};
+std::atomic<bool> display_modes_saved{false};
+
 std::atomic<int> keys_fd{-1};
 // Written before keys_fd is set, read after it is taken.
 os::TerminalModes keys_saved{};
@@ -67,7 +71,17 @@ void SetDisplayExit(int exit_row, int exit_column, int terminal_rows) {
 void ShowingAlternateScreen() noexcept { alternate_shown = true; }
 bool AlternateScreenShown() noexcept { return alternate_shown; }
 
-void RestoreDisplay() noexcept { GiveScreenBack(display_fd.exchange(-1)); }
+void WatchDisplayModes(const os::TerminalModes& saved) {
+  display_saved = saved;
+  display_modes_saved = true;
+}
+
+void RestoreDisplay() noexcept {
+  const int fd = display_fd.exchange(-1);
+  GiveScreenBack(fd);
+  if (display_modes_saved.exchange(false) && fd >= 0)
+    os::SetTerminalModes(fd, display_saved, os::ModesTakeEffect::kAfterOutput);
+}
 
 void WatchKeys(int fd, const os::TerminalModes& saved, const os::TerminalModes& raw) {
   keys_saved = saved;

@@ -12,6 +12,9 @@ namespace talovex::terminal_guard {
 // The terminal the screen is shown on. Registers RestoreAll with the exit
 // guard.
 void WatchDisplay(int fd);
+// The watched display's modes before it was put in the ones the screen is
+// shown in (os::DisplayModes), given back with the screen.
+void WatchDisplayModes(const os::TerminalModes& saved);
 // After a paint that reached the terminal: where the prompt belongs
 // (TerminalRenderer::exit_row and exit_column) on a terminal of this many rows.
 void SetDisplayExit(int exit_row, int exit_column, int terminal_rows);
@@ -20,7 +23,8 @@ void SetDisplayExit(int exit_row, int exit_column, int terminal_rows);
 void ShowingAlternateScreen() noexcept;
 bool AlternateScreenShown() noexcept;
 // Gives the screen back (colours, cursor, the prompt on a fresh line below
-// the picture, the alternate screen left) if anything was ever painted.
+// the picture, the alternate screen left) if anything was ever painted, then
+// the display's modes of before.
 void RestoreDisplay() noexcept;
 
 // The terminal the keys come from, its modes before raw mode and its raw

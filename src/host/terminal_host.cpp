@@ -58,6 +58,13 @@ std::vector<std::string> WrapWords(std::string_view text, std::size_t width) {
 TerminalDisplay::TerminalDisplay(int fd, int warning_fd) : fd_(fd), warning_fd_(warning_fd) {
   size_ = QuerySize();
   terminal_guard::WatchDisplay(fd_);
+  os::TerminalModes before;
+  os::TerminalModes shown;
+  if (os::DisplayModes(fd_, before, shown)) {
+    // Watched first, so an end right after the change undoes it.
+    terminal_guard::WatchDisplayModes(before);
+    os::SetTerminalModes(fd_, shown, os::ModesTakeEffect::kNow);
+  }
   terminal_guard::SetRepaint([](void* self) { static_cast<TerminalDisplay*>(self)->RepaintAfterResume(); }, this);
 }
 
