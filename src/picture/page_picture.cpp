@@ -1,163 +1,16 @@
 #include "picture/page_picture.hpp"
 
-#include <ansilove.h>
-#include <png.h>
 #include <zlib.h>
 
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <cstdint>
 #include <new>
-#include <vector>
 
-#include "base/stop.hpp"
 #include "emu/colour.hpp"
-#include "emu/glyphs.hpp"
-#include "os/memory.hpp"
+#include "picture/picture_face.hpp"
 
 namespace talovex {
 namespace {
-
-constexpr int kGlyphs = 256;
-constexpr int kColours = 16;
-
-[[noreturn]] void PictureFailure(std::string_view reason) {
-  StopWithMessage(1, "cannot draw the picture: " + std::string(reason));
-}
-
-// libansilove owns a context from ansilove_init to ansilove_clean; its input
-// buffer is a mapping, which ansilove_clean unmaps.
-class AnsiloveContext {
- public:
-  AnsiloveContext() {
-    if (ansilove_init(&ctx_, &options_) != 0) Fail();
-  }
-  ~AnsiloveContext() { ansilove_clean(&ctx_); }
-  AnsiloveContext(const AnsiloveContext&) = delete;
-  AnsiloveContext& operator=(const AnsiloveContext&) = delete;
-
-  // The renderer's own format for a plain cell grid: character and attribute
-  // byte pairs, drawn 8 pixels a cell without iCE colours.
-  std::string RenderBinary(std::span<const Cell> cells, int columns) {
-    const std::size_t length = cells.size() * 2;
-    void* map = os::MapPrivateMemory(length);
-    if (map == nullptr) throw std::bad_alloc();  // the one out-of-memory line
-    ctx_.buffer = static_cast<std::uint8_t*>(map);
-    ctx_.maplen = ctx_.length = length;
-    std::uint8_t* out = ctx_.buffer;
-    for (const Cell& cell : cells) {
-      *out++ = cell.ch;
-      *out++ = static_cast<std::uint8_t>(cell.attr & ~kBlinkBit);
-    }
-    options_.columns = static_cast<std::int16_t>(columns);
-    options_.font = ANSILOVE_FONT_CP437;
-    options_.bits = kCellWidth;
-    options_.icecolors = false;
-    if (ansilove_binary(&ctx_, &options_) != 0) Fail();
-    return {reinterpret_cast<const char*>(ctx_.png.buffer), static_cast<std::size_t>(ctx_.png.length)};
-  }
-
- private:
-  [[noreturn]] void Fail() {
-    const char* reason = ansilove_error(&ctx_);
-    PictureFailure(reason ? reason : "libansilove failed");
-  }
-
-  ansilove_ctx ctx_{};
-  ansilove_options options_{};
-};
-
-struct Rgb {
-  std::vector<std::uint8_t> bytes;
-  int width = 0;
-  std::uint32_t At(int x, int y) const {
-    const std::size_t at =
-        (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
-    return std::uint32_t{bytes[at]} << 16 | std::uint32_t{bytes[at + 1]} << 8 | bytes[at + 2];
-  }
-};
-
-Rgb Decode(const std::string& png) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Rgb rgb;
-  if (png_image_begin_read_from_memory(&image, png.data(), png.size())) {
-    image.format = PNG_FORMAT_RGB;
-    rgb.width = static_cast<int>(image.width);
-    rgb.bytes.resize(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, rgb.bytes.data(), 0, nullptr)) return rgb;
-  }
-  png_image_free(&image);
-  PictureFailure(image.message);
-}
-
-// The font and the colours, as libansilove draws them: each glyph's rows as
-// bits (the leftmost pixel the highest), each colour as 0xRRGGBB.
-struct Face {
-  std::array<std::array<std::uint8_t, kCellHeight>, kGlyphs> glyphs{};
-  std::array<std::uint32_t, kColours> colours{};
-};
-
-// libgd and libpng tell of their failures on stdio's stderr, in lines of
-// their own; while the face is drawn, that stream goes nowhere. The
-// program's own lines are written to the descriptor, never through stdio.
-class QuietLibraries {
- public:
-  QuietLibraries() : nowhere_(std::fopen("/dev/null", "we")), saved_(stderr) {
-    if (nowhere_ == nullptr && errno == ENOMEM) throw std::bad_alloc();
-    if (nowhere_ != nullptr) stderr = nowhere_;
-  }
-  ~QuietLibraries() {
-    stderr = saved_;
-    if (nowhere_ != nullptr) std::fclose(nowhere_);
-  }
-  QuietLibraries(const QuietLibraries&) = delete;
-  QuietLibraries& operator=(const QuietLibraries&) = delete;
-
- private:
-  std::FILE* nowhere_;
-  std::FILE* saved_;
-};
-
-// The face's grid is the program's own, so drawing it fails only when memory
-// runs out: that is the one out-of-memory line, not a failed picture.
-Rgb DrawnGrid(std::span<const Cell> cells, int columns) {
-  try {
-    const QuietLibraries quiet;
-    return Decode(AnsiloveContext().RenderBinary(cells, columns));
-  } catch (const ProgramStop&) {
-    throw std::bad_alloc();
-  }
-}
-
-Face DrawnFace() {
-  std::vector<Cell> cells;
-  for (int ch = 0; ch < kGlyphs; ++ch) cells.push_back({static_cast<std::uint8_t>(ch), Attribute(kWhite, kBlack)});
-  for (int colour = 0; colour < kColours; ++colour)
-    cells.push_back(
-        {static_cast<std::uint8_t>(glyph::kFullBlock), Attribute(static_cast<std::uint8_t>(colour), kBlack)});
-  const int columns = static_cast<int>(cells.size());
-  const Rgb rgb = DrawnGrid(cells, columns);
-  Face face;
-  for (int colour = 0; colour < kColours; ++colour)
-    face.colours[static_cast<std::size_t>(colour)] = rgb.At((kGlyphs + colour) * kCellWidth, 0);
-  const std::uint32_t white = face.colours[kWhite];
-  for (int ch = 0; ch < kGlyphs; ++ch) {
-    for (int y = 0; y < kCellHeight; ++y) {
-      std::uint8_t bits = 0;
-      for (int x = 0; x < kCellWidth; ++x)
-        if (rgb.At(ch * kCellWidth + x, y) == white) bits |= static_cast<std::uint8_t>(0x80 >> x);
-      face.glyphs[static_cast<std::size_t>(ch)][static_cast<std::size_t>(y)] = bits;
-    }
-  }
-  return face;
-}
-
-const Face& TheFace() {
-  static const Face face = DrawnFace();
-  return face;
-}
 
 // For each row of a glyph (its eight pixels as bits), the four bytes of
 // those pixels that show the foreground: a nibble a pixel, leftmost first.
@@ -303,10 +156,5 @@ std::string CellsPng(std::span<const Cell> cells, int columns) {
 }
 
 std::string ScreenPng(const Screen& screen) { return CellsPng(screen.cells, kColumns); }
-
-// The pictures as libansilove draws them, for the tests that hold ours to it.
-std::string AnsilovePng(std::span<const Cell> cells, int columns) {
-  return AnsiloveContext().RenderBinary(cells, columns);
-}
 
 }  // namespace talovex

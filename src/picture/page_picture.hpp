@@ -1,7 +1,8 @@
 // Screens as PNG pictures in the PC's 8x16 code page 437 font and its 16
 // colours, pixel for pixel as libansilove draws them: its glyphs and colours
-// are taken from it once, and the cells are drawn and packed here, four bits
-// a pixel. A picture is made of bands of cell rows, each compressed on its
+// are taken from it once (a build without it, for Windows, has them as a
+// table the build took from the build machine's), and the cells are drawn and
+// packed here, four bits a pixel, and written over zlib. A picture is made of bands of cell rows, each compressed on its
 // own, so the bands of one picture can be drawn on several cores and a
 // picture of any height is written band by band.
 #pragma once
@@ -32,7 +33,8 @@ struct PngBand {
 };
 PngBand DrawBand(std::span<const Cell> cells, int columns);
 
-// libansilove's own picture of the cells, which ours equals pixel for pixel.
+// libansilove's own picture of the cells, which ours equals pixel for pixel
+// (in a build with libansilove).
 std::string AnsilovePng(std::span<const Cell> cells, int columns);
 
 // A picture written as it is drawn: the start, each band in order, the end.

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
+#include "emu/ansi_driver.hpp"
 #include "support/png_pixels.hpp"
+#include "support/test_support.hpp"
 
 namespace talovex {
 namespace {
@@ -51,6 +54,25 @@ TEST(CellsPngTest, EqualsLibansiloveForEveryGlyphAndAttribute) {
   EXPECT_EQ(joined.width, 256 * kCellWidth);
   EXPECT_EQ(joined.height, 256 * kCellHeight);
   EXPECT_EQ(joined.rgb, theirs.rgb);
+}
+
+class NoReplies : public DriverSink {
+  void Reply(std::string_view) override {}
+  void Bell() override {}
+};
+
+// The demo's screens, drawn as the program shows them (without their line
+// ends, up to a Ctrl-Z), against libansilove's pictures of the same cells.
+TEST(ScreenPngTest, TheDemoScreensAsLibansiloveDrawsThem) {
+  for (const char* name : test::kScreenFiles) {
+    std::string bytes = test::ReadFile(test::SourceDir() / "demo" / name);
+    bytes = bytes.substr(0, bytes.find('\x1A'));
+    std::erase_if(bytes, [](char ch) { return ch == '\r' || ch == '\n'; });
+    Screen screen;
+    NoReplies sink;
+    AnsiDriver().Feed(screen, bytes, sink);
+    EXPECT_EQ(test::DecodePng(ScreenPng(screen)).rgb, test::DecodePng(AnsilovePng(screen.cells, kColumns)).rgb) << name;
+  }
 }
 
 TEST(CellsPngTest, AnyWidth) {
