@@ -62,6 +62,11 @@ function(talovex_layer name)
   endif()
 
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(WIN32)
+    get_property(not_on_windows GLOBAL PROPERTY TALOVEX_NOT_ON_WINDOWS)
+    list(TRANSFORM not_on_windows REPLACE "\\|.*" "")
+    list(REMOVE_ITEM tests ${not_on_windows})
+  endif()
   if(TALOVEX_BUILD_TESTS AND tests AND linkable)
     add_executable(talovex_${name}_tests ${tests})
     target_link_libraries(talovex_${name}_tests PRIVATE talovex_${name} talovex_test_support GTest::gtest_main
@@ -71,6 +76,13 @@ function(talovex_layer name)
   elseif(TALOVEX_BUILD_TESTS AND tests)
     set_property(GLOBAL APPEND PROPERTY TALOVEX_UNTESTED_LAYERS ${name})
   endif()
+endfunction()
+
+# A test file that cannot apply on Windows, and why (no semicolon in it):
+# left out of the test program there, and named where the Windows tests'
+# figures are (tests/CMakeLists.txt). Called before talovex_layer().
+function(talovex_test_not_on_windows file reason)
+  set_property(GLOBAL APPEND PROPERTY TALOVEX_NOT_ON_WINDOWS "${CMAKE_CURRENT_SOURCE_DIR}/${file}|${reason}")
 endfunction()
 
 # Sets `portable` (the layer is built) and `linkable` (so are all the layers

@@ -27,6 +27,15 @@ inline constexpr bool kAddressSanitizer = false;
 inline constexpr bool kAddressSanitizer = false;
 #endif
 
+// A test that cannot apply on Windows (it forks, changes the user it runs
+// as, reads POSIX permission bits, a pseudo-terminal or a signal) is skipped
+// there with its reason: if (test::kWindows) GTEST_SKIP() << "...";
+#if defined(_WIN32)
+inline constexpr bool kWindows = true;
+#else
+inline constexpr bool kWindows = false;
+#endif
+
 // A fresh directory, removed with everything in it at the end of the test;
 // what a link in it names, such as a device, keeps its rights.
 class TempDir {
@@ -48,7 +57,7 @@ std::string ReadFile(const std::filesystem::path& path);
 std::set<std::string> NamesIn(const std::filesystem::path& directory);
 
 struct ProcessResult {
-  int exit_code = -1;  // 128 + signal when killed by one
+  int exit_code = -1;  // 128 + signal when killed by one; 128 + 14 (SIGALRM) when its time ran out
   std::string out;
   std::string err;
   long peak_kilobytes = 0;  // the program's peak resident memory
@@ -82,6 +91,7 @@ struct ChildStop {
 
 // Runs `body` in a child process, for limits and identities that must not
 // touch the test process; its ProgramStop comes back as exit code and text.
+// Windows has no fork: there it throws, and the tests that use it skip.
 ChildStop InChild(const std::function<void()>& body);
 
 // Makes the child of InChild the user nobody when it runs as root, where
@@ -89,6 +99,12 @@ ChildStop InChild(const std::function<void()>& body);
 bool BecomeNobodyIfRoot();
 // Lets every user into `path` and read what is below it, for a nobody child.
 void OpenToEveryone(const std::filesystem::path& path);
+
+#if defined(_WIN32)
+// The command line CreateProcessW takes for `args`, each quoted so that the
+// C runtime's parser gives it back whole.
+std::wstring WindowsCommandLine(const std::vector<std::string>& args);
+#endif
 
 // "\x1b" written as "\e" in expectations; turns control bytes into readable
 // text for failure messages.
