@@ -2,9 +2,9 @@
 // colours, pixel for pixel as libansilove draws them: its glyphs and colours
 // are taken from it once (a build without it, for Windows, has them as a
 // table the build took from the build machine's), and the cells are drawn and
-// packed here, four bits a pixel, and written over zlib. A picture is made of bands of cell rows, each compressed on its
-// own, so the bands of one picture can be drawn on several cores and a
-// picture of any height is written band by band.
+// packed here, four bits a pixel, and written over zlib. A picture is made of bands of cell rows, each compressed on
+// its own, so the bands of one picture can be drawn on several cores and a picture of any height is written band by
+// band.
 #pragma once
 
 #include <cstdint>
