@@ -95,9 +95,20 @@ find_program(TALOVEX_CHROMIUM_PROGRAM NAMES chromium chromium-browser)
 mark_as_advanced(TALOVEX_CHROMIUM_PROGRAM)
 
 set(TALOVEX_PREVIEW_NEEDS)
-talovex_need(TALOVEX_PREVIEW_NEEDS Ansilove_FOUND libansilove-dev)
-talovex_need(TALOVEX_PREVIEW_NEEDS PNG_FOUND libpng-dev)
-talovex_need(TALOVEX_PREVIEW_NEEDS ZLIB_FOUND zlib1g-dev)
+if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
+  # Debian has no libansilove or libpng for Windows: the pictures are drawn
+  # from a table the build takes from the build machine's libansilove.
+  if(NOT TALOVEX_PORTABLE_ONLY)
+    include(${CMAKE_CURRENT_LIST_DIR}/HostFaceTable.cmake)
+    talovex_face_table_program(TALOVEX_FACE_TABLE_BUILT)
+    talovex_need(TALOVEX_PREVIEW_NEEDS TALOVEX_FACE_TABLE_BUILT "g++;libansilove-dev;libpng-dev;zlib1g-dev")
+  endif()
+  talovex_need(TALOVEX_PREVIEW_NEEDS ZLIB_FOUND libz-mingw-w64-dev)
+else()
+  talovex_need(TALOVEX_PREVIEW_NEEDS Ansilove_FOUND libansilove-dev)
+  talovex_need(TALOVEX_PREVIEW_NEEDS PNG_FOUND libpng-dev)
+  talovex_need(TALOVEX_PREVIEW_NEEDS ZLIB_FOUND zlib1g-dev)
+endif()
 set(TALOVEX_BUILD_PREVIEW ON)
 if(TALOVEX_PORTABLE_ONLY)
   # The preview stands on the OS layer (files, sockets, processes); the
