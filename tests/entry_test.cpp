@@ -133,6 +133,7 @@ TEST_F(Entry, AutomaticModeIsReachedEvenWithHelpSecond) {
 }
 
 TEST_F(Entry, RefusedStandardOutputIsIoErrorStop) {
+  if (test::kWindows) GTEST_SKIP() << "Windows has no /dev/full, a device that refuses every write";
   const auto run = test::RunBinary({test::TalovexBinary(), "/?"}, {.cwd = dir.path(), .stdout_path = "/dev/full"});
   EXPECT_EQ(run.exit_code, 28);  // ENOSPC
   EXPECT_NE(run.err.find("cannot write standard output"), std::string::npos) << run.err;

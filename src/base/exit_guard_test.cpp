@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 // The scratch folder goes at the ending with all it holds; what a link in it
 // leads to stays, and there is only ever one.
 TEST(ExitGuard, RemovesTheScratchFolderAndNeverWhatItsLinksLeadTo) {
+  if (test::kWindows) GTEST_SKIP() << "Windows has no fork: the way out is taken in a child (InChild)";
   test::TempDir dir;
   test::WriteFile(dir / "outside" / "kept.txt", "kept");
   const fs::path::string_type pattern = (dir / "scratch-XXXXXX").native();

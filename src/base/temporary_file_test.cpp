@@ -1,9 +1,11 @@
 #include "base/temporary_file.hpp"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -30,7 +32,7 @@ TEST(TemporaryFile, LivesBesideItsFileUntilCommittedOrDiscarded) {
     TemporaryFile file;
     file.Create(dir / "OUT.png");
     EXPECT_EQ(file.path().parent_path(), dir.path());
-    const std::string name = file.path().filename();
+    const std::string name = file.path().filename().string();
     EXPECT_TRUE(name.starts_with(".OUT.png.")) << name;
     EXPECT_EQ(name.size(), std::string(".OUT.png.").size() + 6);
     EXPECT_EQ(exit_guard::PendingFileCount(), 1u);
@@ -71,6 +73,10 @@ TEST(TemporaryFile, RegistryHoldsItsNumberOfFilesAndNoMore) {
     EXPECT_EQ(stop.message(), "cannot create " + (dir / "LAST.png").string() + ": Too many open files (error 24)");
   }
   // The way out removes every one of them.
+  if (test::kWindows) {
+    for (auto& file : files) file->Discard();
+    GTEST_SKIP() << "Windows has no fork: the way out is taken in a child (InChild)";
+  }
   const test::ChildStop child = test::InChild([] {
     exit_guard::RemovePendingFiles();
     ::_exit(exit_guard::PendingFileCount() == 0 ? 0 : 1);
@@ -84,6 +90,9 @@ TEST(TemporaryFile, RegistryHoldsItsNumberOfFilesAndNoMore) {
 // any moment: the handler removes exactly the temporary files there are, so
 // none is ever left, whichever thread it interrupts.
 TEST(TemporaryFile, SignalWhileThreadsWriteLeavesNoTemporaryFile) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX signals: the run is a forked child ended by SIGTERM";
+#else
   test::TempDir dir;
   constexpr int kRuns = 40;
   constexpr int kThreads = 6;
@@ -124,6 +133,7 @@ TEST(TemporaryFile, SignalWhileThreadsWriteLeavesNoTemporaryFile) {
     for (const std::string& name : test::NamesIn(dir.path()))
       ASSERT_FALSE(name.starts_with(".")) << name << ", run " << run;
   }
+#endif
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "dos/display_file.hpp"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 #include <functional>
@@ -21,11 +23,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#if !defined(_WIN32)
 mode_t ModeOf(const fs::path& path) {
   struct stat info {};
   EXPECT_EQ(::stat(path.c_str(), &info), 0);
   return info.st_mode & 07777;
 }
+#endif
 
 // A page's worth of bytes that differ from one call to the next.
 std::string Piece(int i) { return std::string(1000 + i % 7, static_cast<char>('A' + i % 26)) + "\r\n"; }
@@ -125,6 +129,7 @@ TEST_F(DisplayDirectory, StopBeforeCommitLeavesTheOldFileAsItWas) {
 }
 
 TEST_F(DisplayDirectory, TheSignalsPendingFileIsTheTemporaryFile) {
+  if (test::kWindows) GTEST_SKIP() << "Windows has no fork: a signal handler's way out is taken in a child (InChild)";
   // What a signal handler does, in a process of its own: it is the end.
   const test::ChildStop child = test::InChild([&] {
     DisplayFile file;
@@ -190,6 +195,9 @@ TEST_F(DisplayDirectory, NameThatCannotBeAFileIsRefusedAtOnce) {
 // The mode of what stands at the name (not of what a link there points to),
 // without the bits that make a program of a file.
 TEST_F(DisplayDirectory, ModeOfTheReplacedFileIsKeptWithoutSpecialBits) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX file modes and the umask";
+#else
   const fs::path elsewhere = dir / "elsewhere";
   test::WriteFile(elsewhere, "the link's target");
   ::chmod(elsewhere.c_str(), 04755);
@@ -224,9 +232,11 @@ TEST_F(DisplayDirectory, ModeOfTheReplacedFileIsKeptWithoutSpecialBits) {
   }
   EXPECT_EQ(test::ReadFile(elsewhere), "the link's target");
   EXPECT_EQ(ModeOf(elsewhere), 04755u);
+#endif
 }
 
 TEST_F(DisplayDirectory, SyncOfTheCommitsNeedsTheirDirectory) {
+  if (test::kWindows) GTEST_SKIP() << "Windows has no folder sync";
   DisplayFile file;
   file.SyncCommits();  // nothing committed: nothing to sync
   file.Create(display / "MAIN10.ANS");
@@ -248,6 +258,7 @@ TEST_F(DisplayDirectory, SyncOfTheCommitsNeedsTheirDirectory) {
 // Files committed into one folder are made to last before the next folder's:
 // the earlier folder is synced when the commits go on in another, not lost.
 TEST_F(DisplayDirectory, AFolderChangeSyncsTheEarlierFolder) {
+  if (test::kWindows) GTEST_SKIP() << "Windows has no folder sync";
   const fs::path other = dir / "OTHER";
   fs::create_directories(other);
   DisplayFile file;
@@ -289,6 +300,9 @@ using test::InChild;
 
 TEST_F(DisplayDirectory, WriteFailureMidwayLeavesTheOldFile) {
   // A file size limit fails a write the way a full disk does.
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows has no fork and no RLIMIT_FSIZE: the limit is set in a child (InChild)";
+#else
   const ChildStop stop = InChild([&] {
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{100 * 1024, 100 * 1024};
@@ -301,9 +315,11 @@ TEST_F(DisplayDirectory, WriteFailureMidwayLeavesTheOldFile) {
   EXPECT_EQ(stop.exit_code, EFBIG);
   EXPECT_EQ(stop.message, "cannot write " + (display / "MAIN10.ANS").string() + ": File too large (error 27)");
   ExpectOldFileOnly();
+#endif
 }
 
 TEST_F(DisplayDirectory, ReadOnlyDirectoryIsRefused) {
+  if (test::kWindows) GTEST_SKIP() << "POSIX folder rights, tried as the user nobody in a forked child (InChild)";
   // Root writes through permission bits, so the attempt is made as nobody.
   fs::permissions(dir.path(), fs::perms(0755));
   fs::permissions(display, fs::perms(0555));

@@ -1,10 +1,12 @@
 #include "dos/dos_text.hpp"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -125,6 +127,9 @@ TEST(DosTextFile, RewindStartsAgain) {
 // Only a regular file is read, after following links; the open never waits
 // (a FIFO without a writer) and the stop names what stands there.
 TEST(DosTextFile, WhatIsNoRegularFileDoesNotOpen) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX FIFOs, devices and Unix sockets";
+#else
   test::TempDir dir;
   std::filesystem::create_directory(dir / "folder");
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
@@ -164,6 +169,7 @@ TEST(DosTextFile, WhatIsNoRegularFileDoesNotOpen) {
     }
   }
   ::close(listener);
+#endif
 }
 
 TEST(DosTextFile, LineLengthBeyondTheCut) {

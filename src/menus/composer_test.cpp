@@ -599,6 +599,7 @@ TEST_F(ComposerFault, DisplayIsAFile) {
 }
 
 TEST_F(ComposerFault, DisplayDirectoryReadOnly) {
+  if (test::kWindows) GTEST_SKIP() << "POSIX folder rights, tried as the user nobody in a forked child (InChild)";
   // Root writes through permission bits, so the run is made as nobody then.
   test::OpenToEveryone(bbs.Dir());
   fs::permissions(bbs.Root("DISPLAY"), fs::perms(0555));

@@ -109,7 +109,7 @@ TEST(HeldDisplayFile, CostsOnlyItself) {
     run = test::RunBinary({test::TalovexBinary(), "/r"}, quiet);
   }
 
-  EXPECT_EQ(run.exit_code, os::kTargetHeldOpen) << run.err;
+  EXPECT_EQ(run.exit_code, exit_guard::kTargetHeldOpen) << run.err;
   EXPECT_EQ(LinesNaming(run.err, held_name).size(), 1u) << run.err;
   for (const auto& [name, path] : files) {
     SCOPED_TRACE(name);
