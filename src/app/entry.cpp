@@ -166,11 +166,16 @@ RunResult RunTalovex(Program& program) {
     OpenConfig(program);
     program.LoadDrives();
     Dispatch(program);
+    const int exit_code = program.TellHeldDisplayFiles();
     NormalExit(console);
     console.Present();
-    return {0, {}, std::move(program.notices)};
+    return {exit_code, {}, std::move(program.notices)};
   } catch (const ProgramStop& stop) {
     PresentAfterStop(console);
+    // The files committed before the stop go in place now, so a held one
+    // among them is told too.
+    program.display.FinishCommits();
+    program.TellHeldDisplayFiles();
     return {stop.exit_code(), stop.message(), std::move(program.notices)};
   } catch (const std::bad_alloc&) {
     // The unwinding gave back what the run held, so the line can be made.

@@ -62,14 +62,24 @@ void TemporaryFile::Create(const std::filesystem::path& final_path) {
 }
 
 void TemporaryFile::Commit() {
+  if (!CommitUnlessHeldOpen()) IoErrorStop("replace", final_.string(), exit_guard::kTargetHeldOpen);
+}
+
+bool TemporaryFile::CommitUnlessHeldOpen() {
   if (fd_ < 0) IoErrorStop("write", final_.string(), EBADF);
   TakeOverModeAndOwner();
   const int fd = fd_;
   fd_ = -1;
   if (!os::Close(fd)) IoErrorStop("write", final_.string(), errno);
-  if (!exit_guard::RenamePendingFile(slot_, final_.c_str())) IoErrorStop("replace", final_.string(), errno);
+  if (!exit_guard::RenamePendingFile(slot_, final_.c_str())) {
+    const int error = errno;
+    if (error != exit_guard::kTargetHeldOpen) IoErrorStop("replace", final_.string(), error);
+    Discard();
+    return false;
+  }
   slot_ = -1;
   temp_.clear();
+  return true;
 }
 
 void TemporaryFile::Discard() noexcept {

@@ -50,6 +50,10 @@ class TemporaryFile {
   // there gives the new file its own mode, and the link's target is left
   // alone. Then the descriptor is closed and the file renamed.
   void Commit();
+  // The same, but a final file that another process holds open past the
+  // exit guard's wait (a BBS showing it to a caller, on Windows) is no stop:
+  // it stays as it was, this file is removed, and the answer is false.
+  [[nodiscard]] bool CommitUnlessHeldOpen();
   // Closes and removes the file, if there is one.
   void Discard() noexcept;
 

@@ -25,10 +25,16 @@ void SyncDirectory(const std::filesystem::path& directory) {
   if (const int error = os::SyncFolder(directory)) IoErrorStop("sync the directory", directory.string(), error);
 }
 
+// Renames a flushed file into place; an old file held open stays, and is
+// told.
+void Rename(TemporaryFile& file, const std::filesystem::path& path, HeldOpenFiles& held_open) {
+  if (!file.CommitUnlessHeldOpen()) held_open.Add(path);
+}
+
 // Flushes a whole file to the disk and renames it into place.
-void PutInPlace(TemporaryFile& file, const std::filesystem::path& path) {
+void PutInPlace(TemporaryFile& file, const std::filesystem::path& path, HeldOpenFiles& held_open) {
   if (!os::SyncFileData(file.fd())) IoErrorStop("write", path.string(), errno);
-  file.Commit();
+  Rename(file, path, held_open);
 }
 
 // The I/O error stop of `stop`, caught, for the thread that tells it.
@@ -58,7 +64,7 @@ class CommitQueue {
   static constexpr std::size_t kMostWaiting = 16;
   static_assert(kMostWaiting < exit_guard::kMaxPendingFiles, "the file being written is pending too");
 
-  CommitQueue() {
+  explicit CommitQueue(HeldOpenFiles& held_open) : held_open_(held_open) {
     threads_.reserve(kSyncThreads);
     // The threads take no signal: a handler runs on the thread that paints.
     const os::SignalsHeldBack held;
@@ -83,7 +89,7 @@ class CommitQueue {
 
   void Push(std::unique_ptr<TemporaryFile> file, std::filesystem::path path) {
     if (threads_.empty()) {
-      PutInPlace(*file, path);
+      PutInPlace(*file, path, held_open_);
       return;
     }
     Enqueue(std::make_unique<Pending>(std::move(file), std::move(path)));
@@ -192,7 +198,7 @@ class CommitQueue {
       lock.unlock();
       std::exception_ptr error = CaughtStop([&] {
         if (front->file) {
-          front->file->Commit();
+          Rename(*front->file, front->path, held_open_);
         } else {
           SyncDirectory(front->path);
         }
@@ -213,6 +219,7 @@ class CommitQueue {
     sync_failed_ = true;
   }
 
+  HeldOpenFiles& held_open_;
   std::mutex mutex_;
   std::condition_variable work_ready_;
   std::condition_variable room_;
@@ -227,11 +234,20 @@ class CommitQueue {
   std::vector<std::thread> threads_;
 };
 
+void HeldOpenFiles::Add(std::filesystem::path path) {
+  const std::lock_guard lock(mutex_);
+  paths_.push_back(std::move(path));
+}
+
+std::vector<std::filesystem::path> HeldOpenFiles::Take() {
+  const std::lock_guard lock(mutex_);
+  return std::exchange(paths_, {});
+}
+
 DisplayFile::DisplayFile() = default;
 
 DisplayFile::~DisplayFile() {
-  Discard();
-  commits_.reset();
+  FinishCommits();
   // A run that stops early keeps the renames it made over a power loss as
   // well. The stop already has its line: a failure here adds none.
   if (!unconfirmed_.empty()) os::SyncFolder(unconfirmed_);
@@ -247,6 +263,11 @@ std::optional<std::string> FolderWriteRefusal(const std::filesystem::path& folde
   return "the user " + Printable(user) + " (uid " + std::to_string(uid) + ") may not write into the folder " + name +
          ", which belongs to " + Printable(owner) + "; run talovex as " + Printable(owner) +
          ", or give the folder to " + Printable(user) + " (chown " + Printable(user) + " " + name + ")";
+}
+
+void DisplayFile::FinishCommits() noexcept {
+  Discard();
+  commits_.reset();
 }
 
 void DisplayFile::Create(const std::filesystem::path& path, DosNames* names) {
@@ -268,7 +289,7 @@ void DisplayFile::Commit() {
   writer_.Flush();
   NoteDirectory();
   if (commits_) commits_->Drain();
-  PutInPlace(*temp_, path_);
+  PutInPlace(*temp_, path_, held_open_);
   temp_.reset();
 }
 
@@ -276,7 +297,7 @@ void DisplayFile::CommitLater() {
   if (!is_open()) IoErrorStop("write", path_.string(), EBADF);
   writer_.Flush();
   NoteDirectory();
-  if (!commits_) commits_ = std::make_unique<CommitQueue>();
+  if (!commits_) commits_ = std::make_unique<CommitQueue>(held_open_);
   commits_->Push(std::move(temp_), path_);
 }
 

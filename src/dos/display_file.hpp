@@ -14,9 +14,11 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/temporary_file.hpp"
 #include "base/write_all.hpp"
@@ -29,6 +31,19 @@ namespace talovex {
 // which belongs to root; ..."), or nothing when they may, or when the reason
 // is another the create will name itself.
 std::optional<std::string> FolderWriteRefusal(const std::filesystem::path& folder);
+
+// The display files that stayed as they were because another process held
+// them open (a BBS showing one to a caller), told by every commit thread.
+class HeldOpenFiles {
+ public:
+  void Add(std::filesystem::path path);
+  // Those so far, in the order of their commits; each is taken once.
+  std::vector<std::filesystem::path> Take();
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::filesystem::path> paths_;
+};
 
 class DisplayFile {
  public:
@@ -63,6 +78,14 @@ class DisplayFile {
   // Removes the file being written, if there is one; the committed ones go
   // on their way.
   void Discard() noexcept;
+  // For a run that stops: removes the file being written and puts the
+  // committed ones in place now, as the destructor would, so that
+  // TakeHeldOpen names them all. Their directory is synced at the end still.
+  void FinishCommits() noexcept;
+  // The files whose rename found the old file held open by another process
+  // past the wait: each kept as it was, its new file removed, and the files
+  // after it put in place all the same. Each is named once.
+  std::vector<std::filesystem::path> TakeHeldOpen() { return held_open_.Take(); }
   bool is_open() const;
   // The file that Commit replaces.
   const std::filesystem::path& path() const { return path_; }
@@ -74,6 +97,8 @@ class DisplayFile {
   std::filesystem::path path_;
   std::unique_ptr<TemporaryFile> temp_;
   BufferedWriter writer_;
+  // Before commits_: its threads tell it.
+  HeldOpenFiles held_open_;
   // Started at the first commit; its destructor puts in place what is still
   // waiting, as a run that went on would have.
   std::unique_ptr<class CommitQueue> commits_;

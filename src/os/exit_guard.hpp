@@ -38,32 +38,35 @@ struct PendingFile {
 };
 
 // Creates a new file named `prefix` followed by six random letters and
-// digits, write-only, with the mode 0644 less the umask, and enters it in the
-// registry, in one step that no signal parts. The name is written to
+// digits, write-only, with the mode 0644 less the umask (on Windows: for
+// reading and writing, shared for reading, writing and deleting, so that a
+// Ctrl-C handler on its own thread can remove it while it is open), and
+// enters it in the registry, in one step that no signal parts. The name is written to
 // `path_out` (kMaxPendingPath PathChar). On failure slot and fd are -1 and errno
 // tells why (EMFILE when every slot is taken, ENAMETOOLONG for a long prefix).
 PendingFile CreatePendingFile(const PathChar* prefix, PathChar* path_out);
 // Renames the pending file to `target` and leaves the registry, in one step;
 // false with errno set when the rename fails, and the file stays pending. On
 // Windows the rename is written through to the disk, and a target held open
-// is tried again for a few seconds before kTargetHeldOpen.
+// is tried again for two seconds, in short waits, before kTargetHeldOpen.
 bool RenamePendingFile(int slot, const PathChar* target);
 // The error of a rename whose target another process holds open and will not
 // let go of in time (on Windows a file opened without sharing its delete,
 // as a BBS holds the display file it is showing to a caller): the target
-// stays as it was. POSIX renames never meet it.
+// stays as it was. A POSIX rename meets it only for a target the system
+// itself has in use (a mount point), and at once.
 inline constexpr int kTargetHeldOpen = EBUSY;
 // Removes the pending file and leaves the registry, in one step.
 void RemovePendingFile(int slot) noexcept;
 
 // The process's one scratch folder (the workbench's copy of a board): made
-// by mkdtemp from `path` (a template ending in six X, at most kMaxPendingPath
+// by mkdtemp (on Windows as mkdtemp does) from `path` (a template ending in six X, at most kMaxPendingPath
 // PathChar with its NUL, the name written back into it) and entered in the
 // registry in one step that no signal parts. False with errno set on failure
 // (EEXIST when there is one already). RemovePendingFiles removes it with all
 // it holds.
 bool CreateScratchFolder(PathChar* path);
-// Makes a folder (mode 0755 less the umask) as one change to the registry, so
+// Makes a folder (mode 0755 less the umask, on POSIX) as one change to the registry, so
 // none is made once a handler is ending the process: nothing is made again
 // inside the scratch folder it removes. False with errno set on failure.
 bool MakeFolder(const PathChar* path);

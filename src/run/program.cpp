@@ -11,6 +11,9 @@
 #include "os/exit_guard.hpp"
 #include "run/drives.hpp"
 
+static_assert(talovex::kDisplayFileHeldExitCode == talovex::exit_guard::kTargetHeldOpen,
+              "a held display file ends the run with the error's own number");
+
 namespace talovex {
 
 std::filesystem::path Program::OwnFile(std::string_view name) const { return FindExisting(home / FromDosPath(name)); }
@@ -86,6 +89,16 @@ void Program::RemoveWhatKilledRunsLeft(const std::filesystem::path& folder) {
 void Program::ReleaseDisplayFolder() {
   display.SyncCommits();
   display_lock.Release();
+}
+
+int Program::TellHeldDisplayFiles() {
+  const std::vector<std::filesystem::path> held = display.TakeHeldOpen();
+  for (const std::filesystem::path& path : held)
+    Notice(IoErrorLine("replace", path.string(),
+                       "another program holds it open (a BBS node showing it to a caller); the old file stays "
+                       "as it was, and the next run builds it again") +
+           " (error " + std::to_string(kDisplayFileHeldExitCode) + ")");
+  return held.empty() ? 0 : kDisplayFileHeldExitCode;
 }
 
 std::vector<std::string> SplitCommandTail(std::string_view tail) {

@@ -14,6 +14,11 @@
 
 namespace talovex {
 
+// A run that left a display file as it was, because another process held it
+// open (a BBS showing it to a caller), ends with EBUSY's number, once the
+// other files are in place.
+inline constexpr int kDisplayFileHeldExitCode = 16;
+
 struct Program {
   Program(Console& c, Randomizer& r, std::vector<std::string> words = {}, std::filesystem::path own_home = ".")
       : console(c), random(r), params(std::move(words)), home(std::move(own_home)) {}
@@ -63,6 +68,9 @@ struct Program {
   void HoldDisplayFolder(const std::filesystem::path& folder);
   // The display files put in place and the lock given back.
   void ReleaseDisplayFolder();
+  // A notice for each display file another process held open, which kept
+  // its old contents: kDisplayFileHeldExitCode when there was one, else 0.
+  int TellHeldDisplayFiles();
   // Under the folder's lock: the temporary files no live run is writing,
   // removed and counted in a notice.
   void RemoveWhatKilledRunsLeft(const std::filesystem::path& folder);

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cwchar>
 
+#include "os/win32/system_error.hpp"
+
 namespace talovex::exit_guard {
 namespace {
 
@@ -55,36 +57,8 @@ class Change {
   Change& operator=(const Change&) = delete;
 };
 
-// The errno of a Win32 error, as the C runtime would give it for the few a
-// file's creation, rename or removal meets.
-int ErrnoOf(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME: return ENOENT;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS: return EEXIST;
-    case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
-    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
-    case ERROR_INVALID_NAME:
-    case ERROR_INVALID_PARAMETER: return EINVAL;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY: return ENOMEM;
-    case ERROR_WRITE_PROTECT: return EROFS;
-    case ERROR_NOT_SAME_DEVICE: return EXDEV;
-    case ERROR_DIR_NOT_EMPTY: return ENOTEMPTY;
-    case ERROR_DIRECTORY: return ENOTDIR;
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION: return kTargetHeldOpen;
-    default: return EACCES;
-  }
-}
-
-void SetErrnoFromLastError() { errno = ErrnoOf(::GetLastError()); }
+using os::win32::ErrnoOf;
+using os::win32::SetErrnoFromLastError;
 
 void RandomLetters(PathChar* out) {
   static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -135,13 +109,21 @@ bool DeleteAnyFile(const PathChar* path) {
 
 // A replace refused because another process has the target open (without
 // its delete shared): a sharing violation, or a denied access on a target
-// that is there and not read-only.
+// that is there and not read-only, where opening it for its delete with
+// everything shared tells a file held open from one the user may not
+// replace.
 bool HeldOpen(DWORD error, const PathChar* target) {
   if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return true;
   if (error != ERROR_ACCESS_DENIED) return false;
   const DWORD attributes = ::GetFileAttributesW(target);
-  return attributes != INVALID_FILE_ATTRIBUTES &&
-         (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
+    return false;
+  const HANDLE probe = ::CreateFileW(target, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_SHARING_VIOLATION;
+  // Let go of just now: the next try may replace it.
+  ::CloseHandle(probe);
+  return true;
 }
 
 // Written through: the rename is on the disk when it returns, as a folder's
