@@ -59,6 +59,13 @@ function(talovex_face_table_program variable)
   # the headers, and the pictures' library, are not made again for nothing.
   file(COPY_FILE ${program}.new ${program} ONLY_IF_DIFFERENT)
   file(REMOVE ${program}.new)
+  # A new libansilove on the build machine makes the headers again.
+  execute_process(COMMAND ${host_cxx} -print-file-name=libansilove.so OUTPUT_VARIABLE library
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(NOT IS_ABSOLUTE "${library}")
+    set(library "")
+  endif()
+  set_property(GLOBAL PROPERTY TALOVEX_FACE_TABLE_LIBRARY ${library})
   set_property(GLOBAL PROPERTY TALOVEX_FACE_TABLE_BUILT TRUE)
   set(${variable} TRUE PARENT_SCOPE)
 endfunction()
@@ -70,12 +77,13 @@ function(talovex_face_table dir)
     return()
   endif()
   set(program ${CMAKE_BINARY_DIR}/host/make_face_table)
+  get_property(library GLOBAL PROPERTY TALOVEX_FACE_TABLE_LIBRARY)
   set(face ${dir}/picture/face_table.hpp)
   set(reference ${dir}/picture/face_table_reference.hpp)
   file(MAKE_DIRECTORY ${dir}/picture)
   add_custom_command(OUTPUT ${face} ${reference}
     COMMAND ${program} ${face} ${reference}
-    DEPENDS ${program}
+    DEPENDS ${program} ${library}
     COMMENT "Taking the pictures' glyphs and colours from libansilove")
   set(TALOVEX_FACE_TABLE_FOUND TRUE PARENT_SCOPE)
 endfunction()
