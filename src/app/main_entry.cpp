@@ -72,6 +72,8 @@ RunResult RunOnRealStreams(int argc, const char* const* argv) {
 }  // namespace
 
 int Main(int argc, const char* const* argv) {
+  // Before a byte is read or written: every stream carries bytes as they are.
+  os::TakeStandardStreamsAsBytes();
   InstallSignalHandlers();
   try {
     const RunResult result = RunOnRealStreams(argc, argv);

@@ -37,7 +37,7 @@ bool IsSpecial(const std::string& name) { return name.empty() || name == "." || 
 // One component under an already found directory: exactly as given when such
 // an entry exists, else its match without regard to case, else as given.
 fs::path Component(const fs::path& directory, const fs::path& name, bool directories_too) {
-  const std::string& text = name.native();
+  const std::string text = name.string();
   if (IsSpecial(text) || Exists(directory / name)) return name;
   if (std::optional<std::string> found = FindIgnoringCase(directory, text, directories_too)) return *found;
   return name;
@@ -83,17 +83,20 @@ char DriveLetterOf(std::string_view dos_path) {
 }
 
 std::filesystem::path FromDosPath(std::string_view dos_path, const DriveMap& drives) {
+  // One separator, the system's own: a message names the path as it is.
+  constexpr char kSeparator = static_cast<char>(fs::path::preferred_separator);
   std::string text(dos_path);
   for (char& ch : text)
-    if (ch == '\\') ch = '/';
-  // Without a folder for it a drive letter names the one file system there
-  // is: C:\BBS and C:BBS are /BBS.
+    if (ch == '\\' || ch == '/') ch = kSeparator;
+  // Without a folder for it a drive letter names the system's own: on POSIX
+  // the one file system there is (C:\BBS and C:BBS are /BBS), on Windows the
+  // drive itself (C:\BBS).
   const char letter = DriveLetterOf(text);
   if (letter == 0) return text;
   std::string_view rest = std::string_view(text).substr(2);
-  while (rest.starts_with('/')) rest.remove_prefix(1);
+  while (rest.starts_with(kSeparator)) rest.remove_prefix(1);
   const DriveMap::Drive* drive = drives.Find(letter);
-  const fs::path root = drive != nullptr ? drive->folder : fs::path("/");
+  const fs::path root = drive != nullptr ? drive->folder : os::DriveRoot(letter);
   return rest.empty() ? root : root / rest;
 }
 
@@ -125,7 +128,7 @@ std::filesystem::path DosNames::FindExisting(const std::filesystem::path& path) 
 std::filesystem::path DosNames::FindForCreate(const std::filesystem::path& path) {
   if (!path.has_filename()) return talovex::FindExisting(path);
   const fs::path directory = path.has_parent_path() ? Directory(path.parent_path()) : fs::path();
-  const std::string name = path.filename().native();
+  const std::string name = path.filename().string();
   if (IsSpecial(name)) return directory / name;
   Listing& listing = ListingOf(directory);
   std::string found = name;

@@ -1,5 +1,6 @@
 // DOS paths on this file system: backslashes are separators, a drive letter
-// is dropped (the rest is taken from the root), and names are matched
+// is dropped on POSIX (the rest is taken from the root) and kept on Windows,
+// unless a folder is set for it, and names are matched
 // exactly first, then without regard to letter case, as DOS ignores case.
 #pragma once
 
@@ -38,9 +39,10 @@ class DriveMap {
 // The drive letter a DOS path starts with (in upper case), or 0.
 char DriveLetterOf(std::string_view dos_path);
 
-// The path a DOS path names here; relative paths stay relative. A drive
-// letter is dropped and the rest taken from the root, or from the letter's
-// folder in `drives`.
+// The path a DOS path names here, with the system's one separator; relative
+// paths stay relative. A drive letter's path is taken from the letter's
+// folder in `drives`, else from os::DriveRoot (the root on POSIX, the drive
+// on Windows).
 std::filesystem::path FromDosPath(std::string_view dos_path, const DriveMap& drives = {});
 // An existing file or directory: every component matched exactly first,
 // then without regard to case. Where nothing matches, the rest is kept as

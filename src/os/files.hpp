@@ -85,6 +85,11 @@ bool SyncFileData(int file);
 // error it failed with.
 int SyncFolder(const std::filesystem::path& folder);
 
+// The folder a DOS drive letter (upper case) names when no folder is set
+// for it: the root of the one file system on POSIX, the drive itself on
+// Windows.
+std::filesystem::path DriveRoot(char letter);
+
 // Removes a name (a file or a link, never a folder): false with errno set.
 bool RemoveFile(const std::filesystem::path& path);
 

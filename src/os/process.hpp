@@ -10,6 +10,11 @@ inline constexpr int kStandardInput = 0;
 inline constexpr int kStandardOutput = 1;
 inline constexpr int kStandardError = 2;
 
+// Takes the standard streams as bytes, each as it comes: Windows' C runtime
+// starts them in text mode, which would read a CR LF as LF and end a stream
+// at a Ctrl-Z, and write each LF as CR LF. Each program calls it first.
+void TakeStandardStreamsAsBytes();
+
 // The environment, as NAME=VALUE strings up to a null pointer.
 const char* const* EnvironmentEntries();
 

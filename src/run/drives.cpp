@@ -55,7 +55,9 @@ std::string FolderRefusal(std::string_view folder) {
 }
 
 fs::path FolderFrom(std::string_view folder, const fs::path& own_home) {
-  const fs::path path(folder);
+  // In the system's one separator, for the messages that name it.
+  fs::path path(folder);
+  path.make_preferred();
   return path.is_absolute() ? path : own_home / path;
 }
 

@@ -58,10 +58,12 @@ class HeldFile {
       throw std::runtime_error("CreateProcessW " + holder + " failed");
     process_.handle = process.hProcess;
     ::CloseHandle(process.hThread);
-    char said[8] = {};
+    std::string said;
+    char ch = 0;
     DWORD read = 0;
-    ::ReadFile(output_.handle, said, sizeof said - 1, &read, nullptr);
-    holds_ = std::string(said, read) == "held\n";
+    while (said.size() < 8 && ::ReadFile(output_.handle, &ch, 1, &read, nullptr) && read == 1 && ch != '\n')
+      said.push_back(ch);
+    holds_ = said == "held";
   }
   ~HeldFile() {
     ::CloseHandle(input_.handle);

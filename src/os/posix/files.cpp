@@ -122,6 +122,8 @@ int SyncFolder(const std::filesystem::path& folder) {
   return error;
 }
 
+std::filesystem::path DriveRoot(char) { return "/"; }
+
 bool RemoveFile(const std::filesystem::path& path) { return ::unlink(path.c_str()) == 0; }
 
 bool ForEachName(const std::filesystem::path& folder, const std::function<bool(std::string_view)>& each) {

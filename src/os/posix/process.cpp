@@ -15,6 +15,9 @@ namespace talovex::os {
 
 static_assert(kStandardInput == STDIN_FILENO && kStandardOutput == STDOUT_FILENO && kStandardError == STDERR_FILENO);
 
+// POSIX streams are bytes already.
+void TakeStandardStreamsAsBytes() {}
+
 const char* const* EnvironmentEntries() { return environ; }
 
 int RunToEnd(const std::filesystem::path& program, const char* argument, const std::filesystem::path& folder) {
