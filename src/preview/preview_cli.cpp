@@ -566,6 +566,8 @@ ParsedRequest ParsePreviewArguments(const std::vector<std::string>& args) {
 }
 
 int PreviewMain(int argc, char** argv) {
+  // Before a byte is read or written: every stream carries bytes as they are.
+  os::TakeStandardStreamsAsBytes();
   try {
     // Inside the try: even the command line's copy may find no memory.
     const std::vector<std::string> args(argv + 1, argv + argc);
