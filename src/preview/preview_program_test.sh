@@ -162,8 +162,11 @@ serve() {
 
 watch() {
   copy_demo board
+  # The scratch folder under the test's own: the workbench is ended by a
+  # signal, which under Wine no handler of Windows' sees.
+  mkdir scratch
   cd board
-  "${run[@]}" "$preview" --watch --serve 127.0.0.1:0 >../server.out 2>&1 &
+  TMPDIR=$work/scratch "${run[@]}" "$preview" --watch --serve 127.0.0.1:0 >../server.out 2>&1 &
   server=$!
   cd ..
   await_line server.out "^serving 127\.0\.0\.1:[0-9]"
