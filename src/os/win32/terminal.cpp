@@ -52,6 +52,8 @@ constexpr KeySequence kKeySequences[] = {
     {VK_F6, "\x1b[17~"},  {VK_F7, "\x1b[18~"},    {VK_F8, "\x1b[19~"},    {VK_F9, "\x1b[20~"},   {VK_F10, "\x1b[21~"},
     {VK_F11, "\x1b[23~"}, {VK_F12, "\x1b[24~"},
 };
+// A console types Shift-Tab as a Tab with Shift held.
+constexpr char kShiftTab[] = "\x1b[Z";
 // The most bytes one key press turns into: ESC before a character typed
 // with Alt, in up to three bytes of UTF-8, or the longest sequence.
 constexpr std::size_t kMostBytesPerKey = 6;
@@ -78,6 +80,11 @@ constexpr ULONGLONG kNoDeadline = ~ULONGLONG{0};
 // room): none for a key with neither a character nor a sequence.
 std::size_t KeyBytes(const KEY_EVENT_RECORD& key, char* out) {
   const wchar_t character = key.uChar.UnicodeChar;
+  const DWORD state = key.dwControlKeyState;
+  if (key.wVirtualKeyCode == VK_TAB && (state & SHIFT_PRESSED) != 0) {
+    std::memcpy(out, kShiftTab, sizeof kShiftTab - 1);
+    return sizeof kShiftTab - 1;
+  }
   if (character == 0) {
     for (const KeySequence& each : kKeySequences)
       if (each.key == key.wVirtualKeyCode) {
@@ -90,7 +97,6 @@ std::size_t KeyBytes(const KEY_EVENT_RECORD& key, char* out) {
   std::size_t length = 0;
   // Alt with a character is ESC before it, as a terminal's meta key sends;
   // AltGr (Ctrl with the right Alt) types the character alone.
-  const DWORD state = key.dwControlKeyState;
   if ((state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0 && (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) == 0)
     out[length++] = '\x1b';
   const auto code = static_cast<unsigned>(character);
