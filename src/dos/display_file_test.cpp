@@ -144,6 +144,8 @@ TEST_F(DisplayDirectory, TheSignalsPendingFileIsTheTemporaryFile) {
 }
 
 TEST_F(DisplayDirectory, ReplacesTheFileThatDiffersOnlyInCase) {
+  if (test::kWindows)
+    GTEST_SKIP() << "Windows' file names are case-blind: a name that differs only in case is the same file";
   fs::rename(display / "MAIN10.ANS", display / "main10.ans");
   DisplayFile file;
   file.Create(dir / "display/MAIN10.ANS");
@@ -173,9 +175,10 @@ TEST_F(DisplayDirectory, NameThatCannotBeAFileIsRefusedAtOnce) {
   const struct {
     std::string name;
     int error;
-    const char* text;
+    std::string text;
   } rows[] = {
-      {"MAIN" + std::string(248, '9') + ".ANS", ENAMETOOLONG, "File name too long (error 36)"},
+      {"MAIN" + std::string(248, '9') + ".ANS", ENAMETOOLONG,
+       "File name too long (error " + std::to_string(ENAMETOOLONG) + ")"},
       {"MAIN20.ANS", EISDIR, "Is a directory (error 21)"},
   };
   for (const auto& row : rows) {
@@ -289,7 +292,7 @@ TEST(DisplayFile, MissingDirectoryIsTheIoErrorStopNamingTheFile) {
   } catch (const ProgramStop& stop) {
     EXPECT_EQ(stop.exit_code(), ENOENT);
     EXPECT_EQ(stop.message(),
-              "cannot create " + (dir / "DISPLAY/MAIN10.ANS").string() + ": No such file or directory (error 2)");
+              "cannot create " + (dir / "DISPLAY" / "MAIN10.ANS").string() + ": No such file or directory (error 2)");
   }
   EXPECT_FALSE(file.is_open());
   EXPECT_TRUE(fs::is_empty(dir.path()));

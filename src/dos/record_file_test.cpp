@@ -121,9 +121,12 @@ TEST(RecordFile, MoreThanTheBoundIsRefusedAtTheOpen) {
     std::uintmax_t size;
     bool opens;
   } rows[] = {
-      {.size = kRecordLimit * 256, .opens = true},
-      {.size = kRecordLimit * 256 + 1, .opens = false},
-      {.size = std::uintmax_t{64} << 30, .opens = false},
+    {.size = kRecordLimit * 256, .opens = true},
+    {.size = kRecordLimit * 256 + 1, .opens = false},
+#if !defined(_WIN32)
+    // Wine refuses to make a file of 64 GiB.
+    {.size = std::uintmax_t{64} << 30, .opens = false},
+#endif
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.size);

@@ -5,7 +5,8 @@
 #include <new>
 #include <string_view>
 
-#include "os/win32/system_errors.hpp"
+#include "os/win32/handles.hpp"
+#include "os/win32/system_error.hpp"
 
 namespace talovex::os {
 

@@ -11,7 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "os/win32/system_errors.hpp"
+#include "os/win32/handles.hpp"
+#include "os/win32/system_error.hpp"
 
 namespace talovex::os {
 namespace {
