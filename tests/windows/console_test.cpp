@@ -156,6 +156,14 @@ class ConsoleTest : public ::testing::Test {
     ::SetConsoleCtrlHandler(nullptr, TRUE);
     test::CopyDemoBoard(dir.path());
   }
+  // A failed test leaves the console as it found it, for the next.
+  void TearDown() override {
+    const HandleCloser input{OpenConsole(L"CONIN$")};
+    const HandleCloser output{OpenConsole(L"CONOUT$")};
+    ::SetConsoleMode(input.handle, before.input);
+    ::SetConsoleMode(output.handle, before.output);
+    ::SetConsoleOutputCP(before.output_code_page);
+  }
 
   test::TempDir dir;
   ConsoleModes before;
@@ -181,6 +189,70 @@ TEST_F(ConsoleTest, WaitingForAKeyTheInterruptEndsItAndGivesTheModesBack) {
   EXPECT_EQ(talovex.WaitForExit(), std::optional<DWORD>(kCtrlCExitCode));
   EXPECT_EQ(ReadConsoleModes(), std::optional<ConsoleModes>(before));
   EXPECT_EQ(TemporaryFilesIn(dir / "bbs/DISPLAY"), std::vector<std::string>{});
+}
+
+// The characters on the console's screen, row after row.
+std::wstring ScreenText() {
+  const HandleCloser output{OpenConsole(L"CONOUT$")};
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!::GetConsoleScreenBufferInfo(output.handle, &info)) return {};
+  std::wstring text(static_cast<std::size_t>(info.dwSize.X) * static_cast<std::size_t>(info.dwSize.Y), L' ');
+  DWORD read = 0;
+  ::ReadConsoleOutputCharacterW(output.handle, text.data(), static_cast<DWORD>(text.size()), {0, 0}, &read);
+  text.resize(read);
+  return text;
+}
+
+// Blanks the console's screen, so what an earlier program showed is not
+// taken for what the next one shows.
+void ClearScreen() {
+  const HandleCloser output{OpenConsole(L"CONOUT$")};
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!::GetConsoleScreenBufferInfo(output.handle, &info)) return;
+  DWORD written = 0;
+  ::FillConsoleOutputCharacterW(output.handle, L' ', static_cast<DWORD>(info.dwSize.X) * info.dwSize.Y, {0, 0},
+                                &written);
+}
+
+bool WaitForScreenText(const wchar_t* shown) {
+  for (const Clock::time_point end = Clock::now() + kPatience; Clock::now() < end; std::this_thread::sleep_for(20ms))
+    if (ScreenText().find(shown) != std::wstring::npos) return true;
+  return false;
+}
+
+// Keys put in the console's input buffer, as typing them puts them there.
+void Type(const std::vector<WORD>& virtual_keys) {
+  std::vector<INPUT_RECORD> events;
+  for (const WORD key : virtual_keys) {
+    INPUT_RECORD press{};
+    press.EventType = KEY_EVENT;
+    press.Event.KeyEvent.bKeyDown = TRUE;
+    press.Event.KeyEvent.wRepeatCount = 1;
+    press.Event.KeyEvent.wVirtualKeyCode = key;
+    press.Event.KeyEvent.uChar.UnicodeChar = key == VK_RETURN ? L'\r' : 0;
+    INPUT_RECORD release = press;
+    release.Event.KeyEvent.bKeyDown = FALSE;
+    events.push_back(press);
+    events.push_back(release);
+  }
+  const HandleCloser input{OpenConsole(L"CONIN$")};
+  DWORD written = 0;
+  ::WriteConsoleInputW(input.handle, events.data(), static_cast<DWORD>(events.size()), &written);
+}
+
+// The console's own keys, the arrows among them, take it through its menu
+// list to Quit: a normal end gives the modes of before back as well.
+TEST_F(ConsoleTest, TheConsolesKeysTakeItToQuitAndTheModesComeBack) {
+  ClearScreen();
+  Talovex talovex({}, dir.path(), false);
+  ASSERT_TRUE(WaitForScreenText(L"Press [ENTER] to Continue."));
+  Type({VK_RETURN});
+  ASSERT_TRUE(WaitForScreenText(L"Choose Menu to Create"));
+  // Ten entries down, past the rule, is Quit.
+  Type(std::vector<WORD>(10, VK_DOWN));
+  Type({VK_RETURN});
+  EXPECT_EQ(talovex.WaitForExit(), std::optional<DWORD>(0));
+  EXPECT_EQ(ReadConsoleModes(), std::optional<ConsoleModes>(before));
 }
 
 // Sent as soon as a temporary file stands in the display folder, while the
@@ -236,6 +308,7 @@ class ConsoleKeysTest : public ConsoleTest {
     os::DropUnreadKeys(keys);
   }
   void TearDown() override {
+    ConsoleTest::TearDown();
     if (keys < 0) return;
     os::DropUnreadKeys(keys);
     os::SetTerminalModes(keys, saved, os::ModesTakeEffect::kNow);
