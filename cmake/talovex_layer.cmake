@@ -154,6 +154,11 @@ function(talovex_report_unported)
     list(JOIN unported " " unported)
     list(APPEND parts "the layers ${unported}")
   endif()
+  # Every layer built and tested: the tests that cannot apply are named by
+  # tests/CMakeLists.txt.
+  if(NOT parts AND NOT untested)
+    return()
+  endif()
   list(JOIN parts ", " part)
   if(TALOVEX_BUILD_TESTS AND untested)
     list(JOIN untested " " untested)

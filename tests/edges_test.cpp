@@ -98,6 +98,11 @@ std::string CaseMismatches() {
 }
 
 // Every letter's file found by its name in the other case, on the disk.
+// Windows' own file names are case-blind: there the name asked for is the file.
+bool FoundAs(const fs::path& found, const fs::path& stored) {
+  return test::kWindows ? fs::equivalent(found, stored) : found.filename() == stored.filename();
+}
+
 std::string LettersNotFound() {
   test::TempDir dir;
   std::string missing;
@@ -107,8 +112,8 @@ std::string LettersNotFound() {
   }
   for (char c = 'a'; c <= 'z'; ++c) {
     const std::string upper(1, static_cast<char>(c - 'a' + 'A'));
-    if (FindExisting(dir / (upper + "MENU.ANS")).filename() != std::string(1, c) + "menu.ans") missing += upper;
-    if (FindExisting(dir / (std::string(1, c) + "menu2.ans")).filename() != upper + "MENU2.ANS") missing += c;
+    if (!FoundAs(FindExisting(dir / (upper + "MENU.ANS")), dir / (std::string(1, c) + "menu.ans"))) missing += upper;
+    if (!FoundAs(FindExisting(dir / (std::string(1, c) + "menu2.ans")), dir / (upper + "MENU2.ANS"))) missing += c;
   }
   return missing;
 }

@@ -14,6 +14,13 @@
 namespace talovex {
 namespace {
 
+// The C runtime's descriptors on Windows turn LF into CR LF unless opened binary.
+#if defined(_WIN32)
+constexpr int kBinaryMode = O_BINARY;
+#else
+constexpr int kBinaryMode = 0;
+#endif
+
 namespace fs = std::filesystem;
 
 void WriteCleanBbs(const fs::path& dir) { test::WriteSmallBbs(dir); }
@@ -39,6 +46,8 @@ class SourceCheckFindingTest : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(SourceCheckFindingTest, ReportsTheMistakeWhereItStands) {
   const CheckCase& c = GetParam();
+  if (test::kWindows && c.name.find("Link") != std::string::npos)
+    GTEST_SKIP() << "symbolic links, which Wine does not make";
   test::TempDir dir;
   WriteCleanBbs(dir.path());
   c.spoil(dir.path());
@@ -265,6 +274,7 @@ TEST(SourceCheckTest, AFolderThatIsNotThereIsNamedAsGiven) {
 }
 
 TEST(SourceCheckTest, AFolderThatIsALoopOfLinksIsNoFolder) {
+  if (test::kWindows) GTEST_SKIP() << "symbolic links, which Wine does not make";
   test::TempDir dir;
   const fs::path loop = dir.path() / "loop";
   fs::create_symlink("loop", loop);
@@ -311,7 +321,7 @@ TEST(SourceCheckTest, ControlBytesAreShownEscaped) {
   EXPECT_NE(all.find("MAIN20\\x1B]0;owned\\x07.ANS, Door20\\x1B]0;owned\\x07.ANS"), std::string::npos) << all;
 
   const fs::path strange = dir / "no\x1b]0;owned\awhere";
-  const int out = ::open((dir / "out").string().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int out = ::open((dir / "out").string().c_str(), O_WRONLY | O_CREAT | O_TRUNC | kBinaryMode, 0600);
   ASSERT_GE(out, 0);
   EXPECT_EQ(CheckSources(strange, out).errors, 1u);
   ::close(out);
@@ -320,8 +330,10 @@ TEST(SourceCheckTest, ControlBytesAreShownEscaped) {
   EXPECT_NE(all.find("no\\x1B]0;owned\\x07where: error: is not a folder; name the folder that holds TALOVEX.CFG\n"),
             std::string::npos)
       << all;
-  EXPECT_NE(all.find("1 error and 0 warnings found in " + dir.path().string() + "/no\\x1B]0;owned\\x07where\n"),
-            std::string::npos)
+  const std::string separator(1, static_cast<char>(fs::path::preferred_separator));
+  EXPECT_NE(
+      all.find("1 error and 0 warnings found in " + dir.path().string() + separator + "no\\x1B]0;owned\\x07where\n"),
+      std::string::npos)
       << all;
   for (const char ch : all) EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 && ch != '\n') << test::Visible(all);
 }
