@@ -98,23 +98,19 @@ set(TALOVEX_PREVIEW_NEEDS)
 if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
   # Debian has no libansilove or libpng for Windows: the pictures are drawn
   # from a table the build takes from the build machine's libansilove.
-  if(NOT TALOVEX_PORTABLE_ONLY)
-    include(${CMAKE_CURRENT_LIST_DIR}/HostFaceTable.cmake)
-    talovex_face_table_program(TALOVEX_FACE_TABLE_BUILT)
-    talovex_need(TALOVEX_PREVIEW_NEEDS TALOVEX_FACE_TABLE_BUILT "g++;libansilove-dev;libpng-dev;zlib1g-dev")
-  endif()
+  include(${CMAKE_CURRENT_LIST_DIR}/HostFaceTable.cmake)
+  talovex_face_table_program(TALOVEX_FACE_TABLE_BUILT)
+  talovex_need(TALOVEX_PREVIEW_NEEDS TALOVEX_FACE_TABLE_BUILT "g++;libansilove-dev;libpng-dev;zlib1g-dev")
   talovex_need(TALOVEX_PREVIEW_NEEDS ZLIB_FOUND libz-mingw-w64-dev)
 else()
   talovex_need(TALOVEX_PREVIEW_NEEDS Ansilove_FOUND libansilove-dev)
   talovex_need(TALOVEX_PREVIEW_NEEDS PNG_FOUND libpng-dev)
   talovex_need(TALOVEX_PREVIEW_NEEDS ZLIB_FOUND zlib1g-dev)
 endif()
+# With TALOVEX_PORTABLE_ONLY, src/CMakeLists.txt builds the preview only when
+# its layers are all ported.
 set(TALOVEX_BUILD_PREVIEW ON)
-if(TALOVEX_PORTABLE_ONLY)
-  # The preview stands on the OS layer (files, sockets, processes); the
-  # line of src/CMakeLists.txt about the unported layers names it.
-  set(TALOVEX_BUILD_PREVIEW OFF)
-elseif(TALOVEX_PREVIEW_NEEDS)
+if(TALOVEX_PREVIEW_NEEDS)
   set(TALOVEX_BUILD_PREVIEW OFF)
   talovex_leave_out("talovex-preview and the tools" "${TALOVEX_PREVIEW_NEEDS}")
 endif()

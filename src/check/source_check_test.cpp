@@ -311,7 +311,7 @@ TEST(SourceCheckTest, ControlBytesAreShownEscaped) {
   EXPECT_NE(all.find("MAIN20\\x1B]0;owned\\x07.ANS, Door20\\x1B]0;owned\\x07.ANS"), std::string::npos) << all;
 
   const fs::path strange = dir / "no\x1b]0;owned\awhere";
-  const int out = ::open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int out = ::open((dir / "out").string().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ASSERT_GE(out, 0);
   EXPECT_EQ(CheckSources(strange, out).errors, 1u);
   ::close(out);

@@ -145,6 +145,8 @@ TEST_F(DisplayDirectory, TheSignalsPendingFileIsTheTemporaryFile) {
 
 TEST_F(DisplayDirectory, ReplacesTheFileThatDiffersOnlyInCase) {
   fs::rename(display / "MAIN10.ANS", display / "main10.ans");
+  if (test::NamesIn(display) != std::set<std::string>{"main10.ans"})
+    GTEST_SKIP() << "the file system keeps a name's letter case through a rename (Wine's does)";
   DisplayFile file;
   file.Create(dir / "display/MAIN10.ANS");
   EXPECT_EQ(file.path(), display / "main10.ans");
@@ -173,10 +175,12 @@ TEST_F(DisplayDirectory, NameThatCannotBeAFileIsRefusedAtOnce) {
   const struct {
     std::string name;
     int error;
-    const char* text;
+    std::string text;
   } rows[] = {
-      {"MAIN" + std::string(248, '9') + ".ANS", ENAMETOOLONG, "File name too long (error 36)"},
-      {"MAIN20.ANS", EISDIR, "Is a directory (error 21)"},
+      // The numbers are the C runtime's: Windows' differ from Linux's.
+      {"MAIN" + std::string(248, '9') + ".ANS", ENAMETOOLONG,
+       "File name too long (error " + std::to_string(ENAMETOOLONG) + ")"},
+      {"MAIN20.ANS", EISDIR, "Is a directory (error " + std::to_string(EISDIR) + ")"},
   };
   for (const auto& row : rows) {
     DisplayFile file;
@@ -288,8 +292,8 @@ TEST(DisplayFile, MissingDirectoryIsTheIoErrorStopNamingTheFile) {
     FAIL() << "no stop";
   } catch (const ProgramStop& stop) {
     EXPECT_EQ(stop.exit_code(), ENOENT);
-    EXPECT_EQ(stop.message(),
-              "cannot create " + (dir / "DISPLAY/MAIN10.ANS").string() + ": No such file or directory (error 2)");
+    EXPECT_EQ(stop.message(), "cannot create " + (dir / "DISPLAY/MAIN10.ANS").make_preferred().string() +
+                                  ": No such file or directory (error 2)");
   }
   EXPECT_FALSE(file.is_open());
   EXPECT_TRUE(fs::is_empty(dir.path()));

@@ -123,7 +123,11 @@ TEST(RecordFile, MoreThanTheBoundIsRefusedAtTheOpen) {
   } rows[] = {
       {.size = kRecordLimit * 256, .opens = true},
       {.size = kRecordLimit * 256 + 1, .opens = false},
+#ifndef _WIN32
+      // A Windows file is no sparse one unless it is marked so: its 64 GiB
+      // would be written out.
       {.size = std::uintmax_t{64} << 30, .opens = false},
+#endif
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.size);

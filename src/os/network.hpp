@@ -1,25 +1,30 @@
 // The network as the telnet server needs it: a socket that listens for
 // calls, the calls it takes, their bytes both ways, and one wait for them
-// all. A socket is a small number, like an open file; a failure is -1 or
-// false with errno set.
+// all. A failure is kNoSocket, -1 or false with errno set.
 #pragma once
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 namespace talovex::os {
 
+// A socket: a small number like an open file on POSIX, a handle on Windows,
+// which is wider than an int and never an open file of the C runtime.
+using Socket = std::intptr_t;
+inline constexpr Socket kNoSocket = -1;
+
 // The error of a listen on a port the system keeps for itself.
 inline constexpr int kPermissionDenied = EACCES;
 
 // What listening gave: the socket, and where it listens ("ADDR:PORT", an
-// IPv6 address in brackets); or no socket (-1), with the system's words for
-// an address that could not be looked up, or else the error of the last
-// address tried.
+// IPv6 address in brackets); or no socket, with the system's words for an
+// address that could not be looked up (or for an error the C runtime has no
+// number for), or else the error of the last address tried.
 struct Listener {
-  int socket = -1;
+  Socket socket = kNoSocket;
   std::string bound;
   std::string lookup_failure;
   int error = 0;
@@ -31,23 +36,23 @@ Listener ListenOn(const std::string& address, const std::string& port);
 // A call taken from a listener: its socket (never waiting, sent on at once,
 // not handed on), and who called, as "ADDR:PORT".
 struct AcceptedCall {
-  int socket = -1;
+  Socket socket = kNoSocket;
   std::string peer;
 };
-// The next call waiting: a socket of -1 when none is, or it hung up before
-// it was taken.
-AcceptedCall AcceptCall(int listener);
+// The next call waiting: no socket when none is, or it hung up before it was
+// taken.
+AcceptedCall AcceptCall(Socket listener);
 
 // Reads what the caller sent, up to `size` bytes: the count (0 once the
 // caller closed their side), or -1 with errno set.
-std::ptrdiff_t ReceiveSome(int socket, void* bytes, std::size_t size);
+std::ptrdiff_t ReceiveSome(Socket socket, void* bytes, std::size_t size);
 // Sends what the socket takes of `bytes`, never raising a signal for a line
 // that broke: the count sent, or -1 with errno set.
-std::ptrdiff_t SendSome(int socket, const void* bytes, std::size_t size);
+std::ptrdiff_t SendSome(Socket socket, const void* bytes, std::size_t size);
 // Sends what the socket takes of `bytes` now, without waiting: a last word
 // to a call being ended, whose fate is not followed.
-void SendWhatFits(int socket, const void* bytes, std::size_t size);
-void CloseSocket(int socket);
+void SendWhatFits(Socket socket, const void* bytes, std::size_t size);
+void CloseSocket(Socket socket);
 
 // One wait for many sockets: each added with what it waits for, then, after
 // Wait, what came of it. The list is kept from one wait to the next.
@@ -59,7 +64,7 @@ class SocketWait {
   SocketWait& operator=(const SocketWait&) = delete;
 
   void Clear();
-  void Add(int socket, bool read, bool write);
+  void Add(Socket socket, bool read, bool write);
   // Waits until a socket is ready as asked, or for `timeout_ms`: false with
   // errno set.
   bool Wait(int timeout_ms);

@@ -24,6 +24,7 @@
 #include "os/files.hpp"
 #include "os/process.hpp"
 #include "os/terminal.hpp"
+#include "os/this_program.hpp"
 #include "pages/messages.hpp"
 #include "pages/names.hpp"
 #include "pages/page_files.hpp"
@@ -264,11 +265,13 @@ int RunLayouts(const PreviewRequest& request) {
   return failures == 0 ? kPreviewOk : kPreviewProblems;
 }
 
-// The builder installed or built beside this program.
+// The builder installed or built beside this program (talovex.exe beside
+// talovex-preview.exe on Windows).
 std::filesystem::path TalovexBeside() {
   std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error && std::filesystem::exists(self.parent_path() / "talovex", error)) return self.parent_path() / "talovex";
+  const std::filesystem::path self = os::ThisProgram();
+  const std::filesystem::path beside = self.parent_path() / ("talovex" + self.extension().string());
+  if (!self.empty() && std::filesystem::exists(beside, error)) return beside;
   return "/usr/bin/talovex";
 }
 
@@ -563,6 +566,8 @@ ParsedRequest ParsePreviewArguments(const std::vector<std::string>& args) {
 }
 
 int PreviewMain(int argc, char** argv) {
+  // Before a byte is read or written: every stream carries bytes as they are.
+  os::TakeStandardStreamsAsBytes();
   try {
     // Inside the try: even the command line's copy may find no memory.
     const std::vector<std::string> args(argv + 1, argv + argc);

@@ -250,10 +250,16 @@ void BuildOrTell(const Board& board, const fs::path& talovex, const Scratch& scr
   }
 }
 
-// $TMPDIR, else /tmp.
+// $TMPDIR, else /tmp; on Windows, where /tmp is none, the system's folder
+// for temporary files (%TMP%, %TEMP%, else the Windows folder's Temp).
 fs::path ScratchParent() {
   const char* chosen = std::getenv("TMPDIR");
-  return chosen != nullptr && *chosen != '\0' ? fs::path(chosen) : fs::path("/tmp");
+  if (chosen != nullptr && *chosen != '\0') return fs::path(chosen);
+  if constexpr (fs::path::preferred_separator == '\\') {
+    std::error_code error;
+    if (fs::path system = fs::temp_directory_path(error); !error) return system;
+  }
+  return fs::path("/tmp");
 }
 
 // The scratch folder, in the exit guard from the moment it is made: every
@@ -275,11 +281,11 @@ class ScratchFolder {
   fs::path path_;
 };
 
-int WatchBoard(const Board& board) {
-  const int watch = os::StartWatch();
-  if (watch < 0) IoErrorStop("watch", ".", errno);
+os::FolderWatch WatchBoard(const Board& board) {
+  os::FolderWatch watch;
+  if (!watch.Started()) IoErrorStop("watch", ".", errno);
   for (const fs::path& dir : {fs::path("."), board.nwork, board.mwork})
-    if (!os::WatchFolder(watch, dir)) IoErrorStop("watch", dir.string(), errno);
+    if (!watch.Add(dir)) IoErrorStop("watch", dir.string(), errno);
   return watch;
 }
 
@@ -291,7 +297,7 @@ void RunWorkbench(const fs::path& talovex, std::optional<ServeOptions> serve,
   // removed on the way.
   EndOnSignals(128 + SIGINT);
   const Board board = ReadBoard();
-  const int watch = WatchBoard(board);
+  const os::FolderWatch watch = WatchBoard(board);
   const ScratchFolder folder;
   const Scratch scratch{.root = folder.path(), .board = folder.path() / "board", .gallery = folder.path() / "gallery"};
   if (!exit_guard::MakeFolder(scratch.gallery.c_str()))
@@ -304,7 +310,7 @@ void RunWorkbench(const fs::path& talovex, std::optional<ServeOptions> serve,
   // The build thread keeps copies: it may still run while a stop unwinds this.
   const auto rebuild = [board, talovex, scratch, watch] {
     for (;;) {
-      os::AwaitChange(watch, kQuietMs);
+      watch.AwaitChange(kQuietMs);
       BuildOrTell(board, talovex, scratch);
       ++builds;
     }

@@ -31,12 +31,16 @@ TEST_P(DriveSettingsTable, Drives) {
   if (c.file != nullptr) test::WriteFile(file, c.file);
   const DriveSettings settings = LoadDriveSettings(file, c.environment, "/board");
   const DriveMap::Drive* drive = settings.drives.Find('C');
-  EXPECT_EQ(drive != nullptr ? drive->folder.string() : "(root)", c.drive_c != nullptr ? c.drive_c : "(root)");
+  // The folder in the system's one separator (backslashes on Windows).
+  EXPECT_EQ(drive != nullptr ? drive->folder.string() : "(root)",
+            c.drive_c != nullptr ? fs::path(c.drive_c).make_preferred().string() : "(root)");
   std::vector<std::string> problems;
   for (const DriveProblem& each : settings.problems) problems.push_back(each.Line());
+  // The folder with its separator, the system's own.
+  const std::string folder = (dir.path() / "").string();
   for (std::string& problem : problems) {
-    if (const std::size_t at = problem.find(dir.path().string()); at != std::string::npos)
-      problem.replace(at, dir.path().string().size(), "DIR");
+    if (const std::size_t at = problem.find(folder); at != std::string::npos)
+      problem.replace(at, folder.size(), "DIR/");
   }
   EXPECT_EQ(problems, c.problems);
 }

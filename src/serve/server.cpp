@@ -37,10 +37,10 @@ std::string Where(const ServeOptions& options) {
   StopWithMessage(1, "cannot listen on " + Printable(Where(options)) + ": " + std::string(detail));
 }
 
-int Listen(const ServeOptions& options) {
+os::Socket Listen(const ServeOptions& options) {
   const os::Listener listener = os::ListenOn(options.address, options.port);
   if (!listener.lookup_failure.empty()) ListenStop(options, listener.lookup_failure);
-  if (listener.socket < 0)
+  if (listener.socket == os::kNoSocket)
     ListenStop(
         options,
         std::string(std::strerror(listener.error)) +
@@ -54,7 +54,7 @@ int Listen(const ServeOptions& options) {
 // answer on it, with the pace and the times that end it.
 class Call {
  public:
-  Call(int fd, std::string peer, const CallerBoard& board, const ServeOptions& options, Clock::time_point now)
+  Call(os::Socket fd, std::string peer, const CallerBoard& board, const ServeOptions& options, Clock::time_point now)
       : fd_(fd),
         peer_(std::move(peer)),
         options_(options),
@@ -69,7 +69,7 @@ class Call {
   Call(const Call&) = delete;
   Call& operator=(const Call&) = delete;
 
-  int fd() const { return fd_; }
+  os::Socket fd() const { return fd_; }
   bool Pending() const {
     return mode_ == Mode::kWeb ? web_sent_ < web_out_.size() || !answer_->Done() : !telnet_.Unsent().empty();
   }
@@ -230,7 +230,7 @@ class Call {
     paced_ = 0;
   }
 
-  const int fd_;
+  const os::Socket fd_;
   const std::string peer_;
   const ServeOptions& options_;
   Mode mode_ = Mode::kUndecided;
@@ -248,10 +248,10 @@ class Call {
   bool over_ = false;
 };
 
-void Accept(int listener, std::list<Call>& calls, const CallerBoard& board, const ServeOptions& options) {
+void Accept(os::Socket listener, std::list<Call>& calls, const CallerBoard& board, const ServeOptions& options) {
   for (;;) {
     os::AcceptedCall call = os::AcceptCall(listener);
-    if (call.socket < 0) return;  // none waiting, or a call that hung up before it was taken
+    if (call.socket == os::kNoSocket) return;  // none waiting, or a call that hung up before it was taken
     if (calls.size() >= options.max_callers) {
       os::SendWhatFits(call.socket, kBusy.data(), kBusy.size());
       os::CloseSocket(call.socket);
@@ -299,7 +299,7 @@ bool ParseServeAddress(std::string_view text, ServeOptions& options) {
 }
 
 void Serve(const CallerBoard& board, const ServeOptions& options) {
-  const int listener = Listen(options);
+  const os::Socket listener = Listen(options);
   std::list<Call> calls;
   os::SocketWait waiting;
   for (;;) {

@@ -32,7 +32,7 @@ Listener ListenOn(const std::string& address, const std::string& port) {
   hints.ai_flags = AI_PASSIVE;
   addrinfo* found = nullptr;
   if (const int error = ::getaddrinfo(address.c_str(), port.c_str(), &hints, &found); error != 0)
-    return {.socket = -1, .bound = {}, .lookup_failure = ::gai_strerror(error), .error = 0};
+    return {.socket = kNoSocket, .bound = {}, .lookup_failure = ::gai_strerror(error), .error = 0};
   const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, ::freeaddrinfo);
   int last_error = 0;
   for (const addrinfo* a = found; a; a = a->ai_next) {
@@ -53,30 +53,33 @@ Listener ListenOn(const std::string& address, const std::string& port) {
     last_error = errno;
     ::close(fd);
   }
-  return {.socket = -1, .bound = {}, .lookup_failure = {}, .error = last_error};
+  return {.socket = kNoSocket, .bound = {}, .lookup_failure = {}, .error = last_error};
 }
 
-AcceptedCall AcceptCall(int listener) {
+AcceptedCall AcceptCall(Socket listener) {
   sockaddr_storage peer{};
   socklen_t size = sizeof peer;
-  const int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  const int fd =
+      ::accept4(static_cast<int>(listener), reinterpret_cast<sockaddr*>(&peer), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
   if (fd < 0) return {};
   const int on = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   return {.socket = fd, .peer = AddressText(reinterpret_cast<sockaddr*>(&peer))};
 }
 
-std::ptrdiff_t ReceiveSome(int socket, void* bytes, std::size_t size) { return ::recv(socket, bytes, size, 0); }
-
-std::ptrdiff_t SendSome(int socket, const void* bytes, std::size_t size) {
-  return ::send(socket, bytes, size, MSG_NOSIGNAL);
+std::ptrdiff_t ReceiveSome(Socket socket, void* bytes, std::size_t size) {
+  return ::recv(static_cast<int>(socket), bytes, size, 0);
 }
 
-void SendWhatFits(int socket, const void* bytes, std::size_t size) {
-  ::send(socket, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+std::ptrdiff_t SendSome(Socket socket, const void* bytes, std::size_t size) {
+  return ::send(static_cast<int>(socket), bytes, size, MSG_NOSIGNAL);
 }
 
-void CloseSocket(int socket) { ::close(socket); }
+void SendWhatFits(Socket socket, const void* bytes, std::size_t size) {
+  ::send(static_cast<int>(socket), bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+void CloseSocket(Socket socket) { ::close(static_cast<int>(socket)); }
 
 struct SocketWait::Polled {
   std::vector<pollfd> sockets;
@@ -87,8 +90,9 @@ SocketWait::~SocketWait() = default;
 
 void SocketWait::Clear() { polled_->sockets.clear(); }
 
-void SocketWait::Add(int socket, bool read, bool write) {
-  polled_->sockets.push_back({socket, static_cast<short>((read ? POLLIN : 0) | (write ? POLLOUT : 0)), 0});
+void SocketWait::Add(Socket socket, bool read, bool write) {
+  polled_->sockets.push_back(
+      {static_cast<int>(socket), static_cast<short>((read ? POLLIN : 0) | (write ? POLLOUT : 0)), 0});
 }
 
 bool SocketWait::Wait(int timeout_ms) {
