@@ -61,6 +61,9 @@ endfunction()
 
 talovex_find_library(Ansilove ansilove.h ansilove)  # the preview's pictures
 talovex_find_library(Vterm vterm.h vterm)           # what the terminal tests see
+# A program for Windows takes zlib inside it: zlib1.dll is no DLL of Windows'
+# (Wine brings one of its own, which hides its absence there).
+set(ZLIB_USE_STATIC_LIBS ${WIN32})
 find_package(PNG QUIET)                             # the preview writes its pictures with it
 find_package(ZLIB QUIET)                            # ... compressed by it
 find_package(Threads)                               # ... on every core

@@ -63,6 +63,11 @@ function(talovex_layer name)
   endif()
 
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(WIN32)
+    get_property(not_on_windows GLOBAL PROPERTY TALOVEX_NOT_ON_WINDOWS)
+    list(TRANSFORM not_on_windows REPLACE "\\|.*" "")
+    list(REMOVE_ITEM tests ${not_on_windows})
+  endif()
   if(TALOVEX_PORTABLE_ONLY AND NOT name IN_LIST TALOVEX_PORTABLE_TESTS)
     set(linkable OFF)
   endif()
@@ -134,15 +139,16 @@ function(talovex_embed_text layer file name header)
 endfunction()
 
 # What TALOVEX_PORTABLE_ONLY left out, for the configure step's one line
-# (nothing when every layer is ported; the tests that cannot apply on
-# Windows are named by tests/CMakeLists.txt).
+# (nothing when every layer and its tests are ported; the test files that
+# cannot apply on Windows are named by tests/CMakeLists.txt, in
+# windows-left-out.txt).
 function(talovex_report_unported)
   get_property(unported GLOBAL PROPERTY TALOVEX_UNPORTED_LAYERS)
   get_property(untested GLOBAL PROPERTY TALOVEX_UNTESTED_LAYERS)
   get_property(linkable_layers GLOBAL PROPERTY TALOVEX_LINKABLE_LAYERS)
   set(parts)
   if(NOT app IN_LIST linkable_layers)
-    list(APPEND parts "talovex")
+    list(APPEND parts talovex)
   endif()
   if(NOT TALOVEX_BUILD_PREVIEW OR NOT preview IN_LIST linkable_layers)
     list(APPEND parts "talovex-preview and the tools")

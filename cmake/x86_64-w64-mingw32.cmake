@@ -12,9 +12,6 @@ set(CMAKE_C_COMPILER ${TALOVEX_MINGW_PREFIX}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${TALOVEX_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${TALOVEX_MINGW_PREFIX}-windres)
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
-# -static alone takes MinGW's zlib import library (zlib1.dll) where FindZLIB
-# found it: its static library instead.
-set(ZLIB_USE_STATIC_LIBS ON)
 
 # Libraries and headers for Windows (MinGW's zlib among them), programs of
 # the machine that builds.

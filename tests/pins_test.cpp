@@ -315,22 +315,14 @@ class WatchedDisplay : public HostDisplay {
   std::vector<Screen> shots_;
 };
 
-#if defined(_WIN32)
-const std::string kNullDevice = "NUL";
-constexpr int kOpenToWrite = O_WRONLY | O_CREAT | O_TRUNC | O_BINARY;
-#else
-const std::string kNullDevice = "/dev/null";
-constexpr int kOpenToWrite = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
-#endif
-
 // The same seeded run with standard output to /dev/null, where no console
 // stream is made at all, and to a file, which gets the stream: the same
 // display files and screens, and in the file the same stream.
 TEST(Pins, AutomaticRunToDevNullAndToAFile) {
   test::TempDir out;
-  for (const std::string& stdout_path : {kNullDevice, (out / "console").string()}) {
+  for (const std::string& stdout_path : {std::string("/dev/null"), (out / "console").string()}) {
     SCOPED_TRACE(stdout_path);
-    const int fd = ::open(stdout_path.c_str(), kOpenToWrite, 0644);
+    const int fd = ::open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     ASSERT_GE(fd, 0);
     test::TempDir dir;
     test::CopyDemoBoard(dir.path());
@@ -346,7 +338,7 @@ TEST(Pins, AutomaticRunToDevNullAndToAFile) {
       pins = Outputs(dir.path(), display.shots(), console.screen()).pins;
     }
     ::close(fd);
-    if (stdout_path == kNullDevice) {
+    if (stdout_path == "/dev/null") {
       ExpectAsPinned("automatic", pins, {"console"});
     } else {
       pins["console"] = Pin(test::ReadFile(stdout_path));

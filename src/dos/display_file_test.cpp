@@ -144,9 +144,9 @@ TEST_F(DisplayDirectory, TheSignalsPendingFileIsTheTemporaryFile) {
 }
 
 TEST_F(DisplayDirectory, ReplacesTheFileThatDiffersOnlyInCase) {
+  if (test::kWindows)
+    GTEST_SKIP() << "Windows' file names are case-blind: a name that differs only in case is the same file";
   fs::rename(display / "MAIN10.ANS", display / "main10.ans");
-  if (test::NamesIn(display) != std::set<std::string>{"main10.ans"})
-    GTEST_SKIP() << "the file system keeps a name's letter case through a rename (Wine's does)";
   DisplayFile file;
   file.Create(dir / "display/MAIN10.ANS");
   EXPECT_EQ(file.path(), display / "main10.ans");
@@ -177,10 +177,9 @@ TEST_F(DisplayDirectory, NameThatCannotBeAFileIsRefusedAtOnce) {
     int error;
     std::string text;
   } rows[] = {
-      // The numbers are the C runtime's: Windows' differ from Linux's.
       {"MAIN" + std::string(248, '9') + ".ANS", ENAMETOOLONG,
        "File name too long (error " + std::to_string(ENAMETOOLONG) + ")"},
-      {"MAIN20.ANS", EISDIR, "Is a directory (error " + std::to_string(EISDIR) + ")"},
+      {"MAIN20.ANS", EISDIR, "Is a directory (error 21)"},
   };
   for (const auto& row : rows) {
     DisplayFile file;
@@ -292,8 +291,8 @@ TEST(DisplayFile, MissingDirectoryIsTheIoErrorStopNamingTheFile) {
     FAIL() << "no stop";
   } catch (const ProgramStop& stop) {
     EXPECT_EQ(stop.exit_code(), ENOENT);
-    EXPECT_EQ(stop.message(), "cannot create " + (dir / "DISPLAY/MAIN10.ANS").make_preferred().string() +
-                                  ": No such file or directory (error 2)");
+    EXPECT_EQ(stop.message(),
+              "cannot create " + (dir / "DISPLAY" / "MAIN10.ANS").string() + ": No such file or directory (error 2)");
   }
   EXPECT_FALSE(file.is_open());
   EXPECT_TRUE(fs::is_empty(dir.path()));

@@ -121,12 +121,11 @@ TEST(RecordFile, MoreThanTheBoundIsRefusedAtTheOpen) {
     std::uintmax_t size;
     bool opens;
   } rows[] = {
-      {.size = kRecordLimit * 256, .opens = true},
-      {.size = kRecordLimit * 256 + 1, .opens = false},
-#ifndef _WIN32
-      // A Windows file is no sparse one unless it is marked so: its 64 GiB
-      // would be written out.
-      {.size = std::uintmax_t{64} << 30, .opens = false},
+    {.size = kRecordLimit * 256, .opens = true},
+    {.size = kRecordLimit * 256 + 1, .opens = false},
+#if !defined(_WIN32)
+    // Wine refuses to make a file of 64 GiB.
+    {.size = std::uintmax_t{64} << 30, .opens = false},
 #endif
   };
   for (const auto& row : rows) {

@@ -593,7 +593,8 @@ TEST_F(ComposerFault, DisplayIsAFile) {
   fs::remove_all(bbs.Root("DISPLAY"));
   test::WriteFile(bbs.Root("DISPLAY"), "not a directory");
   const ProgramStop stop = bbs.ComposeStops(MenuKind::Main);
-  EXPECT_EQ(stop.exit_code(), ENOTDIR);
+  // Windows finds no such path where a file stands for a folder.
+  EXPECT_EQ(stop.exit_code(), test::kWindows ? ENOENT : ENOTDIR);
   EXPECT_NE(stop.message().find("MAIN10.ANS"), std::string::npos) << stop.message();
   EXPECT_EQ(test::ReadFile(bbs.Root("DISPLAY")), "not a directory");
 }

@@ -113,8 +113,15 @@ constexpr std::string_view kSignature = "\x89PNG\r\n\x1a\n";
 
 }  // namespace
 
+// One compressor a thread, kept for its next band; but MinGW frees a
+// thread's thread_local storage before it runs their destructors (its
+// emulated TLS), so on Windows each band has a compressor of its own.
 PngBand DrawBand(std::span<const Cell> cells, int columns) {
+#if defined(_WIN32)
+  BandCompressor compressor;
+#else
   thread_local BandCompressor compressor;
+#endif
   return compressor.Compress(cells, columns);
 }
 

@@ -7,9 +7,11 @@
 #   preview_program_test.sh PART SOURCE_DIR PREVIEW TALOVEX [EMULATOR...]
 #
 # PART is one of:
-#   outputs    --html, --utf8 and --normalise of the demo's screen files: the
-#              text files they write are byte for byte those the digests in
-#              preview_program_outputs.sha256 hold, which Linux's were
+#   outputs    --html and --utf8 of the demo board as the pins build it (the
+#              copy of talovex with the fixed clock), --normalise of its
+#              screen files: every file they write, the pictures too, is byte
+#              for byte what the digests in preview_program_outputs.sha256
+#              hold, which Linux's were
 #   board      talovex /r on a copy of the demo board, then --check and --html
 #              on it: no problem found, the gallery's copies of the display
 #              files and their UTF-8 copies whole
@@ -62,18 +64,19 @@ await_line() {
 }
 
 outputs() {
-  local screens=(MENU1.ANS MENU2.ANS MENU3.ANS MENU4.ANS MENUS.ANS TALOVEX.ANS)
-  # The gallery's title is the folder's name.
-  mkdir demo
+  # The demo board built as the pins build it (TALOVEX is then the copy of
+  # talovex with the fixed clock), in a folder whose name is the gallery's
+  # title.
+  copy_demo demo
   cd demo
-  for name in "${screens[@]}"; do cp "$source/demo/$name" .; done
-  "${run[@]}" "$preview" --html out/gallery.html --utf8 out/utf8 "${screens[@]}" >/dev/null
-  "${run[@]}" "$preview" --normalise MENU1.ANS out/MENU1.normalised.ANS
+  "${run[@]}" "$talovex" /r >../build.out 2>&1 || fail "talovex /r failed: $(cat ../build.out)"
+  "${run[@]}" "$preview" --html ../out/gallery.html --utf8 ../out/utf8 >/dev/null
+  "${run[@]}" "$preview" --normalise MENU1.ANS ../out/MENU1.normalised.ANS
   # Standard output written byte for byte, never as text with CR LF.
-  "${run[@]}" "$preview" --normalise TALOVEX.ANS >out/TALOVEX.stdout.ANS
-  # The text files; the pictures are held to Linux's pixels by the picture
-  # layer's own tests.
-  (cd out && find . -type f ! -name '*.png' | LC_ALL=C sort | xargs sha256sum) >digests
+  "${run[@]}" "$preview" --normalise TALOVEX.ANS >../out/TALOVEX.stdout.ANS
+  cd ../out
+  find . -type f | LC_ALL=C sort | xargs sha256sum >../digests
+  cd ..
   if [ "${TALOVEX_UPDATE_DIGESTS:-}" = 1 ] && [ ${#run[@]} -eq 0 ]; then
     cp digests "$digests"
     return

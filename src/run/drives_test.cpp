@@ -29,18 +29,19 @@ TEST_P(DriveSettingsTable, Drives) {
   test::TempDir dir;
   const fs::path file = dir / "TALOVEX.DRV";
   if (c.file != nullptr) test::WriteFile(file, c.file);
-  const DriveSettings settings = LoadDriveSettings(file, c.environment, "/board");
+  const DriveSettings settings = LoadDriveSettings(file, c.environment, fs::path("/board").make_preferred());
   const DriveMap::Drive* drive = settings.drives.Find('C');
-  // The folder in the system's one separator (backslashes on Windows).
+  // The folder in the system's own separators (Windows' backslashes).
   EXPECT_EQ(drive != nullptr ? drive->folder.string() : "(root)",
             c.drive_c != nullptr ? fs::path(c.drive_c).make_preferred().string() : "(root)");
   std::vector<std::string> problems;
   for (const DriveProblem& each : settings.problems) problems.push_back(each.Line());
-  // The folder with its separator, the system's own.
-  const std::string folder = (dir.path() / "").string();
   for (std::string& problem : problems) {
-    if (const std::size_t at = problem.find(folder); at != std::string::npos)
-      problem.replace(at, folder.size(), "DIR/");
+    // The file's name in the table's own separators.
+    if (const std::size_t at = problem.find(file.string()); at != std::string::npos)
+      problem.replace(at, file.string().size(), "DIR/TALOVEX.DRV");
+    if (const std::size_t at = problem.find(dir.path().string()); at != std::string::npos)
+      problem.replace(at, dir.path().string().size(), "DIR");
   }
   EXPECT_EQ(problems, c.problems);
 }

@@ -87,7 +87,7 @@ std::vector<std::string> LinesNaming(const std::string& text, const std::string&
   return lines;
 }
 
-TEST(HeldDisplayFile, CostsOnlyItself) {
+TEST(HeldByAnotherProcess, CostsOnlyItsDisplayFile) {
   test::TempDir dir;
   test::CopyDemoBoard(dir.path());
   const test::RunOptions quiet{.cwd = dir.path(), .stdout_path = "/dev/null"};

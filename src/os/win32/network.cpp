@@ -52,6 +52,11 @@ std::string ErrorWords(int error) {
     case WSAEADDRINUSE: return "Address already in use";
     case WSAEADDRNOTAVAIL: return "Cannot assign requested address";
     case WSAEAFNOSUPPORT: return "Address family not supported by protocol";
+    // Windows keeps no port below 1024 for itself, as the message of POSIX's
+    // error says, but ranges of its own, and a port another program has for
+    // itself alone is refused so too.
+    case WSAEACCES:
+      return "Permission denied (Windows keeps the port for itself, or another program holds it: choose another)";
     default: return SystemWords(error);
   }
 }
@@ -134,7 +139,8 @@ Listener ListenOn(const std::string& address, const std::string& port) {
             .error = 0};
   }
   const int number = ErrnoOf(last_error);
-  if (number == EIO) return {.socket = kNoSocket, .bound = {}, .lookup_failure = ErrorWords(last_error), .error = 0};
+  if (number == EIO || last_error == WSAEACCES)
+    return {.socket = kNoSocket, .bound = {}, .lookup_failure = ErrorWords(last_error), .error = 0};
   return {.socket = kNoSocket, .bound = {}, .lookup_failure = {}, .error = number};
 }
 

@@ -193,11 +193,15 @@ bool InputHasEnded(int file) {
 }
 
 bool NamesATerminal(const std::filesystem::path& path) {
-  // CON, CONOUT$ and the like; opened to be looked at, never created.
-  const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // CON, CONOUT$ and the like; opened to be looked at, never created. Opened
+  // for writing alone, as CON must be (for reading too it is refused), so
+  // the console's modes cannot be read: a write of nothing is what only a
+  // console takes.
+  const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;  // the write names what stands in the way
-  const bool terminal = ::GetFileType(handle) == FILE_TYPE_CHAR && IsConsole(handle);
+  DWORD written = 0;
+  const bool terminal = ::GetFileType(handle) == FILE_TYPE_CHAR && ::WriteConsoleW(handle, L"", 0, &written, nullptr);
   ::CloseHandle(handle);
   return terminal;
 }

@@ -6,6 +6,8 @@
 #include <list>
 #include <vector>
 
+#include "os/win32/system_error.hpp"
+
 namespace talovex::os {
 namespace {
 
@@ -13,20 +15,6 @@ namespace {
 // file being written is a change as each write lands, and the quiet time
 // after the last is what makes them one.
 constexpr DWORD kWatched = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_SIZE;
-
-int ErrnoOf(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME: return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION: return EACCES;
-    case ERROR_DIRECTORY: return ENOTDIR;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY: return ENOMEM;
-    default: return EIO;
-  }
-}
 
 // One folder: its handle, opened to be read for changes, and the read that
 // waits on it, whose event is set when changes came.
@@ -94,12 +82,12 @@ bool FolderWatch::Add(const std::filesystem::path& folder) const {
       ::CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    errno = ErrnoOf(::GetLastError());
+    win32::SetErrnoFromLastError();
     return false;
   }
   WatchedFolder& added = watched_->folders.emplace_back(handle);
   if (!added.Read()) {
-    errno = ErrnoOf(::GetLastError());
+    win32::SetErrnoFromLastError();
     watched_->folders.pop_back();
     return false;
   }
