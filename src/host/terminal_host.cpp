@@ -233,7 +233,7 @@ void TerminalKeys::Read(int timeout_ms) {
   std::uint8_t chunk[256];
   std::ptrdiff_t n;
   do {
-    n = os::ReadSome(fd_, chunk, sizeof chunk);
+    n = os::ReadKeys(fd_, chunk, sizeof chunk);
   } while (n < 0 && errno == EINTR);
   if (n < 0 && errno != EAGAIN) IoErrorStop("read", kTerminalName, errno);
   if (n == 0) ended_ = true;  // the terminal hung up

@@ -3,6 +3,7 @@
 // function marked noexcept is safe inside a signal handler.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 
 namespace talovex::os {
@@ -56,6 +57,13 @@ bool WindowSize(int file, int& columns, int& rows);
 // 1 when there is, 0 when the time ran out, -1 with errno set (EINTR when a
 // signal broke the wait off).
 int WaitToRead(int file, int timeout_ms);
+
+// Reads the keys typed on the terminal `file` as the bytes a terminal sends
+// for them (a key without a character as its escape sequence), at least one
+// byte, waiting for it: the bytes read, 0 when the terminal hung up, -1 with
+// errno set. A POSIX terminal sends the bytes itself; a Windows console
+// gives key events, which are turned into them.
+std::ptrdiff_t ReadKeys(int file, void* bytes, std::size_t size);
 
 // Whether `file` is the null device.
 bool IsNullDevice(int file);

@@ -17,7 +17,8 @@
 #              files and their UTF-8 copies whole
 #   serve      --serve on loopback, on the demo board built by talovex /r: a
 #              telnet caller greeted, a level and its main menu picked and
-#              shown, then goodbye
+#              shown, then goodbye; a second server on the taken port
+#              refused; an IPv6 server's IPv4 caller greeted
 #   watch      --watch --serve on the demo board: the first build's gallery
 #              served to curl, then a menu source changed and built again
 #
@@ -129,12 +130,43 @@ serve() {
     "Message Areas"; do
     grep -aqF "$seen" caller.out || fail "the caller never saw '$seen': $(head -c 4000 caller.out)"
   done
+
+  # The port is taken while the server listens on it: a second one is told
+  # so in Linux's words, and stops.
+  local status=0 taken
+  taken=$(cd board && "${run[@]}" "$preview" --serve "127.0.0.1:$port" 2>&1) || status=$?
+  [ "$status" = 1 ] && [ "$(printf '%s' "$taken" | tr -d '\r')" = \
+    "talovex-preview: cannot listen on 127.0.0.1:$port: Address already in use" ] ||
+    fail "a second server on the port ended with $status: $taken"
+  kill "$server"
+  wait "$server" 2>/dev/null || true
+  server=
+
+  # An IPv6 socket takes IPv4 callers too, as Linux's do.
+  (cd board && exec "${run[@]}" "$preview" --serve "[::]:0") >server6.out 2>&1 &
+  server=$!
+  for _ in $(seq 600); do
+    grep -q "^serving \|cannot listen" server6.out 2>/dev/null && break
+    sleep 0.1
+  done
+  if grep -q "cannot listen" server6.out; then
+    echo "preview_program_test: serve: this machine has no IPv6: $(cat server6.out)"
+    return
+  fi
+  port=$(sed -n 's/^serving \[::\]:\([0-9]*\).*/\1/p' server6.out | tr -d '\r')
+  [ -n "$port" ] || fail "no IPv6 port in: $(cat server6.out)"
+  { sleep 2; printf 'g\n'; sleep 1; } | timeout 30 telnet 127.0.0.1 "$port" >caller4.out 2>&1 || true
+  grep -aqF "Call as a caller of which security level?" caller4.out ||
+    fail "an IPv4 caller of [::]:$port was not greeted: $(head -c 2000 caller4.out)"
 }
 
 watch() {
   copy_demo board
+  # The scratch folder under the test's own: the workbench is ended by a
+  # signal, which under Wine no handler of Windows' sees.
+  mkdir scratch
   cd board
-  "${run[@]}" "$preview" --watch --serve 127.0.0.1:0 >../server.out 2>&1 &
+  TMPDIR=$work/scratch "${run[@]}" "$preview" --watch --serve 127.0.0.1:0 >../server.out 2>&1 &
   server=$!
   cd ..
   await_line server.out "^serving 127\.0\.0\.1:[0-9]"

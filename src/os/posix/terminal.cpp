@@ -76,6 +76,8 @@ int WaitToRead(int file, int timeout_ms) {
   return ::poll(&p, 1, timeout_ms);
 }
 
+std::ptrdiff_t ReadKeys(int file, void* bytes, std::size_t size) { return ::read(file, bytes, size); }
+
 bool IsNullDevice(int file) {
   struct stat info;
   struct stat null_device;

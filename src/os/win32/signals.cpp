@@ -21,9 +21,32 @@ using Hook = void (*)() noexcept;
 std::atomic<Hook> resized_hook{nullptr};
 std::atomic<bool> installed{false};
 
+// How long the end waits for the clean-up: the terminal's restore writes to
+// the console, where a write of another thread can hold it (the C runtime
+// locks each descriptor while it writes, and a console whose output is
+// paused, a selection being made in it, holds the writer).
+constexpr DWORD kCleanUpMs = 3000;
+
 void CleanUp() noexcept {
   exit_guard::RemovePendingFiles();
   exit_guard::RestoreTerminal();
+}
+
+DWORD WINAPI CleanUpThread(void*) {
+  CleanUp();
+  return 0;
+}
+
+// The files are removed first, so a restore that never gets the console
+// costs only the console's modes.
+void CleanUpWithin(DWORD milliseconds) noexcept {
+  const HANDLE thread = ::CreateThread(nullptr, 0, CleanUpThread, nullptr, 0, nullptr);
+  if (thread == nullptr) {
+    CleanUp();
+    return;
+  }
+  ::WaitForSingleObject(thread, milliseconds);
+  ::CloseHandle(thread);
 }
 
 // Ends the process at once, as _exit does: no destructors and no DLL's
@@ -46,7 +69,7 @@ BOOL WINAPI EndOnConsoleEvent(DWORD event) {
     case CTRL_SHUTDOWN_EVENT: exit_code = kTerminationExitCode; break;
     default: return FALSE;  // an event of a later Windows: its own default
   }
-  CleanUp();
+  CleanUpWithin(kCleanUpMs);
   EndNow(exit_code);
 }
 

@@ -3,7 +3,10 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -32,11 +35,28 @@ const ConsoleModes& AsConsole(const TerminalModes& modes) {
 }
 ConsoleModes& AsConsole(TerminalModes& modes) { return *reinterpret_cast<ConsoleModes*>(modes.bytes); }
 
-// The keys no program reads raw: the ones that only change another key.
-constexpr WORD kModifierKeys[] = {VK_SHIFT, VK_CONTROL, VK_MENU, VK_LWIN, VK_RWIN, VK_CAPITAL, VK_NUMLOCK, VK_SCROLL};
-
 // Steps of the wait on a pipe, which Windows cannot wait on.
 constexpr DWORD kPipePollMs = 10;
+
+// The sequences a Linux terminal (xterm's) sends for the keys with no
+// character, which the key decoder reads: a console gives them as virtual
+// key codes, and only Windows 10's console turns them into these itself.
+struct KeySequence {
+  WORD key;
+  const char* bytes;
+};
+constexpr KeySequence kKeySequences[] = {
+    {VK_UP, "\x1b[A"},    {VK_DOWN, "\x1b[B"},    {VK_RIGHT, "\x1b[C"},   {VK_LEFT, "\x1b[D"},   {VK_HOME, "\x1b[H"},
+    {VK_END, "\x1b[F"},   {VK_INSERT, "\x1b[2~"}, {VK_DELETE, "\x1b[3~"}, {VK_PRIOR, "\x1b[5~"}, {VK_NEXT, "\x1b[6~"},
+    {VK_F1, "\x1bOP"},    {VK_F2, "\x1bOQ"},      {VK_F3, "\x1bOR"},      {VK_F4, "\x1bOS"},     {VK_F5, "\x1b[15~"},
+    {VK_F6, "\x1b[17~"},  {VK_F7, "\x1b[18~"},    {VK_F8, "\x1b[19~"},    {VK_F9, "\x1b[20~"},   {VK_F10, "\x1b[21~"},
+    {VK_F11, "\x1b[23~"}, {VK_F12, "\x1b[24~"},
+};
+// A console types Shift-Tab as a Tab with Shift held.
+constexpr char kShiftTab[] = "\x1b[Z";
+// The most bytes one key press turns into: ESC before a character typed
+// with Alt, in up to three bytes of UTF-8, or the longest sequence.
+constexpr std::size_t kMostBytesPerKey = 6;
 
 HANDLE HandleOf(int file) noexcept {
   if (file < 0) return INVALID_HANDLE_VALUE;
@@ -53,18 +73,83 @@ bool IsConsole(HANDLE handle) noexcept {
   return ::GetConsoleMode(handle, &mode) != 0;
 }
 
-// A key that brings bytes to a read: a key pressed, not let go, and not
-// Shift or the like alone.
-bool BringsBytes(const INPUT_RECORD& record) {
-  if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) return false;
-  if (record.Event.KeyEvent.uChar.UnicodeChar != 0) return true;
-  for (const WORD modifier : kModifierKeys)
-    if (record.Event.KeyEvent.wVirtualKeyCode == modifier) return false;
-  return true;
-}
-
 // The deadline of a wait for ever.
 constexpr ULONGLONG kNoDeadline = ~ULONGLONG{0};
+
+// The bytes one key press turns into, written to `out` (kMostBytesPerKey of
+// room): none for a key with neither a character nor a sequence.
+std::size_t KeyBytes(const KEY_EVENT_RECORD& key, char* out) {
+  const wchar_t character = key.uChar.UnicodeChar;
+  const DWORD state = key.dwControlKeyState;
+  if (key.wVirtualKeyCode == VK_TAB && (state & SHIFT_PRESSED) != 0) {
+    std::memcpy(out, kShiftTab, sizeof kShiftTab - 1);
+    return sizeof kShiftTab - 1;
+  }
+  if (character == 0) {
+    for (const KeySequence& each : kKeySequences)
+      if (each.key == key.wVirtualKeyCode) {
+        const std::size_t length = std::strlen(each.bytes);
+        std::memcpy(out, each.bytes, length);
+        return length;
+      }
+    return 0;
+  }
+  std::size_t length = 0;
+  // Alt with a character is ESC before it, as a terminal's meta key sends;
+  // AltGr (Ctrl with the right Alt) types the character alone.
+  if ((state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0 && (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) == 0)
+    out[length++] = '\x1b';
+  const auto code = static_cast<unsigned>(character);
+  if (code < 0x80) {
+    out[length++] = static_cast<char>(code);
+  } else if (code < 0x800) {
+    out[length++] = static_cast<char>(0xC0 | (code >> 6));
+    out[length++] = static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0xD800 || code > 0xDFFF) {
+    out[length++] = static_cast<char>(0xE0 | (code >> 12));
+    out[length++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out[length++] = static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out[length++] = '?';  // half of a character beyond the BMP: no DOS key has one
+  }
+  return length;
+}
+
+// A key that brings bytes to a read: pressed, not let go, and not Shift or
+// the like alone.
+bool BringsBytes(const INPUT_RECORD& record) {
+  char bytes[kMostBytesPerKey];
+  return record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown && KeyBytes(record.Event.KeyEvent, bytes) > 0;
+}
+
+// Reads the console's events until a key brings bytes, and then what more
+// is there without waiting, as a read of a terminal does.
+std::ptrdiff_t ReadConsoleKeys(HANDLE input, char* bytes, std::size_t size) {
+  std::size_t length = 0;
+  while (length == 0 || length + kMostBytesPerKey <= size) {
+    DWORD pending = 0;
+    if (length > 0 && (!::GetNumberOfConsoleInputEvents(input, &pending) || pending == 0)) break;
+    INPUT_RECORD record;
+    DWORD taken = 0;
+    if (!::ReadConsoleInputW(input, &record, 1, &taken)) {
+      if (length > 0) break;
+      errno = EIO;
+      return -1;
+    }
+    if (taken == 0) continue;
+    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) console_events::WindowResized();
+    if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
+    char key[kMostBytesPerKey];
+    const std::size_t key_length = KeyBytes(record.Event.KeyEvent, key);
+    // A key held down comes once with its count of repeats.
+    for (WORD repeat = 0; repeat < std::max<WORD>(record.Event.KeyEvent.wRepeatCount, 1); ++repeat) {
+      if (length + key_length > size) break;
+      std::memcpy(bytes + length, key, key_length);
+      length += key_length;
+    }
+  }
+  return static_cast<std::ptrdiff_t>(length);
+}
 
 // Milliseconds left of a wait that ends at `deadline`.
 DWORD Remaining(ULONGLONG deadline) {
@@ -246,6 +331,16 @@ int WaitToRead(int file, int timeout_ms) {
   if (IsConsoleInput(handle)) return WaitForKey(handle, deadline);
   if (::GetFileType(handle) == FILE_TYPE_PIPE) return WaitForPipe(handle, deadline);
   return 1;  // a file or the null device: a read never waits
+}
+
+std::ptrdiff_t ReadKeys(int file, void* bytes, std::size_t size) {
+  const HANDLE handle = HandleOf(file);
+  if (!IsConsoleInput(handle)) return ::_read(file, bytes, static_cast<unsigned>(size > INT_MAX ? INT_MAX : size));
+  if (size < kMostBytesPerKey) {
+    errno = EINVAL;
+    return -1;
+  }
+  return ReadConsoleKeys(handle, static_cast<char*>(bytes), size);
 }
 
 bool IsNullDevice(int file) {
