@@ -38,7 +38,9 @@ bool IsSpecial(const std::string& name) { return name.empty() || name == "." || 
 // an entry exists, else its match without regard to case, else as given.
 fs::path Component(const fs::path& directory, const fs::path& name, bool directories_too) {
   const std::string text = name.string();
-  if (IsSpecial(text) || Exists(directory / name)) return name;
+  if (IsSpecial(text) || name.has_root_name() || name.has_root_directory()) return name;
+  // As the folder holds it: a file system that ignores case finds any.
+  if (Exists(directory / name)) return os::NameAsStored(directory / name);
   if (std::optional<std::string> found = FindIgnoringCase(directory, text, directories_too)) return *found;
   return name;
 }

@@ -85,6 +85,11 @@ bool SyncFileData(int file);
 // error it failed with.
 int SyncFolder(const std::filesystem::path& folder);
 
+// The last name of `path` as its folder holds it, for a name that is there:
+// a file system that ignores letter case (Windows') finds MAIN10.ANS as
+// main10.ans, and this is "main10.ans"; on POSIX the name as given.
+std::string NameAsStored(const std::filesystem::path& path);
+
 // The folder a DOS drive letter (upper case) names when no folder is set
 // for it: the root of the one file system on POSIX, the drive itself on
 // Windows.

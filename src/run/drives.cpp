@@ -56,9 +56,9 @@ std::string FolderRefusal(std::string_view folder) {
 
 fs::path FolderFrom(std::string_view folder, const fs::path& own_home) {
   // In the system's one separator, for the messages that name it.
-  fs::path path(folder);
-  path.make_preferred();
-  return path.is_absolute() ? path : own_home / path;
+  const fs::path path(folder);
+  fs::path found = path.is_absolute() ? path : own_home / path;
+  return found.make_preferred();
 }
 
 // The whole file, or false with errno set; a missing file is empty.

@@ -6,7 +6,16 @@
 # run that read it as one line (the C runtime's text mode on Windows) builds
 # nothing, and fails here.
 #
-#   cmake -DPROGRAM=talovex_fixed_clock [-DEMULATOR=wine] -DSOURCE_DIR=... -DWORK_DIR=... -P demo_run.cmake
+# FOLDERS says where the BBS's folder is and how TALOVEX.CFG names it:
+#   demo     the demo as it stands: "bbs", beside the program's own files
+#   drive    under an emulator's drive C: folder, named "C:\BBS", with
+#            TALOVEX.DRV mapping C: to that folder
+#   native   (Windows, under Wine) on the Wine prefix's own drive C:, named
+#            "C:\talovex-demo-run\bbs" with no drive setting: the letter is
+#            the drive's
+#
+#   cmake -DPROGRAM=talovex_fixed_clock [-DEMULATOR=wine] [-DFOLDERS=demo] -DSOURCE_DIR=... -DWORK_DIR=...
+#         -P demo_run.cmake
 cmake_minimum_required(VERSION 3.25)
 
 foreach(needed PROGRAM SOURCE_DIR WORK_DIR)
@@ -15,6 +24,9 @@ foreach(needed PROGRAM SOURCE_DIR WORK_DIR)
   endif()
 endforeach()
 
+if(NOT DEFINED FOLDERS)
+  set(FOLDERS demo)
+endif()
 set(board ${WORK_DIR}/board)
 set(console ${WORK_DIR}/console)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -30,6 +42,52 @@ endif()
 file(READ ${board}/TALOVEX.CFG config HEX)
 if(NOT config MATCHES "0d0a")
   message(FATAL_ERROR "demo_run: demo/TALOVEX.CFG has no CR LF line ends, which this run is to read")
+endif()
+
+# A folder as the program for Windows takes it: under Wine the host's / is
+# drive Z:.
+function(windows_path path out)
+  if(EMULATOR)
+    string(REPLACE "/" "\\" path "Z:${path}")
+  else()
+    file(TO_NATIVE_PATH "${path}" path)
+  endif()
+  set(${out} "${path}" PARENT_SCOPE)
+endfunction()
+
+# TALOVEX.CFG with its first line, the BBS's folder, made `root`: its lines
+# as they were, each ended by CR LF.
+function(write_config root)
+  file(STRINGS ${board}/TALOVEX.CFG lines)
+  list(POP_FRONT lines)
+  list(PREPEND lines "${root}")
+  list(JOIN lines "\r\n" text)
+  file(WRITE ${board}/TALOVEX.CFG "${text}\r\n")
+endfunction()
+
+set(bbs ${board}/bbs)
+if(FOLDERS STREQUAL "drive")
+  set(bbs ${WORK_DIR}/drive_c/BBS)
+  file(MAKE_DIRECTORY ${WORK_DIR}/drive_c)
+  file(RENAME ${board}/bbs ${bbs})
+  set(drive_c ${WORK_DIR}/drive_c)
+  if(EMULATOR OR CMAKE_HOST_WIN32)
+    windows_path(${drive_c} drive_c)
+  endif()
+  file(WRITE ${board}/TALOVEX.DRV "; the emulator's drive C:\r\nC=${drive_c}\r\n")
+  write_config("C:\\BBS")
+elseif(FOLDERS STREQUAL "native")
+  if(NOT DEFINED ENV{WINEPREFIX})
+    message(FATAL_ERROR "demo_run: FOLDERS=native runs under Wine, on its prefix's drive C: (WINEPREFIX)")
+  endif()
+  set(native_root $ENV{WINEPREFIX}/drive_c/talovex-demo-run)
+  set(bbs ${native_root}/bbs)
+  file(REMOVE_RECURSE ${native_root})
+  file(MAKE_DIRECTORY ${native_root})
+  file(RENAME ${board}/bbs ${bbs})
+  write_config("C:\\talovex-demo-run\\bbs")
+elseif(NOT FOLDERS STREQUAL "demo")
+  message(FATAL_ERROR "demo_run: FOLDERS=${FOLDERS} is none of demo, drive, native")
 endif()
 
 # The pins' run sees no drive settings.
@@ -66,7 +124,7 @@ foreach(pin ${pins})
   if(name STREQUAL "console")
     set(file ${console})
   else()
-    set(file ${board}/bbs/${name})
+    set(file ${bbs}/${name})
     list(APPEND pinned_names ${name})
   endif()
   if(NOT EXISTS ${file})
@@ -83,7 +141,7 @@ if(NOT pinned_names)
   list(APPEND failures "tests/pins/automatic.txt pins no display file")
 endif()
 
-file(GLOB written RELATIVE ${board}/bbs ${board}/bbs/DISPLAY/*)
+file(GLOB written RELATIVE ${bbs} ${bbs}/DISPLAY/*)
 list(REMOVE_ITEM written DISPLAY/.keep)
 foreach(name ${written})
   if(NOT name IN_LIST pinned_names)
@@ -92,6 +150,9 @@ foreach(name ${written})
 endforeach()
 
 file(REMOVE_RECURSE ${WORK_DIR})
+if(native_root)
+  file(REMOVE_RECURSE ${native_root})
+endif()
 if(failures)
   list(JOIN failures "\n  " failures)
   message(FATAL_ERROR "demo_run: the run on the demo board is not as pinned:\n  ${failures}")

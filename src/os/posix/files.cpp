@@ -122,6 +122,8 @@ int SyncFolder(const std::filesystem::path& folder) {
   return error;
 }
 
+std::string NameAsStored(const std::filesystem::path& path) { return path.filename().string(); }
+
 std::filesystem::path DriveRoot(char) { return "/"; }
 
 bool RemoveFile(const std::filesystem::path& path) { return ::unlink(path.c_str()) == 0; }

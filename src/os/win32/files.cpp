@@ -281,6 +281,28 @@ bool SyncFileData(int file) {
 // (MOVEFILE_WRITE_THROUGH), which is on the disk when the rename returns.
 int SyncFolder(const std::filesystem::path&) { return 0; }
 
+std::string NameAsStored(const std::filesystem::path& path) {
+  // The folder's own entry, found among its names: a look-up of the name
+  // itself may give it back as it was asked for.
+  const std::wstring given = path.filename().native();
+  std::string stored = path.filename().string();
+  if (given.empty()) return stored;
+  const std::filesystem::path folder = path.parent_path().empty() ? std::filesystem::path(L".") : path.parent_path();
+  const std::filesystem::path pattern = folder / L"*";
+  WIN32_FIND_DATAW entry;
+  const HANDLE listing =
+      ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
+  if (listing == INVALID_HANDLE_VALUE) return stored;
+  do {
+    if (::CompareStringOrdinal(entry.cFileName, -1, given.c_str(), -1, TRUE) == CSTR_EQUAL) {
+      stored = Utf8Of(entry.cFileName);
+      break;
+    }
+  } while (::FindNextFileW(listing, &entry));
+  ::FindClose(listing);
+  return stored;
+}
+
 std::filesystem::path DriveRoot(char letter) { return std::wstring{static_cast<wchar_t>(letter), L':', L'\\'}; }
 
 bool RemoveFile(const std::filesystem::path& path) {
