@@ -446,7 +446,17 @@ int LockFolder(const std::filesystem::path& folder, std::chrono::milliseconds wa
   }
 }
 
-std::ptrdiff_t WriteSome(int file, const void* bytes, std::size_t size) { return ::_write(file, bytes, Clamped(size)); }
+std::ptrdiff_t WriteSome(int file, const void* bytes, std::size_t size) {
+  const int written = ::_write(file, bytes, Clamped(size));
+  // The C runtime calls a write into a pipe whose reader is gone EINVAL; it
+  // is the closed pipe POSIX calls EPIPE, and the run names it as Linux does.
+  // Windows says ERROR_NO_DATA, Wine ERROR_PIPE_NOT_CONNECTED.
+  if (written == -1) {
+    const unsigned long error = _doserrno;
+    if (error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED || error == ERROR_BROKEN_PIPE) errno = EPIPE;
+  }
+  return written;
+}
 
 bool Close(int file) { return ::_close(file) == 0; }
 
