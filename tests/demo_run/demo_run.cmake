@@ -14,7 +14,10 @@
 #            "C:\talovex-demo-run\bbs" with no drive setting: the letter is
 #            the drive's
 #
-#   cmake -DPROGRAM=talovex_fixed_clock [-DEMULATOR=wine] [-DFOLDERS=demo] -DSOURCE_DIR=... -DWORK_DIR=...
+#   cmake -DPROGRAM=talovex_fixed_clock [-DEMULATOR=wine] [-DFOR_WINDOWS=ON] [-DFOLDERS=demo] -DSOURCE_DIR=... -DWORK_DIR=...
+#
+# FOR_WINDOWS says the program is Windows': an emulator alone (qemu-user for
+# arm64) is no Windows.
 #         -P demo_run.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -47,7 +50,7 @@ endif()
 # A folder as the program for Windows takes it: under Wine the host's / is
 # drive Z:.
 function(windows_path path out)
-  if(EMULATOR)
+  if(EMULATOR AND NOT CMAKE_HOST_WIN32)
     string(REPLACE "/" "\\" path "Z:${path}")
   else()
     file(TO_NATIVE_PATH "${path}" path)
@@ -71,7 +74,7 @@ if(FOLDERS STREQUAL "drive")
   file(MAKE_DIRECTORY ${WORK_DIR}/drive_c)
   file(RENAME ${board}/bbs ${bbs})
   set(drive_c ${WORK_DIR}/drive_c)
-  if(EMULATOR OR CMAKE_HOST_WIN32)
+  if(FOR_WINDOWS)
     windows_path(${drive_c} drive_c)
   endif()
   file(WRITE ${board}/TALOVEX.DRV "; the emulator's drive C:\r\nC=${drive_c}\r\n")
