@@ -87,7 +87,10 @@ elseif(FOLDERS STREQUAL "native")
   set(bbs ${native_root}/bbs)
   file(REMOVE_RECURSE ${native_root})
   file(MAKE_DIRECTORY ${native_root})
-  file(RENAME ${board}/bbs ${bbs})
+  # Copied, not renamed: the prefix is often on another file system (a
+  # tmpfs /tmp) than the build.
+  file(COPY ${board}/bbs DESTINATION ${native_root})
+  file(REMOVE_RECURSE ${board}/bbs)
   write_config("C:\\talovex-demo-run\\bbs")
 elseif(NOT FOLDERS STREQUAL "demo")
   message(FATAL_ERROR "demo_run: FOLDERS=${FOLDERS} is none of demo, drive, native")
