@@ -135,8 +135,10 @@ const Edge kEdges[] = {
      .expected = ""},
     {.name = "CheckReportsASourceLineOf256",
      .actual = [] { return LongLineFindings(LongLine::kInASource, 256); },
-     .expected = "bbs/NWORK/MESSAGE.MNU:2: error: the line is 256 characters long: only its first 255 are read, and "
-                 "the rest is lost; shorten it to 255\n"},
+     // In the system's separator, as every path of a finding.
+     .expected = std::string(test::kWindows ? "bbs\\NWORK\\" : "bbs/NWORK/") +
+                 "MESSAGE.MNU:2: error: the line is 256 characters long: only its first 255 are read, and the rest is "
+                 "lost; shorten it to 255\n"},
     {.name = "CheckPassesAConfigurationLineOf255",
      .actual = [] { return LongLineFindings(LongLine::kInTheConfiguration, 255); },
      .expected = ""},

@@ -12,6 +12,7 @@
 #include "art/screen_art.hpp"
 #include "base/output_files.hpp"
 #include "base/printable.hpp"
+#include "base/shown_path.hpp"
 #include "base/stop.hpp"
 #include "dos/read_only_file.hpp"
 #include "emu/screen_file.hpp"
@@ -28,7 +29,7 @@ constexpr std::size_t kSauceTitleLength = 35;
 constexpr int kNormaliseFailed = 1;
 
 [[noreturn]] void CannotRead(const fs::path& in, int error) {
-  IoErrorStop("read", in.string(), error, OpenFailure(in, error));
+  IoErrorStop("read", ShownPath(in), error, OpenFailure(in, error));
 }
 
 // CCYYMMDD of the file's last change, so the same file gives the same bytes.
@@ -79,7 +80,7 @@ Sauce SafeRecord(Sauce sauce, const fs::path& in, std::vector<std::string>& note
       shown = shown.substr(line * kSauceCommentLine, kSauceCommentLine);
       name = "comment line " + std::to_string(line + 1);
     }
-    notes.push_back(in.string() + ": the SAUCE " + name + " holds control bytes (\"" + std::string(shown) +
+    notes.push_back(ShownPath(in) + ": the SAUCE " + name + " holds control bytes (\"" + std::string(shown) +
                     "\"): the new record has a " + kControlStandIn + " for each");
     StandInForControlBytes(*field.text);
   }
@@ -110,16 +111,17 @@ NormalisedFile NormalisedScreenFile(const fs::path& in) {
     file.bytes = EncodeScreenFile(scan.screen, {.sauce = RecordFor(in, tail, file.notes)});
     return file;
   } catch (const std::invalid_argument& refused) {
-    Refuse("cannot normalise " + in.string() + ": the " + refused.what());
+    Refuse("cannot normalise " + ShownPath(in) + ": the " + refused.what());
   }
 }
 
 void NormaliseScreenFile(const fs::path& in, const std::optional<fs::path>& out) {
   // The art's sequences would drive the terminal, and the file is not kept.
   if (out && os::NamesATerminal(*out))
-    Refuse(out->string() + " is a terminal: give a file as OUT; the new " + in.string() + " is not for the terminal");
+    Refuse(ShownPath(*out) + " is a terminal: give a file as OUT; the new " + ShownPath(in) +
+           " is not for the terminal");
   if (!out && os::IsTerminal(os::kStandardOutput))
-    Refuse("give OUT, or send standard output to a file: the new " + in.string() + " is not for the terminal");
+    Refuse("give OUT, or send standard output to a file: the new " + ShownPath(in) + " is not for the terminal");
   const NormalisedFile file = NormalisedScreenFile(in);
   for (const std::string& note : file.notes) Complain(note);
   const std::string& bytes = file.bytes;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/shown_path.hpp"
 #include "base/stop.hpp"
 #include "dos/dos_text.hpp"
 #include "dos/read_only_file.hpp"
@@ -227,7 +228,7 @@ std::size_t ReadAt(int fd, const std::filesystem::path& path, char* buffer, std:
   while (done < size) {
     const std::ptrdiff_t got = os::ReadAt(fd, buffer + done, size - done, offset + done);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) IoErrorStop("read", path.string(), errno);
+    if (got < 0) IoErrorStop("read", ShownPath(path), errno);
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
   }
@@ -244,7 +245,7 @@ bool ReadScreenFileTail(const std::filesystem::path& path, ScreenFileTail& tail)
   if (fd < 0) return false;
   const FileCloser closer{fd};
   const std::optional<std::uint64_t> file_size = os::SizeOfOpen(fd);
-  if (!file_size) IoErrorStop("read", path.string(), errno);
+  if (!file_size) IoErrorStop("read", ShownPath(path), errno);
   tail.size = static_cast<std::uintmax_t>(*file_size);
   const std::size_t tail_size = static_cast<std::size_t>(std::min<std::uintmax_t>(tail.size, kLongestTail));
   std::string end(tail_size, '\0');

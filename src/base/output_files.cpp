@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/foreign_links.hpp"
+#include "base/shown_path.hpp"
 #include "base/stop.hpp"
 #include "base/temporary_file.hpp"
 #include "os/exit_guard.hpp"
@@ -19,7 +20,7 @@ constexpr int kMostLinks = 40;
 // may not be followed.
 void RefuseForeignLinks(const std::filesystem::path& path) {
   if (ForeignLinkOn(path).empty()) return;
-  IoErrorStop("write", path.string(), EACCES,
+  IoErrorStop("write", ShownPath(path), EACCES,
               "its path holds " + std::string(kForeignLinkWords) +
                   ": it is not followed (as the kernel's fs.protected_symlinks refuses it); remove the link or write "
                   "somewhere else");
@@ -47,28 +48,28 @@ void OutputFile::Open(const std::filesystem::path& path) {
   path_ = path;
   final_ = FollowLinks(path);
   const os::FileKind existing = os::KindOf(final_, os::Links::kFollowed);
-  if (existing == os::FileKind::kFolder) IoErrorStop("create", path_.string(), EISDIR);
+  if (existing == os::FileKind::kFolder) IoErrorStop("create", ShownPath(path_), EISDIR);
   if (existing != os::FileKind::kNone && existing != os::FileKind::kRegular) {
     // A FIFO's reader, a terminal, a device: written into, never replaced.
     fd_ = os::OpenToWriteInto(final_);
-    if (fd_ < 0) IoErrorStop("open", path_.string(), errno);
-    writer_.Start(fd_, path_.string());
+    if (fd_ < 0) IoErrorStop("open", ShownPath(path_), errno);
+    writer_.Start(fd_, ShownPath(path_));
     return;
   }
   // The old file's permissions stay (never its set-id bits); a new one gets
   // 0644 less the umask.
   temp_.Create(final_);
   fd_ = temp_.fd();
-  writer_.Start(fd_, path_.string());
+  writer_.Start(fd_, ShownPath(path_));
 }
 
 void OutputFile::Write(std::string_view bytes) {
-  if (fd_ < 0) IoErrorStop("write", path_.string(), EBADF);
+  if (fd_ < 0) IoErrorStop("write", ShownPath(path_), EBADF);
   writer_.Write(bytes);
 }
 
 void OutputFile::Commit() {
-  if (fd_ < 0) IoErrorStop("write", path_.string(), EBADF);
+  if (fd_ < 0) IoErrorStop("write", ShownPath(path_), EBADF);
   writer_.Flush();
   const int fd = fd_;
   fd_ = -1;
@@ -77,7 +78,7 @@ void OutputFile::Commit() {
     temp_.Commit();
     return;
   }
-  if (!os::Close(fd)) IoErrorStop("write", path_.string(), errno);
+  if (!os::Close(fd)) IoErrorStop("write", ShownPath(path_), errno);
 }
 
 void OutputFile::Discard() noexcept {
@@ -103,16 +104,16 @@ namespace {
 void MakeFolders(const std::filesystem::path& dir, const std::filesystem::path& asked) {
   const os::FileKind existing = os::KindOf(dir, os::Links::kFollowed);
   if (existing != os::FileKind::kNone) {
-    if (existing != os::FileKind::kFolder) IoErrorStop("create the directory", asked.string(), ENOTDIR);
+    if (existing != os::FileKind::kFolder) IoErrorStop("create the directory", ShownPath(asked), ENOTDIR);
     return;
   }
-  if (errno != ENOENT) IoErrorStop("create the directory", asked.string(), errno);
+  if (errno != ENOENT) IoErrorStop("create the directory", ShownPath(asked), errno);
   if (dir.has_parent_path()) MakeFolders(dir.parent_path(), asked);
   if (!exit_guard::MakeFolder(dir.c_str()) && errno != EEXIST)
-    IoErrorStop("create the directory", asked.string(), errno);
+    IoErrorStop("create the directory", ShownPath(asked), errno);
   // A name there already (a link to nowhere, say) must be a folder now.
   if (os::KindOf(dir, os::Links::kFollowed) != os::FileKind::kFolder)
-    IoErrorStop("create the directory", asked.string(), ENOTDIR);
+    IoErrorStop("create the directory", ShownPath(asked), ENOTDIR);
 }
 
 }  // namespace

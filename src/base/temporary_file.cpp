@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <string>
 
+#include "base/shown_path.hpp"
 #include "base/stop.hpp"
 #include "os/exit_guard.hpp"
 #include "os/files.hpp"
@@ -48,32 +49,34 @@ std::string_view FinalNameOfTemporary(std::string_view name) {
 void TemporaryFile::Create(const std::filesystem::path& final_path) {
   Discard();
   final_ = final_path;
-  if (final_.filename().native().size() > kLongestName) IoErrorStop("create", final_.string(), ENAMETOOLONG);
+  if (final_.filename().native().size() > kLongestName) IoErrorStop("create", ShownPath(final_), ENAMETOOLONG);
   // Only a directory itself is refused: a link there is replaced, whatever it
   // points to.
   if (os::KindOf(final_, os::Links::kNotFollowed) == os::FileKind::kFolder)
-    IoErrorStop("create", final_.string(), EISDIR);
+    IoErrorStop("create", ShownPath(final_), EISDIR);
   exit_guard::PathChar path[exit_guard::kMaxPendingPath];
   const exit_guard::PendingFile file = exit_guard::CreatePendingFile(TemporaryPrefix(final_).c_str(), path);
-  if (file.fd < 0) IoErrorStop("create", final_.string(), errno);
+  if (file.fd < 0) IoErrorStop("create", ShownPath(final_), errno);
   slot_ = file.slot;
   fd_ = file.fd;
   temp_ = path;
 }
 
 void TemporaryFile::Commit() {
-  if (!CommitUnlessHeldOpen()) IoErrorStop("replace", final_.string(), exit_guard::kTargetHeldOpen);
+  if (!CommitUnlessHeldOpen())
+    IoErrorStop("replace", ShownPath(final_), exit_guard::kTargetHeldOpen,
+                "another program holds it open; the old file stays as it was: close it there and write it again");
 }
 
 bool TemporaryFile::CommitUnlessHeldOpen() {
-  if (fd_ < 0) IoErrorStop("write", final_.string(), EBADF);
+  if (fd_ < 0) IoErrorStop("write", ShownPath(final_), EBADF);
   TakeOverModeAndOwner();
   const int fd = fd_;
   fd_ = -1;
-  if (!os::Close(fd)) IoErrorStop("write", final_.string(), errno);
+  if (!os::Close(fd)) IoErrorStop("write", ShownPath(final_), errno);
   if (!exit_guard::RenamePendingFile(slot_, final_.c_str())) {
     const int error = errno;
-    if (error != exit_guard::kTargetHeldOpen) IoErrorStop("replace", final_.string(), error);
+    if (error != exit_guard::kTargetHeldOpen) IoErrorStop("replace", ShownPath(final_), error);
     Discard();
     return false;
   }
@@ -93,7 +96,7 @@ void TemporaryFile::Discard() noexcept {
 void TemporaryFile::TakeOverModeAndOwner() {
   // A display file is never a program: setuid, setgid and sticky bits stay
   // behind with the old file.
-  if (!os::TakeModeAndOwner(fd_, final_)) IoErrorStop("write", final_.string(), errno);
+  if (!os::TakeModeAndOwner(fd_, final_)) IoErrorStop("write", ShownPath(final_), errno);
 }
 
 }  // namespace talovex

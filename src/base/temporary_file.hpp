@@ -48,7 +48,9 @@ class TemporaryFile {
   // file replaced there are kept (the owner where the system allows), but
   // never its setuid, setgid and sticky bits; a symbolic link or nothing
   // there gives the new file its own mode, and the link's target is left
-  // alone. Then the descriptor is closed and the file renamed.
+  // alone. Then the descriptor is closed and the file renamed. A final file
+  // another process holds open past the exit guard's wait is the I/O error
+  // stop, its line saying so, the old file left as it was.
   void Commit();
   // The same, but a final file that another process holds open past the
   // exit guard's wait (a BBS showing it to a caller, on Windows) is no stop:

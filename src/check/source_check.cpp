@@ -11,7 +11,9 @@
 
 #include "art/screen_art.hpp"
 #include "base/printable.hpp"
+#include "base/shown_path.hpp"
 #include "check/template_check.hpp"
+#include "dos/display_file.hpp"
 #include "dos/dos_path.hpp"
 #include "dos/dos_text.hpp"
 #include "dos/read_only_file.hpp"
@@ -277,8 +279,8 @@ class SourceChecker {
   std::string Shown(const fs::path& path) const {
     const fs::path relative = path.lexically_relative(dir_);
     // The folder itself is named as it was given, not as ".".
-    if (!relative.empty() && relative != "." && *relative.begin() != "..") return relative.generic_string();
-    return path.generic_string();
+    if (!relative.empty() && relative != "." && *relative.begin() != "..") return ShownPath(relative);
+    return ShownPath(path);
   }
 
   void Report(Severity severity, const fs::path& file, std::string where, std::string message) {
@@ -327,7 +329,7 @@ class SourceChecker {
     // the other.
     if (const std::string drive = DriveOfHome(dos_home, drives.drives); !drive.empty())
       note_(Printable(Shown(config_path_)) + ":1: " + drive + ", so the BBS home " + Printable(dos_home) + " is " +
-            Printable((root_.has_filename() ? root_ : root_.parent_path()).generic_string()));
+            Printable(ShownPath(root_.has_filename() ? root_ : root_.parent_path())));
     if (std::error_code error; fs::is_directory(root_, error)) return true;
     Report(Severity::kError, config_path_, "1",
            "the BBS home " + Quoted(config.BbsRoot()) + " is no folder here (" + Shown(root_) +
@@ -502,8 +504,8 @@ class SourceChecker {
     if (error == EROFS) return "mount its file system for writing, or give the BBS a DISPLAY folder on another";
     const std::optional<unsigned long> owner_id = os::OwnerOf(display);
     const std::string owner = owner_id ? UserName(*owner_id) : "its owner";
-    return "run the check and talovex /r as the folder's owner, " + owner + ", or give it to " +
-           UserName(os::EffectiveUserId()) + " (chown " + UserName(os::EffectiveUserId()) + " " + Shown(display) + ")";
+    return "run the check and talovex /r as the folder's owner, " + owner + ", or " +
+           GiveFolderMend("it", UserName(os::EffectiveUserId()), Shown(display));
   }
 
   // The levels whose display files stay: a single file keeps the last
@@ -839,7 +841,7 @@ std::string CountLine(const CheckCounts& counts, const std::filesystem::path& di
   std::filesystem::path folder = std::filesystem::absolute(dir, error).lexically_normal();
   if (error) folder = dir;
   if (!folder.has_filename() && folder.has_relative_path()) folder = folder.parent_path();
-  const std::string where = Printable(folder.string());
+  const std::string where = Printable(ShownPath(folder));
   if (counts.errors == 0 && counts.warnings == 0) return "talovex-preview: no problems found in " + where + "\n";
   std::string line = "talovex-preview: " + Counted(counts.errors, "error") + " and " +
                      Counted(counts.warnings, "warning") + " found in " + where;

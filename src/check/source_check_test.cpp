@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "emu/colour.hpp"
@@ -44,6 +45,13 @@ struct CheckCase {
 
 class SourceCheckFindingTest : public ::testing::TestWithParam<CheckCase> {};
 
+// A case names its file with '/'; a finding names it in the system's separator.
+std::string InSystemSeparators(std::string expected) {
+  const auto file_end = expected.begin() + static_cast<std::ptrdiff_t>(std::min(expected.find(':'), expected.size()));
+  if (test::kWindows) std::replace(expected.begin(), file_end, '/', '\\');
+  return expected;
+}
+
 TEST_P(SourceCheckFindingTest, ReportsTheMistakeWhereItStands) {
   const CheckCase& c = GetParam();
   if (test::kWindows && c.name.find("Link") != std::string::npos)
@@ -52,14 +60,15 @@ TEST_P(SourceCheckFindingTest, ReportsTheMistakeWhereItStands) {
   WriteCleanBbs(dir.path());
   c.spoil(dir.path());
   const std::vector<Finding> findings = FindSourceProblems(dir.path());
+  const std::string expected = InSystemSeparators(c.expected);
   std::string all;
   bool found = false;
   for (const Finding& finding : findings) {
     const std::string line = FormatFinding(finding);
     all += line + "\n";
-    found = found || (line.starts_with(c.expected) && line.find(c.words) != std::string::npos);
+    found = found || (line.starts_with(expected) && line.find(c.words) != std::string::npos);
   }
-  EXPECT_TRUE(found) << "expected " << c.expected << " ... " << c.words << "\ngot:\n" << all;
+  EXPECT_TRUE(found) << "expected " << expected << " ... " << c.words << "\ngot:\n" << all;
   EXPECT_EQ(findings.size(), c.count) << all;
 }
 
@@ -264,13 +273,17 @@ INSTANTIATE_TEST_SUITE_P(
             "drawn glyphs", 4}),
     [](const auto& param_info) { return param_info.param.name; });
 
+// Named as given, in the system's one separator: on Windows a folder given
+// as C:/x/nowhere is C:\x\nowhere in the finding and in the count line alike.
 TEST(SourceCheckTest, AFolderThatIsNotThereIsNamedAsGiven) {
   test::TempDir dir;
-  const fs::path missing = dir.path() / "nowhere";
+  const fs::path missing = dir.path().generic_string() + "/nowhere";
+  std::string shown = missing.generic_string();
+  if (test::kWindows) std::replace(shown.begin(), shown.end(), '/', '\\');
   const std::vector<Finding> findings = FindSourceProblems(missing);
   ASSERT_EQ(findings.size(), 1u);
-  EXPECT_EQ(FormatFinding(findings[0]),
-            missing.generic_string() + ": error: is not a folder; name the folder that holds TALOVEX.CFG");
+  EXPECT_EQ(FormatFinding(findings[0]), shown + ": error: is not a folder; name the folder that holds TALOVEX.CFG");
+  EXPECT_EQ(CountLine({.errors = 1}, missing), "talovex-preview: 1 error and 0 warnings found in " + shown + "\n");
 }
 
 TEST(SourceCheckTest, AFolderThatIsALoopOfLinksIsNoFolder) {
@@ -281,7 +294,7 @@ TEST(SourceCheckTest, AFolderThatIsALoopOfLinksIsNoFolder) {
   const std::vector<Finding> findings = FindSourceProblems(loop);
   ASSERT_EQ(findings.size(), 1u);
   EXPECT_EQ(FormatFinding(findings[0]),
-            loop.generic_string() + ": error: is not a folder; name the folder that holds TALOVEX.CFG");
+            loop.string() + ": error: is not a folder; name the folder that holds TALOVEX.CFG");
 }
 
 TEST(SourceCheckTest, DuplicateKeysNoLevelSeesBothAreFine) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/printable.hpp"
+#include "base/shown_path.hpp"
 #include "base/stop.hpp"
 #include "base/write_all.hpp"
 #include "dos/dos_path.hpp"
@@ -259,10 +260,18 @@ std::optional<std::string> FolderWriteRefusal(const std::filesystem::path& folde
   const std::string& user = refusal->user;
   const std::string& owner = refusal->owner;
   const unsigned long uid = refusal->user_id;
-  const std::string name = Printable(folder.string());
+  const std::string name = Printable(ShownPath(folder));
   return "the user " + Printable(user) + " (uid " + std::to_string(uid) + ") may not write into the folder " + name +
-         ", which belongs to " + Printable(owner) + "; run talovex as " + Printable(owner) +
-         ", or give the folder to " + Printable(user) + " (chown " + Printable(user) + " " + name + ")";
+         ", which belongs to " + Printable(owner) + "; run talovex as " + Printable(owner) + ", or " +
+         GiveFolderMend("the folder", Printable(user), name);
+}
+
+std::string GiveFolderMend(std::string_view called, std::string_view user, std::string_view shown) {
+  if (os::kFolderRights == os::FolderRights::kAccessList)
+    return "give " + std::string(user) + " the right to write into " + std::string(called) +
+           " (its Security properties)";
+  return "give " + std::string(called) + " to " + std::string(user) + " (chown " + std::string(user) + " " +
+         std::string(shown) + ")";
 }
 
 void DisplayFile::FinishCommits() noexcept {

@@ -31,6 +31,11 @@ namespace talovex {
 // which belongs to root; ..."), or nothing when they may, or when the reason
 // is another the create will name itself.
 std::optional<std::string> FolderWriteRefusal(const std::filesystem::path& folder);
+// The mend that gives `user` the right to write into the folder `shown`,
+// which the line calls `called` ("the folder", "it"): "give it to bbs (chown
+// bbs DISPLAY)" where a folder's owner writes into it, the folder's Security
+// properties where its access list says who may (Windows).
+std::string GiveFolderMend(std::string_view called, std::string_view user, std::string_view shown);
 
 // The display files that stayed as they were because another process held
 // them open (a BBS showing one to a caller), told by every commit thread.

@@ -338,5 +338,13 @@ TEST_F(DisplayDirectory, ReadOnlyDirectoryIsRefused) {
   ExpectOldFileOnly();
 }
 
+// A folder's owner says who writes into it on POSIX; on Windows its access
+// list does, and chown means nothing there.
+TEST(FolderWriteMend, NamesTheSystemsWayOfGivingTheRight) {
+  EXPECT_EQ(GiveFolderMend("it", "bbs", "bbs/DISPLAY"),
+            test::kWindows ? "give bbs the right to write into it (its Security properties)"
+                           : "give it to bbs (chown bbs bbs/DISPLAY)");
+}
+
 }  // namespace
 }  // namespace talovex

@@ -114,6 +114,14 @@ struct WriteRefusal {
 // Whether `folder` is a folder this process may not write into for want of
 // the right (not for a fault): nothing when it may, or cannot be looked at.
 std::optional<WriteRefusal> FolderRefusesWrites(const std::filesystem::path& folder);
+// How the system grants that right, which the mend for a refusal names: on
+// POSIX the folder's owner (chown), on Windows its access list.
+enum class FolderRights { kOwner, kAccessList };
+#if defined(_WIN32)
+inline constexpr FolderRights kFolderRights = FolderRights::kAccessList;
+#else
+inline constexpr FolderRights kFolderRights = FolderRights::kOwner;
+#endif
 
 // Whether this process may make and rename files in `folder` (as the user
 // it runs as): false with errno set when it may not.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/printable.hpp"
+#include "base/shown_path.hpp"
 #include "dos/read_only_file.hpp"
 #include "emu/colour.hpp"
 #include "emu/cp437.hpp"
@@ -49,7 +50,7 @@ void AppendRowText(std::string& out, const Screen& screen, int row) {
 }  // namespace
 
 void ReportUnreadable(const std::filesystem::path& path, int error) {
-  Complain("cannot read " + path.string() + ": " + OpenFailure(path, error));
+  Complain("cannot read " + ShownPath(path) + ": " + OpenFailure(path, error));
 }
 
 std::vector<DisplayFileInfo> SurveyDisplayFiles(const std::vector<std::filesystem::path>& paths, int& failures) {
@@ -102,7 +103,7 @@ std::string PageAsText(const Screen& screen) {
 namespace {
 
 void PrintPage(const DisplayFileInfo& file, std::size_t page, const Screen& screen, int fd) {
-  const std::string text = "==> " + Printable(file.path.string()) + " page " + std::to_string(page + 1) + " of " +
+  const std::string text = "==> " + Printable(ShownPath(file.path)) + " page " + std::to_string(page + 1) + " of " +
                            std::to_string(file.pages) + " <==\n" + PageAsText(screen);
   WriteAll(fd, text, "standard output");
 }
@@ -147,7 +148,7 @@ std::vector<std::filesystem::path> AnsFilesIn(const std::filesystem::path& dir, 
 }
 
 void ReportOperand(const std::filesystem::path& operand, int error) {
-  Complain(operand.string() + ": " + std::strerror(error));
+  Complain(ShownPath(operand) + ": " + std::strerror(error));
 }
 
 }  // namespace

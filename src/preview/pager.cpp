@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/printable.hpp"
+#include "base/shown_path.hpp"
 #include "dos/read_only_file.hpp"
 #include "emu/colour.hpp"
 #include "emu/keyboard.hpp"
@@ -130,7 +131,7 @@ class PageCursor {
 
  private:
   bool Unreadable(int error) {
-    Complain("cannot read " + file_->path.string() + ": " + OpenFailure(file_->path, error != 0 ? error : EIO));
+    Complain("cannot read " + ShownPath(file_->path) + ": " + OpenFailure(file_->path, error != 0 ? error : EIO));
     reader_.reset();
     return false;
   }

@@ -13,6 +13,7 @@
 #include "art/normalise.hpp"
 #include "base/output_files.hpp"
 #include "base/printable.hpp"
+#include "base/shown_path.hpp"
 #include "base/stop.hpp"
 #include "check/page_areas.hpp"
 #include "check/source_check.hpp"
@@ -228,7 +229,7 @@ int RunLayouts(const PreviewRequest& request) {
     for (const LayoutStyle style : kAllLayoutStyles) templates.push_back(FindExisting(TemplateName(style)));
   for (const std::filesystem::path& path : templates)
     if (!TemplateStyle(path))
-      return UsageError("--layout takes templates named MENU1.ANS to MENU4.ANS, not '" + Printable(path.string()) +
+      return UsageError("--layout takes templates named MENU1.ANS to MENU4.ANS, not '" + Printable(ShownPath(path)) +
                         "'");
   const bool one_picture = request.png_dir && EndsWithIgnoringCase(request.png_dir->string(), ".png");
   if (one_picture && templates.size() != 1)
@@ -240,7 +241,7 @@ int RunLayouts(const PreviewRequest& request) {
     if (LoadTemplateLayout(path, *TemplateStyle(path), layout)) {
       layouts.push_back(std::move(layout));
     } else {
-      Print(os::kStandardError, std::string(kProgram) + ": cannot read " + Printable(path.string()) + ": " +
+      Print(os::kStandardError, std::string(kProgram) + ": cannot read " + Printable(ShownPath(path)) + ": " +
                                     OpenFailure(path, errno) + "\n");
       ++failures;
     }
@@ -343,7 +344,7 @@ int Run(const PreviewRequest& request) {
   OutputRun run{.jobs = request.jobs.value_or(AvailableCores()), .failures = 0};
   const std::vector<std::filesystem::path> paths = CollectDisplayFiles(operands, run.failures);
   if (paths.empty() && run.failures == 0) {
-    Complain("no .ANS files in " + operands.front().string());
+    Complain("no .ANS files in " + ShownPath(operands.front()));
     return kPreviewProblems;
   }
   const std::vector<DisplayFileInfo> files = SurveyDisplayFiles(paths, run.failures);

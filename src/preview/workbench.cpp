@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/output_files.hpp"
+#include "base/shown_path.hpp"
 #include "base/stop.hpp"
 #include "base/write_all.hpp"
 #include "check/source_check.hpp"
@@ -144,10 +145,10 @@ Refusal CopyBoardFile(const fs::path& from, const fs::path& to, std::uint64_t la
   return {};
 }
 
-void TellNotCopied(const fs::path& from, const Refusal& why) { Say("not copied: " + from.string() + ": " + why); }
+void TellNotCopied(const fs::path& from, const Refusal& why) { Say("not copied: " + ShownPath(from) + ": " + why); }
 
 void CopyFolder(const fs::path& from, const fs::path& to) {
-  if (!exit_guard::MakeFolder(to.c_str())) IoErrorStop("create the directory", to.string(), errno);
+  if (!exit_guard::MakeFolder(to.c_str())) IoErrorStop("create the directory", ShownPath(to), errno);
   const os::FolderListing listing = os::ListFolder(from);
   if (listing.error != 0) TellNotCopied(from, std::strerror(listing.error));
   for (const std::string& name : listing.names) {
@@ -170,7 +171,7 @@ bool CopyConfig(const Board& board, const fs::path& to) {
                         : ReadPieces(file, kTextFileLimit, [&bytes](std::string_view piece) { bytes.append(piece); });
   if (error != 0) {
     const bool refused = error == kNotRegularFile || error == kTooLarge;
-    Complain("cannot read " + board.config.string() + ": " + OpenFailure(board.config, error) +
+    Complain("cannot read " + ShownPath(board.config) + ": " + OpenFailure(board.config, error) +
              (refused ? " (" + MendForRefused(error) + ")" : "") + "; nothing is built until it can be read");
     return false;
   }
@@ -186,9 +187,9 @@ bool CopyConfig(const Board& board, const fs::path& to) {
 bool CopyBoard(const Board& board, const fs::path& to) {
   std::error_code error;
   fs::remove_all(to, error);
-  if (error) IoErrorStop("remove", to.string(), error.value());
+  if (error) IoErrorStop("remove", ShownPath(to), error.value());
   for (const fs::path& folder : {to, to / "bbs", to / "bbs" / "DISPLAY"})
-    if (!exit_guard::MakeFolder(folder.c_str())) IoErrorStop("create the directory", folder.string(), errno);
+    if (!exit_guard::MakeFolder(folder.c_str())) IoErrorStop("create the directory", ShownPath(folder), errno);
   if (!CopyConfig(board, to / kConfigName)) return false;
   for (const std::string_view name : kProgramScreenFiles) {
     const fs::path found = FindExisting(std::string(name));
@@ -204,7 +205,7 @@ bool CopyBoard(const Board& board, const fs::path& to) {
 // standard error are its own. It ends when the workbench does.
 int RunBuilder(const fs::path& talovex, const fs::path& board) {
   const int code = os::RunToEnd(talovex, "/r", board);
-  if (code < 0) IoErrorStop("start", talovex.string(), errno);
+  if (code < 0) IoErrorStop("start", ShownPath(talovex), errno);
   return code;
 }
 
@@ -213,9 +214,9 @@ int RunBuilder(const fs::path& talovex, const fs::path& board) {
 bool BuiltWhole(int code, const fs::path& talovex, const fs::path& board) {
   if (code == 0) return true;
   if (code == os::kNotStarted) {
-    Complain("cannot run " + talovex.string() + " /r on the scratch board " + board.string());
+    Complain("cannot run " + ShownPath(talovex) + " /r on the scratch board " + ShownPath(board));
   } else if (code == kCtrlCExitCode || code > 128) {
-    Say("talovex /r stopped with " + std::to_string(code) + " on the scratch board " + board.string());
+    Say("talovex /r stopped with " + std::to_string(code) + " on the scratch board " + ShownPath(board));
   }
   return false;
 }
@@ -235,7 +236,7 @@ void Build(const Board& board, const fs::path& talovex, const Scratch& scratch) 
                          .findings = FindSourceProblems(scratch.board)};
   const fs::path page = scratch.gallery / "gallery.html";
   WriteGallery(files, page, gallery, run);
-  Say("built " + std::to_string(files.size()) + " display files: " + page.string());
+  Say("built " + std::to_string(files.size()) + " display files: " + ShownPath(page));
 }
 
 // A build that fails (the disk full, memory run out) is told in one line;
@@ -269,7 +270,7 @@ class ScratchFolder {
  public:
   ScratchFolder() {
     fs::path::string_type name = (ScratchParent() / kScratchName).native();
-    if (!exit_guard::CreateScratchFolder(name.data())) IoErrorStop("create", fs::path(name).string(), errno);
+    if (!exit_guard::CreateScratchFolder(name.data())) IoErrorStop("create", ShownPath(name), errno);
     path_ = name;
   }
   ~ScratchFolder() { exit_guard::RemovePendingFiles(); }
@@ -285,7 +286,7 @@ os::FolderWatch WatchBoard(const Board& board) {
   os::FolderWatch watch;
   if (!watch.Started()) IoErrorStop("watch", ".", errno);
   for (const fs::path& dir : {fs::path("."), board.nwork, board.mwork})
-    if (!watch.Add(dir)) IoErrorStop("watch", dir.string(), errno);
+    if (!watch.Add(dir)) IoErrorStop("watch", ShownPath(dir), errno);
   return watch;
 }
 
@@ -301,9 +302,9 @@ void RunWorkbench(const fs::path& talovex, std::optional<ServeOptions> serve,
   const ScratchFolder folder;
   const Scratch scratch{.root = folder.path(), .board = folder.path() / "board", .gallery = folder.path() / "gallery"};
   if (!exit_guard::MakeFolder(scratch.gallery.c_str()))
-    IoErrorStop("create the directory", scratch.gallery.string(), errno);
-  Say("watching TALOVEX.CFG, the templates, " + board.nwork.string() + " and " + board.mwork.string() +
-      "; building into " + scratch.root.string());
+    IoErrorStop("create the directory", ShownPath(scratch.gallery), errno);
+  Say("watching TALOVEX.CFG, the templates, " + ShownPath(board.nwork) + " and " + ShownPath(board.mwork) +
+      "; building into " + ShownPath(scratch.root));
   static std::atomic<unsigned> builds{0};
   BuildOrTell(board, talovex, scratch);
   ++builds;

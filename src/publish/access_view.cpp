@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 
+#include "base/shown_path.hpp"
 #include "base/stop.hpp"
 #include "dos/dos_path.hpp"
 #include "dos/read_only_file.hpp"
@@ -122,11 +123,11 @@ std::string AccessSections(const AccessBoard& board, int& failures) {
     const std::optional<SourceEntries> entries = ReadEntries(profile, path, why);
     if (!entries) {
       if (why.find(std::strerror(ENOENT)) == std::string::npos) {
-        Complain(path.string() + ": " + why);
+        Complain(ShownPath(path) + ": " + why);
         ++failures;
       }
-      html +=
-          "<p class=\"facts\">" + HtmlText(path.string()) + " cannot be read: " + HtmlText(why) + "</p>\n</section>\n";
+      html += "<p class=\"facts\">" + HtmlText(ShownPath(path)) + " cannot be read: " + HtmlText(why) +
+              "</p>\n</section>\n";
       continue;
     }
     html += Table(*entries, levels) + "</section>\n";

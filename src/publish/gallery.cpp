@@ -12,6 +12,7 @@
 
 #include "base/output_files.hpp"
 #include "base/printable.hpp"
+#include "base/shown_path.hpp"
 #include "check/page_areas.hpp"
 #include "check/template_layout.hpp"
 #include "dos/read_only_file.hpp"
@@ -436,7 +437,7 @@ std::vector<TemplateFigure> WriteTemplatePictures(const std::vector<std::filesys
     if (!style) continue;
     TemplateLayout layout;
     if (!LoadTemplateLayout(path, *style, layout)) {
-      Complain("cannot read " + path.string() + ": " + OpenFailure(path, errno));
+      Complain("cannot read " + ShownPath(path) + ": " + OpenFailure(path, errno));
       ++run.failures;
       continue;
     }

@@ -7,6 +7,7 @@
 
 #include "base/output_files.hpp"
 #include "base/printable.hpp"
+#include "base/shown_path.hpp"
 #include "base/stop.hpp"
 #include "emu/colour.hpp"
 #include "emu/glyphs.hpp"
@@ -75,7 +76,7 @@ constexpr std::uintmax_t kReadablePixelRows = 1'000'000;
 void RefuseTooTall(const std::filesystem::path& png_file, std::size_t pages) {
   const std::uintmax_t height = Sheet::Rows(pages) * kCellHeight;
   if (height <= kReadablePixelRows) return;
-  IoErrorStop("write", png_file.string(), EFBIG,
+  IoErrorStop("write", ShownPath(png_file), EFBIG,
               "the sheet of " + std::to_string(pages) + " pages would be " + std::to_string(height) +
                   " pixels high, more than the 1000000 that PNG readers take; give fewer files (at most " +
                   std::to_string(Sheet::MostPages(kReadablePixelRows)) + " pages), or use --html or --png");

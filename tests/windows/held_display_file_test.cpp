@@ -125,5 +125,27 @@ TEST(HeldByAnotherProcess, CostsOnlyItsDisplayFile) {
   EXPECT_EQ(test::NamesIn(display).size(), files.size() + 1) << "the display files and .keep";
 }
 
+// The preview's outputs have no run to go on with: a held one stops it,
+// with the line that names it and says the old file stays.
+TEST(HeldByAnotherProcess, StopsThePreviewWithItsLine) {
+  test::TempDir dir;
+  test::WriteFile(dir / "IN.ANS", "\x1b[1;33mNew\r\n");
+  const fs::path out = dir / "OUT.ANS";
+  test::WriteFile(out, "as it was\r\n");
+  test::ProcessResult run;
+  {
+    const HeldFile held(out);
+    ASSERT_TRUE(held.holds());
+    run = test::RunBinary({TALOVEX_PREVIEW_BINARY, "--normalise", (dir / "IN.ANS").string(), out.string()},
+                          {.cwd = dir.path()});
+  }
+  EXPECT_EQ(run.exit_code, 1) << "a file that could not be written" << run.err;
+  EXPECT_EQ(run.err, "talovex-preview: cannot replace " + out.string() +
+                         ": another program holds it open; the old file stays as it was: close it there and write it "
+                         "again (error 16)\n");
+  EXPECT_EQ(test::ReadFile(out), "as it was\r\n");
+  EXPECT_EQ(test::NamesIn(dir.path()).size(), 2u) << "IN.ANS and OUT.ANS, no temporary file";
+}
+
 }  // namespace
 }  // namespace talovex
