@@ -15,18 +15,14 @@
 #include <cstring>
 
 #include "os/interrupted.hpp"
+#include "os/pending_registry.hpp"
 
 namespace talovex::exit_guard {
 namespace {
 
-enum SlotState : int { kFree, kTaken, kPending };
+using namespace registry;
 
-struct Slot {
-  std::atomic<int> state{kFree};
-  PathChar path[kMaxPendingPath];
-};
-
-Slot slots[kMaxPendingFiles];
+Registry pending;
 // Changes to the registry in progress, and whether a handler is ending the
 // process: each side sets its own first and then looks at the other's, so at
 // least one of them sees the other.
@@ -34,10 +30,6 @@ std::atomic<int> changing{0};
 std::atomic<bool> ending{false};
 std::atomic<RestoreFunction> restore_terminal{nullptr};
 
-Slot scratch;
-
-constexpr int kTriesForAName = 100;
-constexpr int kRandomLetters = 6;
 // How long a handler waits for another thread's change: each a rename or a
 // removal, so a second is far more than enough.
 constexpr int kWaitSteps = 1000;
@@ -80,29 +72,14 @@ class Change {
 };
 
 void RandomLetters(char* out) {
-  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::uint8_t random[kRandomLetters];
+  RandomBytes random;
   if (::getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
-    // No entropy yet (early boot): the clock and the process differ enough,
-    // as the exclusive create settles any clash.
+    // No entropy yet (early boot).
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    std::uint64_t mix = static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(::getpid()) << 32);
-    for (std::uint8_t& byte : random) {
-      mix = mix * 6364136223846793005u + 1442695040888963407u;
-      byte = static_cast<std::uint8_t>(mix >> 56);
-    }
+    MixedBytes(static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(::getpid()) << 32), random);
   }
-  for (int i = 0; i < kRandomLetters; ++i) out[i] = kLetters[random[i] % (sizeof kLetters - 1)];
-  out[kRandomLetters] = '\0';
-}
-
-int TakeFreeSlot() {
-  for (std::size_t i = 0; i < kMaxPendingFiles; ++i) {
-    int expected = kFree;
-    if (slots[i].state.compare_exchange_strong(expected, kTaken)) return static_cast<int>(i);
-  }
-  return -1;
+  LettersOf(random, out);
 }
 
 // The scratch folder's depth is the workbench's board and gallery (a few
@@ -151,17 +128,13 @@ void RemoveTree(int parent, const char* name, int depth) noexcept {
 }
 
 void RemoveScratchFolder() noexcept {
-  if (scratch.state.load() != kPending) return;
+  if (pending.scratch.state.load() != kPending) return;
   for (int pass = 0; pass < kEmptyingPasses; ++pass) {
-    RemoveTree(AT_FDCWD, scratch.path, kDeepestFolder);
+    RemoveTree(AT_FDCWD, pending.scratch.path, kDeepestFolder);
     struct stat left;
-    if (::lstat(scratch.path, &left) != 0) break;
+    if (::lstat(pending.scratch.path, &left) != 0) break;
   }
-  scratch.state.store(kFree);
-}
-
-bool Pending(int slot) {
-  return slot >= 0 && static_cast<std::size_t>(slot) < kMaxPendingFiles && slots[slot].state.load() == kPending;
+  pending.scratch.state.store(kFree);
 }
 
 }  // namespace
@@ -173,46 +146,46 @@ PendingFile CreatePendingFile(const PathChar* prefix, PathChar* path_out) {
     return {};
   }
   const Change change;
-  const int slot = TakeFreeSlot();
+  const int slot = pending.TakeFreeSlot();
   if (slot < 0) {
     errno = EMFILE;
     return {};
   }
-  PathChar* path = slots[slot].path;
+  PathChar* path = pending.files[slot].path;
   std::memcpy(path, prefix, length);
   for (int attempt = 0; attempt < kTriesForAName; ++attempt) {
     RandomLetters(path + length);
     // The kernel applies the umask, as for any new file.
     const int fd = RetryInterrupted([path] { return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644); });
     if (fd >= 0) {
-      slots[slot].state.store(kPending);
+      pending.files[slot].state.store(kPending);
       std::memcpy(path_out, path, length + kRandomLetters + 1);
       return {slot, fd};
     }
     if (errno != EEXIST) break;
   }
   const int error = errno;
-  slots[slot].state.store(kFree);
+  pending.files[slot].state.store(kFree);
   errno = error;
   return {};
 }
 
 bool RenamePendingFile(int slot, const PathChar* target) {
-  if (!Pending(slot)) {
+  if (!pending.Pending(slot)) {
     errno = EBADF;
     return false;
   }
   const Change change;
-  if (::rename(slots[slot].path, target) != 0) return false;
-  slots[slot].state.store(kFree);
+  if (::rename(pending.files[slot].path, target) != 0) return false;
+  pending.files[slot].state.store(kFree);
   return true;
 }
 
 void RemovePendingFile(int slot) noexcept {
-  if (!Pending(slot)) return;
+  if (!pending.Pending(slot)) return;
   const Change change;
-  ::unlink(slots[slot].path);
-  slots[slot].state.store(kFree);
+  ::unlink(pending.files[slot].path);
+  pending.files[slot].state.store(kFree);
 }
 
 bool CreateScratchFolder(PathChar* path) {
@@ -222,20 +195,19 @@ bool CreateScratchFolder(PathChar* path) {
     return false;
   }
   const Change change;
-  int expected = kFree;
-  if (!scratch.state.compare_exchange_strong(expected, kTaken)) {
+  if (!pending.TakeScratch()) {
     errno = EEXIST;
     return false;
   }
-  std::memcpy(scratch.path, path, length + 1);
-  if (::mkdtemp(scratch.path) == nullptr) {
+  std::memcpy(pending.scratch.path, path, length + 1);
+  if (::mkdtemp(pending.scratch.path) == nullptr) {
     const int error = errno;
-    scratch.state.store(kFree);
+    pending.scratch.state.store(kFree);
     errno = error;
     return false;
   }
-  std::memcpy(path, scratch.path, length + 1);
-  scratch.state.store(kPending);
+  std::memcpy(path, pending.scratch.path, length + 1);
+  pending.scratch.state.store(kPending);
   return true;
 }
 
@@ -250,7 +222,7 @@ void RemovePendingFiles() noexcept {
   // signals blocked while it makes one.
   const timespec step{0, kWaitStepNanoseconds};
   for (int i = 0; i < kWaitSteps && changing.load() > 0; ++i) ::nanosleep(&step, nullptr);
-  for (Slot& slot : slots) {
+  for (Slot& slot : pending.files) {
     if (slot.state.load() != kPending) continue;
     ::unlink(slot.path);
     slot.state.store(kFree);
@@ -258,11 +230,7 @@ void RemovePendingFiles() noexcept {
   RemoveScratchFolder();
 }
 
-std::size_t PendingFileCount() noexcept {
-  std::size_t count = 0;
-  for (const Slot& slot : slots) count += slot.state.load() == kPending ? 1 : 0;
-  return count;
-}
+std::size_t PendingFileCount() noexcept { return pending.PendingCount(); }
 
 void SetTerminalRestore(RestoreFunction restore) { restore_terminal = restore; }
 

@@ -12,20 +12,15 @@
 #include <cstdint>
 #include <cwchar>
 
+#include "os/pending_registry.hpp"
 #include "os/win32/system_error.hpp"
 
 namespace talovex::exit_guard {
 namespace {
 
-enum SlotState : int { kFree, kTaken, kPending };
+using namespace registry;
 
-struct Slot {
-  std::atomic<int> state{kFree};
-  PathChar path[kMaxPendingPath];
-};
-
-Slot slots[kMaxPendingFiles];
-Slot scratch;
+Registry pending;
 std::atomic<RestoreFunction> restore_terminal{nullptr};
 
 // Windows runs the Ctrl-C handler on a thread of its own, beside the others:
@@ -36,9 +31,6 @@ SRWLOCK registry_lock = SRWLOCK_INIT;
 // The first caller of RemovePendingFiles removes; a second waits for it.
 std::atomic<bool> ending{false};
 std::atomic<bool> removed{false};
-
-constexpr int kTriesForAName = 100;
-constexpr int kRandomLetters = 6;
 
 // A display file a BBS is showing to a caller is open without its delete
 // shared, and a rename over it is refused until the caller moves on. A
@@ -61,34 +53,15 @@ using os::win32::ErrnoOf;
 using os::win32::SetErrnoFromLastError;
 
 void RandomLetters(PathChar* out) {
-  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::uint8_t random[kRandomLetters];
+  RandomBytes random;
   if (!::RtlGenRandom(random, sizeof random)) {
-    // The system's generator failed: the clock and the process differ
-    // enough, as the exclusive create settles any clash.
+    // The system's generator failed.
     LARGE_INTEGER now{};
     ::QueryPerformanceCounter(&now);
-    std::uint64_t mix =
-        static_cast<std::uint64_t>(now.QuadPart) ^ (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 32);
-    for (std::uint8_t& byte : random) {
-      mix = mix * 6364136223846793005u + 1442695040888963407u;
-      byte = static_cast<std::uint8_t>(mix >> 56);
-    }
+    MixedBytes(static_cast<std::uint64_t>(now.QuadPart) ^ (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 32),
+               random);
   }
-  for (int i = 0; i < kRandomLetters; ++i) out[i] = static_cast<PathChar>(kLetters[random[i] % (sizeof kLetters - 1)]);
-  out[kRandomLetters] = L'\0';
-}
-
-int TakeFreeSlot() {
-  for (std::size_t i = 0; i < kMaxPendingFiles; ++i) {
-    int expected = kFree;
-    if (slots[i].state.compare_exchange_strong(expected, kTaken)) return static_cast<int>(i);
-  }
-  return -1;
-}
-
-bool Pending(int slot) {
-  return slot >= 0 && static_cast<std::size_t>(slot) < kMaxPendingFiles && slots[slot].state.load() == kPending;
+  LettersOf(random, out);
 }
 
 // Shared for reading, writing and deleting: the writer may read back what it
@@ -131,8 +104,8 @@ bool HeldOpen(DWORD error, const PathChar* target) {
 enum class Replace { kDone, kHeldOpen, kFailed };
 Replace TryReplace(int slot, const PathChar* target) {
   const Change change;
-  if (::MoveFileExW(slots[slot].path, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    slots[slot].state.store(kFree);
+  if (::MoveFileExW(pending.files[slot].path, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    pending.files[slot].state.store(kFree);
     return Replace::kDone;
   }
   const DWORD error = ::GetLastError();
@@ -204,15 +177,15 @@ void RemoveTree(std::size_t length, DWORD attributes, int depth) noexcept {
 }
 
 void RemoveScratchFolder() noexcept {
-  if (scratch.state.load() != kPending) return;
-  const std::size_t length = std::wcslen(scratch.path);
-  std::wmemcpy(walk, scratch.path, length + 1);
+  if (pending.scratch.state.load() != kPending) return;
+  const std::size_t length = std::wcslen(pending.scratch.path);
+  std::wmemcpy(walk, pending.scratch.path, length + 1);
   for (int pass = 0; pass < kEmptyingPasses; ++pass) {
     const DWORD attributes = ::GetFileAttributesW(walk);
     if (attributes == INVALID_FILE_ATTRIBUTES) break;
     RemoveTree(length, attributes, kDeepestFolder);
   }
-  scratch.state.store(kFree);
+  pending.scratch.state.store(kFree);
 }
 
 }  // namespace
@@ -224,12 +197,12 @@ PendingFile CreatePendingFile(const PathChar* prefix, PathChar* path_out) {
     return {};
   }
   const Change change;
-  const int slot = TakeFreeSlot();
+  const int slot = pending.TakeFreeSlot();
   if (slot < 0) {
     errno = EMFILE;
     return {};
   }
-  PathChar* path = slots[slot].path;
+  PathChar* path = pending.files[slot].path;
   std::wmemcpy(path, prefix, length);
   for (int attempt = 0; attempt < kTriesForAName; ++attempt) {
     RandomLetters(path + length);
@@ -246,18 +219,18 @@ PendingFile CreatePendingFile(const PathChar* prefix, PathChar* path_out) {
       errno = EMFILE;
       break;
     }
-    slots[slot].state.store(kPending);
+    pending.files[slot].state.store(kPending);
     std::wmemcpy(path_out, path, length + kRandomLetters + 1);
     return {slot, fd};
   }
   const int error = errno;
-  slots[slot].state.store(kFree);
+  pending.files[slot].state.store(kFree);
   errno = error;
   return {};
 }
 
 bool RenamePendingFile(int slot, const PathChar* target) {
-  if (!Pending(slot)) {
+  if (!pending.Pending(slot)) {
     errno = EBADF;
     return false;
   }
@@ -275,10 +248,10 @@ bool RenamePendingFile(int slot, const PathChar* target) {
 }
 
 void RemovePendingFile(int slot) noexcept {
-  if (!Pending(slot)) return;
+  if (!pending.Pending(slot)) return;
   const Change change;
-  DeleteAnyFile(slots[slot].path);
-  slots[slot].state.store(kFree);
+  DeleteAnyFile(pending.files[slot].path);
+  pending.files[slot].state.store(kFree);
 }
 
 bool CreateScratchFolder(PathChar* path) {
@@ -293,23 +266,22 @@ bool CreateScratchFolder(PathChar* path) {
     return false;
   }
   const Change change;
-  int expected = kFree;
-  if (!scratch.state.compare_exchange_strong(expected, kTaken)) {
+  if (!pending.TakeScratch()) {
     errno = EEXIST;
     return false;
   }
-  std::wmemcpy(scratch.path, path, length + 1);
+  std::wmemcpy(pending.scratch.path, path, length + 1);
   for (int attempt = 0; attempt < kTriesForAName; ++attempt) {
-    RandomLetters(scratch.path + length - kRandomLetters);
-    if (::CreateDirectoryW(scratch.path, nullptr)) {
-      std::wmemcpy(path, scratch.path, length + 1);
-      scratch.state.store(kPending);
+    RandomLetters(pending.scratch.path + length - kRandomLetters);
+    if (::CreateDirectoryW(pending.scratch.path, nullptr)) {
+      std::wmemcpy(path, pending.scratch.path, length + 1);
+      pending.scratch.state.store(kPending);
       return true;
     }
     if (::GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
   SetErrnoFromLastError();
-  scratch.state.store(kFree);
+  pending.scratch.state.store(kFree);
   return false;
 }
 
@@ -329,7 +301,7 @@ void RemovePendingFiles() noexcept {
   }
   // Never released: the changes after it wait for the process's end.
   ::AcquireSRWLockExclusive(&registry_lock);
-  for (Slot& slot : slots) {
+  for (Slot& slot : pending.files) {
     if (slot.state.load() != kPending) continue;
     DeleteAnyFile(slot.path);
     slot.state.store(kFree);
@@ -338,11 +310,7 @@ void RemovePendingFiles() noexcept {
   removed.store(true);
 }
 
-std::size_t PendingFileCount() noexcept {
-  std::size_t count = 0;
-  for (const Slot& slot : slots) count += slot.state.load() == kPending ? 1 : 0;
-  return count;
-}
+std::size_t PendingFileCount() noexcept { return pending.PendingCount(); }
 
 void SetTerminalRestore(RestoreFunction restore) { restore_terminal = restore; }
 
