@@ -92,6 +92,11 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
   # The test programs are asked for their tests when ctest runs them under
   # Wine, not when they are built: the build needs no Wine.
   set(TALOVEX_GTEST_DISCOVERY DISCOVERY_MODE PRE_TEST)
+  # Wine through a script that starts a test program again when Wine, not
+  # the program, ended it (tests/windows/under_wine says when).
+  if(TALOVEX_WINE)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/windows/under_wine ${TALOVEX_WINE})
+  endif()
 endif()
 # The gallery test opens the gallery in it; it looks for it again when it runs.
 find_program(TALOVEX_CHROMIUM_PROGRAM NAMES chromium chromium-browser)

@@ -42,8 +42,8 @@ if(TALOVEX_BUILD_TESTS)
     # The demo in the unpacked zip is run under the emulator, and only in
     # the Wine prefix scripts/windows-tests gives the run (WINEPREFIX).
     set(zip_test_environment ${zip_environment})
-    if(CMAKE_CROSSCOMPILING_EMULATOR)
-      list(APPEND zip_test_environment TALOVEX_WINE=${CMAKE_CROSSCOMPILING_EMULATOR})
+    if(TALOVEX_WINE)
+      list(APPEND zip_test_environment TALOVEX_WINE=${TALOVEX_WINE})
     endif()
     add_test(NAME WindowsZip.Contents COMMAND ${CMAKE_COMMAND} -E env ${zip_test_environment}
                                               ${PROJECT_SOURCE_DIR}/packaging/windows/zip-test ${CMAKE_BINARY_DIR})
