@@ -124,6 +124,18 @@ TEST_F(InstalledTree, InstalledProgramsBuildAndCheckACopyOfTheDemoBoard) {
     EXPECT_TRUE(test::ReadFile(copy / "bbs/DISPLAY" / file).starts_with("@MOREON@\r\n")) << file;
 }
 
+// The mend for a missing screen file names the copy TaloVex installed.
+TEST_F(InstalledTree, CheckSendsAMissingScreenFileToTheInstalledCopy) {
+  const fs::path copy = CopyOfDemo();
+  fs::remove(copy / "MENU3.ANS");
+  const auto check = test::RunBinary({Installed("bin/talovex-preview").string(), "--check"}, {.cwd = copy});
+  EXPECT_EQ(check.exit_code, 1) << check.out << check.err;
+  EXPECT_NE(check.out.find("MENU3.ANS: error: missing: "), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find("; copy it from TaloVex's own (" + (DataDir() / "MENU3.ANS").string() + ")\n"),
+            std::string::npos)
+      << check.out;
+}
+
 // The request of a control line: "SH" of ".SH NAME".
 std::string MacroOf(const std::string& line) { return line.substr(1, line.find(' ') - 1); }
 

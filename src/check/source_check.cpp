@@ -26,6 +26,7 @@
 #include "menus/style_layout.hpp"
 #include "os/files.hpp"
 #include "os/process.hpp"
+#include "os/this_program.hpp"
 #include "pages/display_names.hpp"
 #include "pages/messages.hpp"
 #include "pages/names.hpp"
@@ -241,6 +242,21 @@ std::string_view RecordSourceName(MenuKind kind) {
   return kind == MenuKind::ConferenceList ? "conferences.txt" : "file_areas.txt";
 }
 
+// Where TaloVex keeps its own copy of a screen file: beside the programs, as
+// the Windows zip has them, or in share/talovex/ of the prefix they were
+// installed to (/usr/share/talovex/ for the Debian package's). With neither
+// there, where the programs' own folder says the copy belongs.
+fs::path OwnCopyOf(std::string_view name) {
+  const fs::path programs = os::ThisProgram().parent_path();
+  if (programs.empty()) return fs::path("/usr/share/talovex") / name;
+  const fs::path beside = programs / name;
+  const fs::path shared = programs.parent_path() / "share" / "talovex" / name;
+  std::error_code error;
+  if (fs::is_regular_file(beside, error)) return beside;
+  if (fs::is_regular_file(shared, error)) return shared;
+  return programs.filename() == "bin" ? shared : beside;
+}
+
 std::string StyleList(const std::vector<std::pair<int, int>>& styles) {
   std::string text;
   for (std::size_t i = 0; i < styles.size(); ++i) {
@@ -443,7 +459,7 @@ class SourceChecker {
       if (status.type() != fs::file_type::not_found)
         problem = "cannot be read (" + (error ? error.message() : OpenFailure(path, kNotRegularFile)) + ")";
       Report(Severity::kError, path, "",
-             problem + ": " + effect + "; copy it from TaloVex's own (share/talovex/" + std::string(name) + ")");
+             problem + ": " + effect + "; copy it from TaloVex's own (" + Printable(ShownPath(OwnCopyOf(name))) + ")");
     }
   }
 
