@@ -338,8 +338,10 @@ class TerminalCall : public ::testing::Test {
   // the first level (the empty level line, level 0), called in UTF-8.
   static std::optional<FrameBuffer> Screenshot(const Terminal& terminal, std::string& why) {
     test::TempDir frames;
+    // Only Linux's abstract socket: a socket in /tmp/.X11-unix would leave
+    // that folder behind on a machine that had none.
     Child xvfb({kXvfb, "-displayfd", "1", "-screen", "0", "1024x768x24", "-fbdir", frames.path().string(), "-nolisten",
-                "tcp", "-wr", "-nocursor", "-noreset"});
+                "tcp", "-nolisten", "unix", "-wr", "-nocursor", "-noreset"});
     const std::string number = xvfb.FirstLine();
     if (number.empty()) {
       why = "Xvfb did not start";
